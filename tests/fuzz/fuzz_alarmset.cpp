@@ -1,0 +1,70 @@
+// An alarm file of any content: loaded, every pending alarm's stock quoted at
+// prices from the input, the quotes tested, the lists edited and saved.
+// fuzz-deps: lumon_core
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "lumon/core/Alarm.h"
+#include "lumon/core/DataIO.h"
+#include "lumon/core/UtilData.h"
+#include "platform/win/File.h"
+
+namespace {
+
+void Prepare()
+{
+    static bool ready = false;
+    if (ready)
+        return;
+    ready = true;
+    std::filesystem::create_directories("alarmset/bin");
+    std::filesystem::create_directories("alarmset/CFG");
+    std::filesystem::create_directories("alarmset/data/m");
+    win::SetCurrentDirectoryA("alarmset/bin");
+    static TUtilData util(1);
+    MarketInfoRecord info{};
+    info.Type = 1;
+    std::strcpy(info.Dir, "m");
+    std::strcpy(info.Ext, "n");
+    info.Capacity = 4;
+    info.ClassCount = 1;
+    std::ofstream("../CFG/mkinfo.cfg", std::ios::binary).write(reinterpret_cast<const char *>(&info), sizeof info);
+    StockStaticRecord stocks[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        stocks[i].Code[0] = char('A' + i);
+        stocks[i].ScaleDivisor = uint32_t(i * 100); // the first has a zero divisor
+        stocks[i].VolumeUnit = uint32_t(i);
+    }
+    std::ofstream("../data/m/nametbl.n", std::ios::binary).write(reinterpret_cast<const char *>(stocks), sizeof stocks);
+    static TDataIO io(0);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    Prepare();
+    std::ofstream("../CFG/ALARM.SET", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char *>(data), std::streamsize(size));
+    TAlarm alarm;
+    int pending = alarm.Pending().GetCount();
+    if (pending > MaxAlarms)
+        __builtin_trap();
+    for (int i = 0; i < pending && i < 50; ++i) {
+        AlarmData a = alarm.Pending().GetAt(i);
+        uint32_t price = size ? uint32_t(data[i % size]) * 7 : 0;
+        alarm.PushQuote(a.Market, a.Stock, price, 0, float(price), float(price) * 3, float(price) * 1000, i);
+        while (alarm.CheckOne() != -1) {
+        }
+    }
+    if (alarm.Pending().GetCount() + alarm.Triggered().GetCount() != pending)
+        __builtin_trap();
+    AlarmData extra{};
+    alarm.AddAlarm(extra);
+    alarm.DeleteAlarm(size ? data[0] : 0);
+    alarm.ModifyAlarm(pending, extra);
+    return 0;
+}
