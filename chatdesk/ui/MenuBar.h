@@ -1,0 +1,54 @@
+// The menu bar of the chat window: one button per top-level item of a menu
+// resource, painted in the blue scheme, each opening its item's drop-down with
+// the states the main window's update handlers give the commands.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/appframe/CMenu.h"
+#include "platform/appframe/CWnd.h"
+
+namespace chatui {
+
+// The item after (right) or before (left) `open` among `count`, wrapping.
+int NextMenuItem(int open, int count, bool right);
+// The first item whose text has '&' before the character (compared in upper
+// case), or -1.
+int MnemonicItem(const std::vector<std::string> &texts, unsigned char typed);
+
+class CMenuBar : public win::CWnd {
+public:
+    CMenuBar();
+    ~CMenuBar() override;
+
+    win::BOOL Create(const win::RECT &rect, win::UINT menuId, win::CWnd *parent, win::UINT id);
+    // A typed mnemonic: true when an item has it (its drop-down then opens).
+    bool OnMenuChar(unsigned char typed);
+
+    int GetItemCount() const { return static_cast<int>(m_texts.size()); }
+    int GetOpenItem() const { return m_open; }
+    int GetHotItem() const { return m_hot; }
+    win::RECT ItemRect(int index) const;
+    win::CMenu &Menu() { return m_menu; }
+
+protected:
+    win::LRESULT OnOpen(win::WPARAM reason, win::LPARAM position);
+    void OnPaint();
+    win::BOOL OnEraseBkgnd(win::CDC *dc);
+    void OnMouseMove(win::UINT flags, win::CPoint point);
+    void OnMouseLeave();
+    void OnLButtonDown(win::UINT flags, win::CPoint point);
+    win::BOOL OnCommand(win::WPARAM wParam, win::LPARAM lParam) override;
+    int HitTest(win::CPoint point) const;
+    DECLARE_MESSAGE_MAP()
+
+    win::CMenu m_menu;
+    std::vector<std::string> m_texts;
+    std::vector<int> m_widths;
+    int m_open = -1;
+    int m_hot = -1;
+    bool m_tracking = false;
+};
+
+} // namespace chatui
