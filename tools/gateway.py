@@ -23,7 +23,12 @@ codes on today's date (demomarket.py), priced at the market's previous closes.
 --log FILE writes one JSON line per packet received and sent and per connection event
 (tradegw/server.py describes the fields). --control PORT opens a loopback port that takes
 one JSON command per line (list, send, exchange, gateway, info, ping, hello, deal, kick,
-close, silence) and answers each with a JSON line.
+close, silence, flood) and answers each with a JSON line. "flood" writes "count" packets
+the client must refuse or cannot use, as fast as the socket takes them: "kind" "checksum"
+(random bodies of "size" bytes, 5120 by default, with spoiled checksums), "key" (the next
+key sealed under another key than the chain's), "code" (an answer code no client knows,
+99) or "truncated" (order reports, code 130, whose 100-byte body is shorter than one
+record), each with the optional "text".
 
 Fault switches (PACKETS: comma-separated items, "N" the N-th packet a connection sends,
 the hello answer being the first, "@C" the first packet of code C):

@@ -70,6 +70,21 @@ bool ThreadQueue::Post(const MSG &msg)
     return true;
 }
 
+bool ThreadQueue::PostUnlessWaiting(const MSG &msg)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (dead_)
+        return false;
+    for (const MSG &m : posted_) {
+        if (m.hwnd == msg.hwnd && m.message == msg.message && m.wParam == msg.wParam && m.lParam == msg.lParam &&
+            m.fromOtherProcess == msg.fromOtherProcess)
+            return true;
+    }
+    posted_.push_back(msg);
+    WakeLocked();
+    return true;
+}
+
 bool ThreadQueue::Submit(const std::shared_ptr<SentItem> &item)
 {
     std::lock_guard<std::mutex> guard(lock);

@@ -58,6 +58,9 @@ public:
 
     // False when the queue's thread has ended.
     bool Post(const MSG &msg);
+    // Posts the message unless the same one (window, message and parameters)
+    // already waits in the queue; false when the queue's thread has ended.
+    bool PostUnlessWaiting(const MSG &msg);
     bool Submit(const std::shared_ptr<SentItem> &item);
 
     // Runs the waiting sent items, in order; only on the queue's thread.

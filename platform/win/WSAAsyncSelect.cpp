@@ -12,6 +12,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/SocketRecord.h"
 #include "platform/win/Window.h"
+#include "platform/win/WindowRecord.h"
 
 namespace win {
 namespace {
@@ -233,8 +234,16 @@ void SocketWatcher::OnWritable(SOCKET s)
 
 void PostSocketEvent(HWND hwnd, UINT msg, SOCKET s, LONG event, int error)
 {
-    PostMessageA(hwnd, msg, static_cast<WPARAM>(s),
-                 WSAMAKESELECTREPLY(static_cast<WORD>(event), static_cast<WORD>(error)));
+    const WPARAM wParam = static_cast<WPARAM>(s);
+    const LPARAM lParam = WSAMAKESELECTREPLY(static_cast<WORD>(event), static_cast<WORD>(error));
+    // Every recv that leaves data behind reports FD_READ again. A reader that takes
+    // a packet in several recv calls would so post several notices per packet and
+    // answer each with more reads: while the peer sends faster than that, the
+    // queue grows without end. A read notice the window has not taken yet says all
+    // a new one would, so it stands for it.
+    if (event == FD_READ && PostLocalMessageUnlessWaiting(hwnd, msg, wParam, lParam))
+        return;
+    PostMessageA(hwnd, msg, wParam, lParam);
 }
 
 bool OnWatcherThread()

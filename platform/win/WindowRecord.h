@@ -57,6 +57,10 @@ bool OwnWindowProc(HWND hwnd, WNDPROC &proc);
 // Posts to a window of this process only (the remote unit delivers this way,
 // marking the message as one from another process).
 BOOL PostLocalMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool fromOtherProcess = false);
+// The same for a notice that a waiting copy of itself already stands for: posted
+// only when the window's queue does not hold the same message yet. FALSE when the
+// window is not one of this process.
+BOOL PostLocalMessageUnlessWaiting(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Sets what InMessageFromOtherProcess says on the calling thread while it lives.
 class MessageOrigin {

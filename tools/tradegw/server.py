@@ -20,9 +20,10 @@ from dataclasses import dataclass, field
 from . import answers
 from .book import Book
 from .crc import wire_checksum
-from .framing import FramingError, Header, StreamClosed, read_packet, MAX_TEXT, MAX_BODY
+from .framing import FLAG_LAST, FramingError, Header, StreamClosed, read_packet, MAX_TEXT, MAX_BODY
 from .handlers import Answer, Handlers, Session
-from .keys import EXEMPT_CODES, SessionCipher
+from .cipher import encrypt_block
+from .keys import EXEMPT_CODES, SessionCipher, make_session_key
 from .records import gbk
 
 HELLO_SIZE = 17
@@ -254,6 +255,51 @@ class Connection:
                 return False
             return True
 
+    def flood(self, count, kind, code, size, text):
+        """Writes `count` packets the client must refuse or cannot use, as fast as the
+        socket takes them, without logging each: "checksum" (a body whose checksum does
+        not match; the key chain goes on as for a good packet), "key" (the next key
+        sealed under another key than the chain's, so the client loses the chain),
+        "code" (an answer of a code no client knows), "truncated" (an answer whose body
+        is shorter than one record of its code). The bodies are random bytes, which
+        is what an enciphered body looks like to anyone: enciphering noise would only
+        slow the flood; a few of them, checksummed once, go round. Returns how many were
+        written."""
+        rng = random.Random(count)
+        text = gbk(text)
+        bodies = []
+        for _ in range(16):
+            wire = rng.randbytes(size)
+            checksum = wire_checksum(wire)
+            if kind == 'checksum':
+                checksum = bytes(b ^ 0xFF for b in checksum)
+            bodies.append((wire, checksum))
+        written = 0
+        with self.send_lock:
+            if self.closed or self.stalled or self.silent:
+                return 0
+            for n in range(count):
+                wire, checksum = bodies[n % len(bodies)]
+                key_field = bytes(8)
+                if self.cipher.on:
+                    if kind == 'key':
+                        key_field = rng.randbytes(8)
+                    else:
+                        new_key = make_session_key(rng)
+                        key_field = encrypt_block(self.cipher.send_key, new_key)
+                        self.cipher.send_key = new_key
+                header = Header(b'*', code, FLAG_LAST, 0, len(text), len(wire), checksum,
+                                key_field, b'\0')
+                try:
+                    self.sock.sendall(header.pack() + text + wire)
+                except OSError:
+                    self.closed = True
+                    break
+                self.sent += 1
+                written += 1
+        self.log.event(self.number, 'flood', kind=kind, code=code, written=written)
+        return written
+
     def hang_up(self):
         """Ends sending and tells the peer so; the reader runs on until the peer closes."""
         with self.send_lock:
@@ -395,6 +441,18 @@ class Gateway:
             for conn in conns:
                 conn.close()
             return dict(closed=[c.number for c in conns])
+        if name == 'flood':
+            kind = command.get('kind', 'checksum')
+            if kind not in ('checksum', 'key', 'code', 'truncated'):
+                return dict(error='kind is checksum, key, code or truncated')
+            size = int(command.get('size', 100 if kind == 'truncated' else MAX_BODY))
+            if not 0 <= size <= MAX_BODY:
+                return dict(error='size is 0..%d' % MAX_BODY)
+            code = int(command.get('code', 130 if kind in ('checksum', 'truncated') else 99))
+            written = {c.number: c.flood(int(command.get('count', 1)), kind, code, size,
+                                         command.get('text', ''))
+                       for c in self.targets(command, logged_in=False)}
+            return dict(written=written)
         if name == 'silence':
             conns = self.targets(command, logged_in=False)
             for conn in conns:

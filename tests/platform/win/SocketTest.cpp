@@ -160,6 +160,32 @@ TEST_F(WinsockTest, StaleEventOfAClosedSocketNeverReachesTheNewOne)
     EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
 }
 
+// A reader that takes its data in several receives between two notices is told
+// once that data remain, not once per receive: a peer that keeps sending would
+// otherwise fill the queue faster than the reader empties it.
+TEST_F(WinsockTest, ReceivesThatLeaveDataQueueOneReadNotice)
+{
+    LoopbackPeer peer([](int &fd) {
+        WriteAll(fd, "0123456789");
+        DrainUntilEof(fd);
+    });
+    WinsockClient c;
+    ASSERT_TRUE(c.Open());
+    ASSERT_TRUE(c.Connect("127.0.0.1", peer.Port()));
+    ASSERT_TRUE(wintest::PumpUntil([&] { return c.Count("READ") == 1 && c.Pending() == 10; }));
+    char b;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(c.Receive(&b, 1), 1);
+    // A marker posted behind the notices: once it is handled, so are they.
+    constexpr SOCKET kMarker = 0x7FFF;
+    ASSERT_TRUE(PostMessageA(c.Window(), kSocketMsg, kMarker, WSAMAKESELECTREPLY(FD_CLOSE, 0)));
+    ASSERT_TRUE(wintest::PumpUntil([&] { return !c.foreign.empty(); }));
+    EXPECT_EQ(c.Sequence(), "CONNECT(0) WRITE(0) READ(0) READ(0)");
+    // The notice still leads to the rest of the data.
+    char rest[8];
+    EXPECT_EQ(c.Receive(rest, sizeof rest), 5);
+}
+
 // The login worker selects the events; they are handled on the GUI thread.
 TEST_F(WinsockTest, EventsSelectedOnAWorkerArriveOnTheGuiThread)
 {
