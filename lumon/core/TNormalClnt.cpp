@@ -176,21 +176,29 @@ int TNormalClnt::ConnectServer()
         }
         m_ServerAddr = address.s_addr;
     }
-    // News ids belong to one server: another server's index starts afresh.
+    // News ids belong to one server: another server's index starts afresh. The
+    // new server is recorded first: an index emptied while the settings still
+    // named the old server would be emptied again at the next connection to this
+    // one, losing its news. When the record cannot be written, the user is told
+    // and the index is kept until it can.
     char number[16], held[32];
     std::snprintf(number, sizeof number, "%u", m_ServerAddr);
     GetPrivateProfileStringA("Server", "BALADDR", "...", held, sizeof held, kServerIni);
     if (std::strcmp(number, held) != 0) {
-        char path[600];
-        std::snprintf(path, sizeof path, "%sdata\\info\\news.ntl", DataRoot);
-        if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
-            int h = FileOpen(path, "r+b");
-            if (h >= 1) {
-                FileTruncate(h, 0);
-                FileClose(h);
+        if (!WritePrivateProfileStringA("Server", "BALADDR", number, kServerIni)) {
+            MessageBoxA(FrameWindow(), "服务器地址无法保存，请检查 server.ini 是否可写!", "提示",
+                        MB_OK | MB_ICONWARNING);
+        } else {
+            char path[600];
+            std::snprintf(path, sizeof path, "%sdata\\info\\news.ntl", DataRoot);
+            if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
+                int h = FileOpen(path, "r+b");
+                if (h >= 1) {
+                    FileTruncate(h, 0);
+                    FileClose(h);
+                }
             }
         }
-        WritePrivateProfileStringA("Server", "BALADDR", number, kServerIni);
     }
     LoadServerConfig(0);
     return Open();

@@ -457,7 +457,10 @@ DWORD CopyValue(std::string_view value, LPSTR out, DWORD nSize)
 
 // Stores the strings one after the other, each ending in a NUL, and a final NUL.
 // A list that does not fit is cut (never inside a double-byte character), ends
-// in two NULs, and the result is nSize - 2.
+// in two NULs, and the result is nSize - 2. A list that fills the buffer exactly,
+// its final NUL in the last byte, counts as cut too, as Windows counts it: the
+// caller that doubles its buffer until the result is below nSize - 2 never takes
+// a full buffer for a whole list.
 template <typename List>
 DWORD CopyList(const List &items, LPSTR out, DWORD nSize)
 {
@@ -470,7 +473,7 @@ DWORD CopyList(const List &items, LPSTR out, DWORD nSize)
     size_t pos = 0;
     for (const auto &item : items) {
         std::string_view s(item);
-        if (pos + s.size() + 1 <= nSize - 1) {
+        if (pos + s.size() + 1 < nSize - 1) {
             std::memcpy(out + pos, s.data(), s.size());
             pos += s.size();
             out[pos++] = '\0';

@@ -200,6 +200,11 @@ std::optional<std::string_view> ProfileDocument::Value(std::string_view section,
     return Unquote(View(e->value));
 }
 
+bool ProfileDocument::IsComment(const Entry &e) const
+{
+    return e.name.end > e.name.begin && bytes_[e.name.begin] == ';';
+}
+
 std::vector<std::string_view> ProfileDocument::SectionNames() const
 {
     std::vector<std::string_view> names;
@@ -214,7 +219,7 @@ std::vector<std::string_view> ProfileDocument::KeyNames(std::string_view section
     std::vector<std::string_view> names;
     if (const Section *s = Find(section))
         for (size_t i = s->firstEntry; i < s->endEntry; ++i)
-            if (entries_[i].hasEquals)
+            if (entries_[i].hasEquals && !IsComment(entries_[i]))
                 names.push_back(View(entries_[i].name));
     return names;
 }
@@ -227,6 +232,8 @@ std::vector<std::string> ProfileDocument::SectionLines(std::string_view section)
         return out;
     for (size_t i = s->firstEntry; i < s->endEntry; ++i) {
         const Entry &e = entries_[i];
+        if (IsComment(e))
+            continue;
         std::string line(View(e.name));
         if (e.hasEquals) {
             line += '=';

@@ -25,7 +25,9 @@ public:
     //   an ordinary line of the section before it.
     // - Lines before the first header form the section "" (empty), which a later
     //   `[]` never replaces: a section is always the first one of its name.
-    // - A line with '=' is a key; there are no comments (`;x=1` is the key ";x").
+    // - A line with '=' is a key. A line whose name starts with ';' is a comment:
+    //   a read of its name finds it (`;x=1` reads as the key ";x"), but it is left
+    //   out of the key list and of the section's lines.
     //   A NUL ends a name or a value (`\0k=x` is the key "" with the value "x").
     // - A line without '=' is no key: reading its name gives nothing, and it shows
     //   only among the section's lines.
@@ -38,11 +40,11 @@ public:
     // sections named "" are not listed (an empty name would end the list).
     std::vector<std::string_view> SectionNames() const;
     // Every key line's name of the section in file order as written, an empty name
-    // and names differing only in case included. Nothing when there is no such
+    // and names differing only in case included, comments left out. Nothing when there is no such
     // section.
     std::vector<std::string_view> KeyNames(std::string_view section) const;
-    // The section's non-blank lines, trimmed: "key=value" for a key line (the
-    // value as written, quotes kept) and the line itself otherwise.
+    // The section's non-blank lines but its comments, trimmed: "key=value" for a
+    // key line (the value as written, quotes kept) and the line itself otherwise.
     std::vector<std::string> SectionLines(std::string_view section) const;
 
     // One pair of enclosing double or single quotes removed, as a value reads.
@@ -106,6 +108,7 @@ private:
     };
 
     void Parse();
+    bool IsComment(const Entry &e) const;
     std::string_view View(Range r) const { return std::string_view(bytes_).substr(r.begin, r.end - r.begin); }
     const Section *Find(std::string_view section) const;
     const Entry *FindEntry(const Section &s, std::string_view key) const;

@@ -338,3 +338,16 @@ TEST_F(ChatLoopbackTest, AConnectThatCannotStartOrFails)
 }
 
 } // namespace
+
+// The peer's answers are read field by field with a plain scan, which a long
+// message text does not overflow.
+TEST(JsonFieldTest, ReadsLongTextsAndBareValues)
+{
+    const std::string text(32000, 'x');
+    const std::string line = R"({"text": ")" + text + R"(", "flag": 1, "ok":true, "gap": , "gap":-2.5})";
+    EXPECT_EQ(JsonField(line, "text"), text);
+    EXPECT_EQ(JsonField(line, "flag"), "1");
+    EXPECT_EQ(JsonField(line, "ok"), "true");
+    EXPECT_EQ(JsonField(line, "gap"), "-2.5"); // the first "gap" has no value
+    EXPECT_EQ(JsonField(line, "none"), "");
+}

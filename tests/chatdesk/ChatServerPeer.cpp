@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <thread>
 
 #include "platform/win/CAsyncSocket.h"
@@ -138,13 +137,29 @@ void PumpFor(int ms)
     PumpUntil([&] { return std::chrono::steady_clock::now() > end; }, ms + 1000);
 }
 
+// The first field `"name":` (one blank allowed after the colon) with a string or
+// a bare token as its value. A plain scan: a line of any length costs no stack.
 std::string JsonField(const std::string &line, const std::string &name)
 {
-    const std::regex pattern("\"" + name + "\": ?(\"([^\"]*)\"|([-0-9a-z.]+))");
-    std::smatch m;
-    if (!std::regex_search(line, m, pattern))
-        return std::string();
-    return m[2].matched ? m[2].str() : m[3].str();
+    const std::string key = "\"" + name + "\":";
+    for (size_t at = line.find(key); at != std::string::npos; at = line.find(key, at + 1)) {
+        size_t v = at + key.size();
+        if (v < line.size() && line[v] == ' ')
+            ++v;
+        if (v < line.size() && line[v] == '"') {
+            size_t end = line.find('"', v + 1);
+            if (end != std::string::npos)
+                return line.substr(v + 1, end - v - 1);
+            continue;
+        }
+        size_t end = v;
+        while (end < line.size() && (line[end] == '-' || line[end] == '.' || (line[end] >= '0' && line[end] <= '9') ||
+                                     (line[end] >= 'a' && line[end] <= 'z')))
+            ++end;
+        if (end > v)
+            return line.substr(v, end - v);
+    }
+    return std::string();
 }
 
 } // namespace chattest

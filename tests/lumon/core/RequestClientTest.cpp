@@ -4,7 +4,9 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -75,6 +77,47 @@ TEST_F(RequestClient, LoginValueOfAnEarlierServerRunIsRefused)
     EXPECT_EQ(client->Login(), 4);
     EXPECT_EQ(std::string(client->GetErrorText()), GbkOf(u8"登录信息无效，请重新登录"));
     EXPECT_EQ(client->GetLoginValue(), value);
+}
+
+// The news index belongs to the server recorded as BALADDR. A record that cannot
+// be written (another program keeps server.ini locked past the layer's wait) is
+// said, the index is kept and the connection goes on; once the record is written,
+// the index of the earlier server is emptied.
+TEST_F(RequestClient, AServerRecordThatCannotBeWrittenIsSaidAndKeepsTheNewsIndex)
+{
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(server.Start(root, {}));
+    WriteServerIni("127.0.0.1", server.data, server.realtime);
+    const std::string index = DataFile("info/news.ntl");
+    fs::create_directories(fs::path(index).parent_path());
+    std::ofstream(index, std::ios::binary) << std::string(108 * 3, 'n');
+    auto baladdr = [] {
+        char held[32] = {};
+        win::GetPrivateProfileStringA("Server", "BALADDR", "", held, sizeof held, ".\\server.ini");
+        return std::string(held);
+    };
+    win::RecordMessageBoxes(true);
+    int holder = open("server.ini", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    win::ProfileStore::SetLockWait(200);
+    client = std::make_unique<TNormalClnt>();
+    client->SetUser("demo", "demo");
+    EXPECT_EQ(client->ConnectServer(), 1);
+    win::ProfileStore::SetLockWait(15000);
+    flock(holder, LOCK_UN);
+    close(holder);
+    EXPECT_EQ(client->Login(), 0);
+    auto boxes = win::ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, GbkOf(u8"服务器地址无法保存，请检查 server.ini 是否可写!"));
+    EXPECT_EQ(fs::file_size(index), 108u * 3);
+    EXPECT_EQ(baladdr(), "");
+
+    ASSERT_EQ(client->ConnectServer(), 1);
+    EXPECT_EQ(win::ShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(baladdr(), std::to_string(win::inet_addr("127.0.0.1")));
+    EXPECT_EQ(fs::file_size(index), 0u);
 }
 
 TEST_F(RequestClient, NameTableLoadsIntoTheMarketAndItsFile)

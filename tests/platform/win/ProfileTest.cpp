@@ -182,15 +182,18 @@ TEST_F(ProfileTest, ListsOfSectionsKeysAndLines)
         std::vector<std::string> expect;
     } cases[] = {
         {"names", nullptr, 64, 18, {"A", "BB", "a", "分组", "Empty"}}, // every header, [A] and [a] both
-        {"names", nullptr, 19, 18, {"A", "BB", "a", "分组", "Empty"}},
+        {"names", nullptr, 19, 17, {"A", "BB", "a", "分组", "Empty"}}, // filled exactly: counted as cut
         {"names", nullptr, 18, 16, {"A", "BB", "a", "分组", "Empt"}},
         {"names", nullptr, 11, 9, {"A", "BB", "a", "分"}},
         {"names", nullptr, 10, 8, {"A", "BB", "a"}}, // "分组" would be split: cut before it
         {"names", nullptr, 4, 2, {"A"}},
         {"names", nullptr, 2, 0, {}},
         {"keys", "a", 64, 6, {"k1", "K2"}}, // the first [A] only, key lines only
-        {"lines", "A", 64, 33, {"k1=v", "; note", "K2=w", "0160000", "0160000"}}, // bare lines kept, duplicates too
-        {"lines", "A", 9, 7, {"k1=v", "; "}},
+        {"keys", "a", 7, 5, {"k1", "K2"}},
+        // Bare lines and duplicates kept, the comment left out.
+        {"lines", "A", 64, 26, {"k1=v", "K2=w", "0160000", "0160000"}},
+        {"lines", "A", 27, 25, {"k1=v", "K2=w", "0160000", "0160000"}},
+        {"lines", "A", 9, 7, {"k1=v", "K2"}},
         {"lines", "分组", 64, 14, {"名称=文件.ini"}},
         {"lines", "Empty", 64, 0, {}},
     };
@@ -232,17 +235,18 @@ TEST_F(ProfileTest, ConstructsReadAsWindowsReadsThem)
         DWORD result;
         std::string expect;
     };
-    const std::string comments = "[S]\r\n;x=1\r\nk=2\r\n";
+    const std::string comments = "[S]\r\n;c=xx\r\nk=1\r\n";
     const std::string bare = "[S]\r\nbare\r\nk=1\r\n[E]\r\nonly bare\r\n";
     const std::string dups = "[S]\r\nKey=1\r\nkey=2\r\n=3\r\nKEY=4\r\n[A]\r\nx=1\r\n[a]\r\ny=2\r\n";
     const std::string brackets = "[B]x]\r\nk=1\r\n[C\r\nm=2\r\n";
     const std::string top = "top=1\r\n[]\r\ntop=2\r\nk=3\r\n[T]\r\nt=1\r\n";
     const std::string nul = "[S]\r\n\0k3=x\r\nv=a\0b\r\n"s;
     const Case cases[] = {
-        // No comments: ";x=1" is the key ";x".
-        {"comment read", comments, String, "S", ";x", "d", 1, "1\0"s},
-        {"comment listed", comments, String, "S", nullptr, "d", 5, ";x\0k\0\0"s},
-        {"comment in section", comments, Section, "S", nullptr, nullptr, 9, ";x=1\0k=2\0\0"s},
+        // A comment is found by its own name, but listed neither among the keys
+        // nor among the section's lines.
+        {"comment read", comments, String, "S", ";c", "d", 2, "xx\0"s},
+        {"comment not listed", comments, String, "S", nullptr, "d", 2, "k\0\0"s},
+        {"comment not in section", comments, Section, "S", nullptr, nullptr, 4, "k=1\0\0"s},
         // A line without '=' is no key, but a line of the section.
         {"bare read", bare, String, "S", "bare", "d", 1, "d\0"s},
         {"bare not listed", bare, String, "S", nullptr, "d", 2, "k\0\0"s},
@@ -291,7 +295,7 @@ TEST_F(ProfileTest, ConstructsReadAsWindowsReadsThem)
         {"write bare", bare, Write, "S", "BARE", "v", TRUE, "[S]\r\nbare=v\r\nk=1\r\n[E]\r\nonly bare\r\n"},
         {"write first dup", dups, Write, "S", "key", "9", TRUE,
          "[S]\r\nKey=9\r\nkey=2\r\n=3\r\nKEY=4\r\n[A]\r\nx=1\r\n[a]\r\ny=2\r\n"},
-        {"write comment key", comments, Write, "S", ";x", "5", TRUE, "[S]\r\n;x=5\r\nk=2\r\n"},
+        {"write comment key", comments, Write, "S", ";c", "5", TRUE, "[S]\r\n;c=5\r\nk=1\r\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -315,6 +319,44 @@ TEST_F(ProfileTest, ConstructsReadAsWindowsReadsThem)
         } else if (c.op != Int) {
             EXPECT_EQ(std::string(buf, c.expect.size()), c.expect);
         }
+    }
+}
+
+// A list whose final NUL lands in the buffer's last byte counts as cut: the
+// result is nSize - 2, as for a list that does not fit, and the buffer holds the
+// whole list.
+TEST_F(ProfileTest, AListThatFillsItsBufferCountsAsCut)
+{
+    Put("k.ini", "[A]\r\nk1=v1\r\nk2=v2\r\n");
+    Put("n.ini", "[A]\r\n[BB]\r\n[CCC]\r\n");
+    enum Op { Keys, Section, Names };
+    const struct Case {
+        const char *file;
+        Op op;
+        DWORD size;
+        DWORD result;
+        std::string expect;
+    } cases[] = {
+        {"k.ini", Keys, 7, 5, "k1\0k2\0\0"s},
+        {"k.ini", Keys, 8, 6, "k1\0k2\0\0"s},
+        {"k.ini", Section, 13, 11, "k1=v1\0k2=v2\0\0"s},
+        {"k.ini", Section, 14, 12, "k1=v1\0k2=v2\0\0"s},
+        {"n.ini", Names, 10, 8, "A\0BB\0CCC\0\0"s},
+        {"n.ini", Names, 11, 9, "A\0BB\0CCC\0\0"s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.op) + " " + std::to_string(c.size));
+        const std::string file = Win(c.file);
+        std::vector<char> buf(c.size + 1, '#');
+        DWORD n = 0;
+        switch (c.op) {
+        case Keys: n = GetPrivateProfileStringA("A", nullptr, "", buf.data(), c.size, file.c_str()); break;
+        case Section: n = GetPrivateProfileSectionA("A", buf.data(), c.size, file.c_str()); break;
+        case Names: n = GetPrivateProfileSectionNamesA(buf.data(), c.size, file.c_str()); break;
+        }
+        EXPECT_EQ(n, c.result);
+        EXPECT_EQ(std::string(buf.data(), c.expect.size()), c.expect);
+        EXPECT_EQ(buf[c.size], '#') << "wrote past the buffer";
     }
 }
 

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <memory>
-#include <regex>
+#include <sstream>
 
 namespace sockettest {
 
@@ -119,13 +119,13 @@ const std::vector<SocketCase> &SocketCases()
     static const std::vector<SocketCase> cases = {
         {"Accepted", "127.0.0.1", 0, true, [](int &fd, CaseState &) { DrainUntilEof(fd); },
          [](SocketClient &c, CaseState &) { EXPECT_TRUE(c.WaitFor("WRITE")); },
-         R"(CONNECT\(0\) WRITE\(0\))", nullptr},
+         "CONNECT(0) WRITE(0)", nullptr},
         {"Refused", "127.0.0.1", 0, false, nullptr,
          [](SocketClient &c, CaseState &) { EXPECT_TRUE(c.WaitFor("CONNECT")); },
-         R"(CONNECT\(10061\))", nullptr},
+         "CONNECT(10061)", nullptr},
         {"HostNameResolved", "localhost", 1, true, [](int &fd, CaseState &) { DrainUntilEof(fd); },
          [](SocketClient &c, CaseState &) { EXPECT_TRUE(c.WaitFor("WRITE")); },
-         R"(CONNECT\(0\) WRITE\(0\))", nullptr},
+         "CONNECT(0) WRITE(0)", nullptr},
         // One receive per FD_READ: the next comes while data remain, and the
         // close only after the last byte.
         {"DataThenPeerClose", "127.0.0.1", 0, true,
@@ -145,7 +145,7 @@ const std::vector<SocketCase> &SocketCases()
              EXPECT_EQ(st.receivedAtClose, st.payload.size());
              EXPECT_TRUE(st.received == st.payload);
          },
-         R"(CONNECT\(0\) WRITE\(0\)( READ\(0\))+ CLOSE\(0\))", nullptr},
+         "CONNECT(0) WRITE(0) READ(0)+ CLOSE(0)", nullptr},
         {"PeerReset", "127.0.0.1", 0, true,
          [](int &fd, CaseState &) {
              if (ReadByte(fd))
@@ -158,7 +158,7 @@ const std::vector<SocketCase> &SocketCases()
              };
              EXPECT_TRUE(c.WaitFor("CLOSE"));
          },
-         R"(CONNECT\(0\) WRITE\(0\) CLOSE\(10054\))", nullptr},
+         "CONNECT(0) WRITE(0) CLOSE(10054)", nullptr},
         // FD_WRITE comes again only after a send could not take everything,
         // once the peer reads.
         {"BlockedSendThenWrite", "127.0.0.1", 0, true,
@@ -185,7 +185,7 @@ const std::vector<SocketCase> &SocketCases()
              };
              EXPECT_TRUE(c.WaitFor("WRITE", 2));
          },
-         R"(CONNECT\(0\) WRITE\(0\) BLOCKED WRITE\(0\))",
+         "CONNECT(0) WRITE(0) BLOCKED WRITE(0)",
          [](const CaseState &st) {
              EXPECT_GT(st.clientSent, 0u);
              EXPECT_EQ(st.peerReceived.load(), st.clientSent);
@@ -210,9 +210,41 @@ const std::vector<SocketCase> &SocketCases()
              c.Settle(200);
              EXPECT_EQ(c.Count("READ"), 2u);
          },
-         R"(CONNECT\(0\) WRITE\(0\) READ\(0\) READ\(0\))", nullptr},
+         "CONNECT(0) WRITE(0) READ(0) READ(0)", nullptr},
     };
     return cases;
+}
+
+namespace {
+
+std::vector<std::string> Words(const std::string &text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
+}
+
+} // namespace
+
+// Compares event by event; an expected event ending in '+' stands for one or
+// more of it in a row. A plain walk: a flood of events costs no stack.
+bool EventsMatch(const std::string &sequence, const std::string &expected)
+{
+    const std::vector<std::string> got = Words(sequence), want = Words(expected);
+    size_t g = 0;
+    for (std::string w : want) {
+        const bool repeated = !w.empty() && w.back() == '+';
+        if (repeated)
+            w.pop_back();
+        if (g == got.size() || got[g] != w)
+            return false;
+        ++g;
+        while (repeated && g < got.size() && got[g] == w)
+            ++g;
+    }
+    return g == got.size();
 }
 
 std::string CaseName(const testing::TestParamInfo<size_t> &info) { return SocketCases()[info.param].name; }
@@ -236,7 +268,7 @@ void RunSocketCase(const SocketCase &c, SocketClient &client)
     client.onEvent = nullptr;
     client.Close();
     peer.reset();
-    EXPECT_TRUE(std::regex_match(client.Sequence(), std::regex(c.expected))) << client.Sequence();
+    EXPECT_TRUE(EventsMatch(client.Sequence(), c.expected)) << client.Sequence();
     if (c.check)
         c.check(st);
 }

@@ -119,11 +119,15 @@ struct SocketCase {
     bool listen;        // false: connect to a port nobody listens on
     std::function<void(int &fd, CaseState &)> peer;
     std::function<void(SocketClient &, CaseState &)> client; // once the connect is under way
-    const char *expected;                                    // the events, as a regular expression
+    const char *expected;                                    // the events (see EventsMatch)
     std::function<void(const CaseState &)> check;            // after both ends are done
 };
 
 const std::vector<SocketCase> &SocketCases();
+// Whether the space-separated events of `sequence` are those of `expected`, where
+// an expected event ending in '+' stands for one or more of it in a row
+// ("CONNECT(0) READ(0)+ CLOSE(0)").
+bool EventsMatch(const std::string &sequence, const std::string &expected);
 std::string CaseName(const testing::TestParamInfo<size_t> &info);
 
 // Connects the client to the case's peer, drives it and checks its events.

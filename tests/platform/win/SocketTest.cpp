@@ -127,6 +127,21 @@ TEST_P(WinsockSequenceTest, EventsArriveInWindowsOrder)
 
 INSTANTIATE_TEST_SUITE_P(Cases, WinsockSequenceTest, ::testing::Range<size_t>(0, SocketCases().size()), CaseName);
 
+// The events of a long transfer are compared without a pattern engine: a flood
+// of FD_READ events is read as one repeated event, and nothing else passes.
+TEST(EventsMatch, ReadsAFloodOfEvents)
+{
+    std::string flood = "CONNECT(0) WRITE(0)";
+    for (int i = 0; i < 5000; ++i)
+        flood += " READ(0)";
+    const std::string pattern = "CONNECT(0) WRITE(0) READ(0)+ CLOSE(0)";
+    EXPECT_TRUE(EventsMatch(flood + " CLOSE(0)", pattern));
+    EXPECT_FALSE(EventsMatch(flood + " CLOSE(10054)", pattern));
+    EXPECT_FALSE(EventsMatch(flood, pattern));
+    EXPECT_FALSE(EventsMatch("CONNECT(0) WRITE(0) CLOSE(0)", pattern));
+    EXPECT_FALSE(EventsMatch("CONNECT(0) WRITE(0) READ(0) CLOSE(0) READ(0)", pattern));
+}
+
 TEST_F(WinsockTest, StaleEventOfAClosedSocketNeverReachesTheNewOne)
 {
     LoopbackPeer first([](int &fd) {
