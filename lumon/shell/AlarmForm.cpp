@@ -279,9 +279,7 @@ void TAlartfm::BModifyClick(TObject *)
     TModifyAlert editor(this, copy);
     if (const StockStaticRecord *s = StockOf(copy))
         editor.Label1->Caption = Field(s->Name, sizeof s->Name) + "(" + Field(s->Code, sizeof s->Code) + ")";
-    FrameBusy = 1;
-    const int result = editor.ShowModal();
-    FrameBusy = 0;
+    const int result = editor.EditModally();
     if (result != mrOk)
         return;
     // The alarm thread may have fired or moved the alarm while the editor was

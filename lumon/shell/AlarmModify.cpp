@@ -43,9 +43,7 @@ int AddAlarmForStock(TComponent *owner, StockId stock)
     TModifyAlert editor(owner, alarm);
     editor.Label1->Caption =
         (Text(s->Name, sizeof s->Name) + "(" + Text(s->Code, sizeof s->Code) + ")").c_str();
-    FrameBusy = 1;
-    const int result = editor.ShowModal();
-    FrameBusy = 0;
+    const int result = editor.EditModally();
     return result == mrOk ? store->AddAlarm(editor.Alarm) : -1;
 }
 
@@ -93,6 +91,19 @@ bool ParseAlarmLimit(const char *text, float &value)
         return false;
     value = d <= 1e-10 ? AlarmLimitOff : float(d);
     return true;
+}
+
+int TModifyAlert::EditModally()
+{
+    // The alarm dialogs' busy flag, and the modal-dialog flag that the keyboard
+    // router tests before it takes a typed character for the wizard.
+    const uint8_t busy = DialogBusy;
+    FrameBusy = 1;
+    DialogBusy = 1;
+    const int result = ShowModal();
+    DialogBusy = busy;
+    FrameBusy = 0;
+    return result;
 }
 
 TModifyAlert::TModifyAlert(TComponent *Owner, const AlarmData &alarm) : TForm(Owner), Alarm(alarm)

@@ -33,6 +33,10 @@ class TModifyAlert : public win::TForm {
 public:
     TModifyAlert(win::TComponent *Owner, const AlarmData &alarm);
 
+    // Shown modally with the frame's busy flags raised: the editor's limits are
+    // typed into its own boxes, so the keyboard router opens no wizard meanwhile.
+    int EditModally();
+
     void CheckBoxClick(int i);
     void Button1Click(win::TObject *Sender);
 

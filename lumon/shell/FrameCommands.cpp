@@ -71,6 +71,9 @@ void TMFrame::ConnectCommands()
     for (TToolButton *button : Cycle)
         button->OnClick = [this](TObject *s) { CycleClick(s); };
     SavePictureDialog1 = new TSavePictureDialog(this);
+    // The terminal opens its settings and pages relative to its own folder: the
+    // folder the picture is saved in does not become the working folder.
+    SavePictureDialog1->Options << ofNoChangeDir;
 }
 
 TMultiViewChild *TMFrame::ActiveView() const

@@ -616,6 +616,30 @@ TEST_F(FrameCommandsTest, SaveAsPictureWritesABitmapOfTheFrame)
     EXPECT_TRUE(ShownDialogs().empty());
 }
 
+TEST_F(FrameCommandsTest, APictureSavedInAnotherFolderLeavesTheWorkingFolderForTheSettings)
+{
+    FrameTestView *view = Show(VIEW_REPORT);
+    frame->Show();
+    Settle();
+    RecordDialogs(true);
+    RecordMessageBoxes(true);
+    const fs::path before = fs::current_path();
+    const COLORREF ground = ThemeColour(1, 17);
+    const fs::path elsewhere = root / "pictures" / "saved";
+    fs::create_directories(elsewhere);
+    ScriptMessageBoxAnswers({IDYES});
+    ScriptDialogAnswers({DialogAnswer{true, AnsiString((elsewhere / "frame.bmp").string().c_str())}});
+    SetTestClock(1700000000000LL, 100000);
+    frame->N71Click(nullptr);
+    ASSERT_TRUE(fs::exists(elsewhere / "frame.bmp"));
+    EXPECT_EQ(fs::current_path(), before);
+    // The settings under ..\CFG\ are still found: the next style paints its colours.
+    frame->ToolButton15->Click();
+    Settle();
+    EXPECT_EQ(LastTheme, 1);
+    EXPECT_EQ(Pixel(view, 3, 3), ground);
+}
+
 TEST_F(FrameCommandsTest, DrawingToolsFollowTheBoxTheToolBarAndTheMenu)
 {
     ViewHooks.MakeLineToolBox = [](TForm *owner) {
