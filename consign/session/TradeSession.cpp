@@ -205,15 +205,14 @@ void CTradeSession::StartReconnect()
 
 void CTradeSession::OnClose(int errorCode)
 {
-    if (errorCode != 0)
-        m_Cipher.Reset();
     ShowMessage("网络连接中断");
-    m_bLoggedIn = 0;
     m_bReconnecting = 1;
-    m_bHelloComplete = 0;
+    // Keys, logged-in and hello states end here, before the box: while the box
+    // waits for its answer the reconnection timer may log in again on a new
+    // connection, and nothing done after the box may undo that login.
+    CGatewaySocket::OnClose(errorCode);
     Listener().StartReconnectTimer(RECONNECT_INTERVAL_MS);
     // The gateway said why it ended the session; the message box would only repeat it.
     if (!m_bDisconnectedByServer)
         MessageBoxA(0, "网络连接中断", nullptr, MB_OK);
-    CGatewaySocket::OnClose(errorCode);
 }

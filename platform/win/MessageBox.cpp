@@ -21,6 +21,7 @@ struct Recorder {
     bool on = false;
     std::deque<int> script;
     std::vector<ShownMessageBox> shown;
+    std::function<void(const ShownMessageBox &)> whileShown;
 };
 
 Recorder &R()
@@ -161,21 +162,27 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     return static_cast<int>(RunOnGuiThread([=]() -> LRESULT {
         std::shared_ptr<ThreadQueue> gui = GuiQueue();
         bool onGui = !gui || gui.get() == CurrentQueue().get();
+        std::function<void(const ShownMessageBox &)> whileShown;
+        ShownMessageBox shown;
         {
             std::lock_guard<std::mutex> guard(R().lock);
-            if (R().on) {
-                int answer = DefaultAnswer(type);
-                if (!R().script.empty()) {
-                    if (Offers(type, R().script.front()))
-                        answer = R().script.front();
-                    R().script.pop_front();
-                }
-                R().shown.push_back(ShownMessageBox{owner, title, body, type, type & MB_TYPEMASK,
-                                                    type & MB_ICONMASK, answer, onGui});
-                return answer;
+            if (!R().on)
+                return ShowQtBox(owner, body, title, type);
+            int answer = DefaultAnswer(type);
+            if (!R().script.empty()) {
+                if (Offers(type, R().script.front()))
+                    answer = R().script.front();
+                R().script.pop_front();
             }
+            shown = ShownMessageBox{owner, title, body, type, type & MB_TYPEMASK,
+                                    type & MB_ICONMASK, answer, onGui};
+            R().shown.push_back(shown);
+            whileShown = R().whileShown;
         }
-        return ShowQtBox(owner, body, title, type);
+        // Outside the lock: what runs may show boxes of its own.
+        if (whileShown)
+            whileShown(shown);
+        return shown.answer;
     }));
 }
 
@@ -185,6 +192,13 @@ void RecordMessageBoxes(bool on)
     R().on = on;
     R().script.clear();
     R().shown.clear();
+    R().whileShown = nullptr;
+}
+
+void WhileMessageBoxShown(std::function<void(const ShownMessageBox &)> whileShown)
+{
+    std::lock_guard<std::mutex> guard(R().lock);
+    R().whileShown = std::move(whileShown);
 }
 
 void ScriptMessageBoxAnswers(std::vector<int> answers)

@@ -3,6 +3,7 @@
 // script and keeps what was shown.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,5 +74,10 @@ void RecordMessageBoxes(bool on);
 // answer is not one of its buttons, gets its default button.
 void ScriptMessageBoxAnswers(std::vector<int> answers);
 std::vector<ShownMessageBox> ShownMessageBoxes();
+// Runs `whileShown` for each recorded box before its answer is returned, on the
+// thread that shows boxes: what a real box's modal loop would deliver while the
+// box is open (a timer, a socket's data). Null stops it; RecordMessageBoxes
+// clears it.
+void WhileMessageBoxShown(std::function<void(const ShownMessageBox &)> whileShown);
 
 } // namespace win

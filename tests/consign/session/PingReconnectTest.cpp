@@ -127,4 +127,45 @@ TEST_F(SessionTest, ClosedConnectionIsReportedUnlessTheGatewaySaidWhy)
     }
 }
 
+TEST_F(SessionTest, LoginMadeWhileTheCloseBoxIsOpenOutlivesTheBox)
+{
+    // While "网络连接中断" waits for its 确定, the reconnection timer's handler
+    // logs in again on a new connection; answering the box must leave that
+    // session as it is: logged in, its keys in step with the gateway's. The close
+    // comes as the socket's notice, or to a read that finds the connection gone
+    // (which also resets the keys).
+    for (const bool byRead : {false, true}) {
+        SCOPED_TRACE(byRead ? "found by a read" : "the close notice");
+        ASSERT_TRUE(StartGateway());
+        RecordMessageBoxes(true);
+        LiveSession s;
+        ASSERT_TRUE(LogIn(s, "8001", "123456", 1));
+        bool loggedInAgain = false;
+        WhileMessageBoxShown([&](const ShownMessageBox &box) {
+            if (box.text != "网络连接中断" || loggedInAgain)
+                return;
+            s.Close();
+            loggedInAgain = LogIn(s, "8001", "123456", 1);
+        });
+        const std::string answer = Command("{\"cmd\": \"close\"}");
+        ASSERT_NE(answer.find("\"ok\": true"), std::string::npos) << answer;
+        if (byRead) {
+            EXPECT_FALSE(s.ReadPacket(true));
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !BoxTexts().empty(); }));
+        WhileMessageBoxShown(nullptr);
+        ASSERT_TRUE(loggedInAgain);
+
+        EXPECT_EQ(s.m_bLoggedIn, 1);
+        EXPECT_EQ(s.m_bReconnecting, 0) << "the reconnection ended with the login";
+        EXPECT_STRNE(s.m_Cipher.m_SendKey, "MOLTRAVE");
+        EXPECT_TRUE(s.QueryClients(true)) << "a request of the new session is answered";
+        EXPECT_EQ(CountLogged("bad-key"), 0u) << "nothing sealed under a stale key";
+        EXPECT_FALSE(Shows(s, "数据解密失败"));
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"网络连接中断"});
+        s.Close();
+        gateway.Stop();
+    }
+}
+
 } // namespace

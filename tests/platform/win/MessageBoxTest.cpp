@@ -5,7 +5,9 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "GuiTestSupport.h"
 #include "platform/win/MessageBox.h"
@@ -54,6 +56,26 @@ TEST_F(MessageBoxTest, AnswersOutsideTheScriptAreTheDefaultButton)
     EXPECT_EQ(MessageBoxA(0, "b", "t", MB_YESNOCANCEL), IDYES);
     EXPECT_EQ(MessageBoxA(0, "c", "t", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
     EXPECT_EQ(ShownMessageBoxes().size(), 3u);
+}
+
+TEST_F(MessageBoxTest, WhatRunsWhileABoxIsShownComesBeforeItsAnswer)
+{
+    // The inner box, shown by what runs while the outer one is open, is recorded
+    // (the hook runs outside the recorder's lock) and runs the hook once more.
+    std::vector<std::string> seen;
+    WhileMessageBoxShown([&](const ShownMessageBox &box) {
+        seen.push_back(box.text);
+        if (box.text == "outer")
+            MessageBoxA(0, "inner", "t", MB_OK);
+    });
+    ScriptMessageBoxAnswers({IDNO});
+    EXPECT_EQ(MessageBoxA(0, "outer", "t", MB_YESNO), IDNO);
+    EXPECT_EQ(seen, (std::vector<std::string>{"outer", "inner"}));
+    EXPECT_EQ(ShownMessageBoxes().size(), 2u);
+    // Switching the recorder on again drops the hook.
+    RecordMessageBoxes(true);
+    MessageBoxA(0, "later", "t", MB_OK);
+    EXPECT_EQ(seen.size(), 2u);
 }
 
 TEST_F(MessageBoxTest, WorkerThreadBoxIsShownOnTheGuiThread)
