@@ -105,6 +105,10 @@ Options:
     --tick S              seconds between steps of the walk and clock (default 1);
                           0: clock, quotes and news stand still except on command
     --news-every S        seconds between made-up news flashes (default 0: none)
+    --publish FILE        keep FILE holding the last price of every stock, as JSON
+                          {market folder: {code: price in scale units}}, rewritten at
+                          the start and whenever a quote moves (the demo's trade
+                          gateway prices its contracts from it)
 
 Fault switches (the control port's "fault" command takes the same objects; see the
 fault fields below):
@@ -207,6 +211,7 @@ def parse_args(argv):
     parser.add_argument('--clock', type=int, metavar='HHMM')
     parser.add_argument('--tick', type=float, default=1.0, metavar='S')
     parser.add_argument('--news-every', type=float, default=0.0, metavar='S')
+    parser.add_argument('--publish', metavar='FILE')
     parser.add_argument('--fault', action='append', default=[], metavar='JSON')
     parser.add_argument('--silent', action='store_true')
     parser.add_argument('--split-at', metavar='N[,M...]')
@@ -256,7 +261,8 @@ async def run(args, faults):
     server = Server(model, answerer, faults, args.host,
                     {'balance': args.balance_port, 'data': args.data_port,
                      'realtime': args.realtime_port}, args.control, args.log,
-                    args.tick, args.news_every, args.close_after, args.reset_after)
+                    args.tick, args.news_every, args.close_after, args.reset_after,
+                    args.publish)
     try:
         await server.start()
     except OSError as e:

@@ -10,6 +10,8 @@ month has passed ("cu2703" in December 2026). Zhengzhou contracts carry one year
 """
 
 import datetime
+import json
+import os
 
 # (product code, contract letters, exchange letter of the gateway ('S' Shanghai,
 #  'D' Dalian, 'Z' Zhengzhou), short name, previous close, price tick, units per lot,
@@ -71,3 +73,35 @@ def gateway_contracts(today=None):
                      previous_close(product[4], product[5], month), product[5],
                      SPECULATION_RATE, HEDGE_RATE, '%04d%02d15' % (year, month)))
     return rows
+
+
+class PublishedPrices:
+    """The last prices the data server publishes (dataserver.py --publish) for the demo
+    market, as the gateway's contract codes, so that the order client and the terminal
+    see one market. The file is read again only when it was replaced."""
+
+    def __init__(self, path, today=None):
+        self.path = path
+        self.today = today
+        self.seen = None
+
+    def changed(self):
+        """{contract code: last price} when the file is new since the last call, else
+        None (also while it is missing or unreadable: the prices stay as they are)."""
+        try:
+            st = os.stat(self.path)
+            stamp = (st.st_ino, st.st_mtime_ns, st.st_size)
+            if stamp == self.seen:
+                return None
+            with open(self.path, encoding='utf-8') as f:
+                published = json.load(f).get(MARKET_DIRECTORY, {})
+        except (OSError, ValueError, AttributeError):
+            return None
+        self.seen = stamp
+        today = self.today or datetime.date.today()
+        prices = {}
+        for code, price in published.items():
+            found = exchange_code(code.strip(), today) if isinstance(code, str) else None
+            if found and isinstance(price, int) and price > 0:
+                prices[found[0]] = price
+        return prices

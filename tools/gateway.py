@@ -2,7 +2,8 @@
 """Simulated trade gateway for the order client's tests and the demo.
 
     gateway.py [--host 127.0.0.1] [--port 0] [--encipher on|off] [--log FILE]
-               [--control PORT] [--records-per-packet N] [--demo] [fault switches]
+               [--control PORT] [--records-per-packet N] [--demo [--market FILE]]
+               [fault switches]
 
 Serves any number of connections on a loopback address: the hello (enciphering on or
 off), the session key chains in both directions, checksums, and the answers to every
@@ -18,7 +19,10 @@ text; the connection stays.
 
 --demo also lists the contracts of the demo installation's futures market (the installation
 maker's --demo): the contract codes the terminal's order bridge derives from its 6-digit
-codes on today's date (demomarket.py), priced at the market's previous closes.
+codes on today's date (demomarket.py), priced at the market's previous closes; with
+--market FILE (the data server's --publish file) at the prices the data server's market
+has reached, read again whenever the file changes, so that the terminal's quotes and the
+gateway's agree.
 
 --log FILE writes one JSON line per packet received and sent and per connection event
 (tradegw/server.py describes the fields). --control PORT opens a loopback port that takes
@@ -67,6 +71,9 @@ def parse_args(argv):
     parser.add_argument('--records-per-packet', type=int, metavar='N')
     parser.add_argument('--demo', action='store_true',
                         help="also list the contracts of the demo installation's futures market")
+    parser.add_argument('--market', metavar='FILE',
+                        help="with --demo: price those contracts at the data server's last "
+                        "prices (dataserver.py --publish FILE)")
     parser.add_argument('--split', type=int, default=0, metavar='N')
     parser.add_argument('--split-pause', type=int, default=20, metavar='MS')
     for name in ('bad-checksum', 'bad-text-length', 'bad-body-length', 'stall'):
@@ -95,7 +102,8 @@ def main(argv=None):
     args, faults = parse_args(sys.argv[1:] if argv is None else argv)
     gateway = Gateway(args.host, args.port, args.encipher == 'on', faults, args.log,
                       args.records_per_packet,
-                      demomarket.gateway_contracts() if args.demo else ())
+                      demomarket.gateway_contracts() if args.demo else (),
+                      demomarket.PublishedPrices(args.market) if args.demo and args.market else None)
     ports = [str(gateway.port)]
     if args.control is not None:
         control = Control(gateway, args.host, args.control)

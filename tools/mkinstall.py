@@ -27,7 +27,9 @@ real-time 6668, chat 6656) and the gateway on 9001.
 in server.ini, trader 8001 remembered as consign.ini's login name, the tool bar's buy
 and sell buttons shown (SETTING.INI Directbysell), and a third market,
 a futures market whose codes are the order bridge's 6-digit product codes
-(demomarket.py; the gateway's --demo lists their contracts).
+(demomarket.py; the gateway's --demo lists their contracts), and the history of every
+stock and contract of every market, the futures market's ending on the previous closes
+the gateway knows.
 --describe writes a JSON account of everything written (names as UTF-8), so that
 other tests can check what the programs read against what was written.
 
@@ -47,6 +49,7 @@ import os
 import random
 import struct
 import sys
+import dataclasses
 from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -1200,12 +1203,29 @@ def _quote_so_far(walk, prev_close, deals, clock, counts):
                  time, bids, asks, 0, counts)
 
 
-def _histories(seed, markets, days, today, now):
+def _histories(seed, markets, days, today, now, every=False):
+    """The histories of HISTORY_STOCKS, or with `every` of every stock of every market
+    (the demo's). The demo's futures contracts end their history on the previous
+    closes the gateway knows them by: their walk starts where it then ends there."""
     out = []
-    for market_index, code in HISTORY_STOCKS:
-        market = markets[market_index]
-        stock = next(s for s in market.stocks if s.code == code)
-        out.append(_history(seed, market, stock, days, today, now))
+    if every:
+        chosen = [(market, stock) for market in markets for stock in market.stocks]
+    else:
+        chosen = [(markets[m], next(s for s in markets[m].stocks if s.code == code))
+                  for m, code in HISTORY_STOCKS]
+    for market, stock in chosen:
+        if market.directory != demomarket.MARKET_DIRECTORY:
+            out.append(_history(seed, market, stock, days, today, now))
+            continue
+        target, quote = stock.quote.prev_close, stock.quote
+        history = _history(seed, market, stock, days, today, now)
+        close = history.days[-1].close
+        if close != target:
+            tick = stock.tick
+            stock.quote = dataclasses.replace(
+                quote, prev_close=max(tick, round(target * target / close / tick) * tick))
+            history = _history(seed, market, stock, days, today, now)
+        out.append(history)
     for market in markets:
         if market.market_type == 1:
             _count_advancers(market)
@@ -1538,7 +1558,7 @@ def build_model(seed=1, large=False, today=TRADING_DATE, now=CLOCK_TIME,
     model = Installation(seed, large, today, markets, groups, user, list(BROKERS),
                          _time_zones(markets), _themes(), _settings(chat_server, markets, demo), now, days)
     if not large:
-        model.histories = _histories(seed, markets, days, today, now)
+        model.histories = _histories(seed, markets, days, today, now, every=demo)
     model.news = _news(days, today, now)
     model.pending_alarms, model.triggered_alarms = _alarms(markets, days)
     model.reflines = _reflines()

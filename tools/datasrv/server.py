@@ -74,8 +74,10 @@ class Connection:
 
 class Server:
     def __init__(self, model, answerer, faults, host='127.0.0.1', ports=None, control=None,
-                 log=None, tick=1.0, news_every=0.0, close_after=None, reset_after=None):
+                 log=None, tick=1.0, news_every=0.0, close_after=None, reset_after=None,
+                 publish=None):
         self.model = model
+        self.publish_path = publish
         self.answerer = answerer
         self.faults = faults
         self.host = host
@@ -106,6 +108,7 @@ class Server:
                                                 reuse_address=True)
             self.servers.append(server)
             self.ports['control'] = server.sockets[0].getsockname()[1]
+        self.publish()
         if self.tick > 0:
             self.spawn(self.ticker())
 
@@ -254,9 +257,30 @@ class Server:
         return [c for c in self.connections
                 if c.listener == 'realtime' and (ident is None or c.id == ident)]
 
+    def publish(self):
+        """Writes the last price of every stock, by market folder and code, to the
+        --publish file, so that another simulated server (the trade gateway of the
+        demo) can price the same market; replaced whole, never seen half written."""
+        if not self.publish_path:
+            return
+        prices = {}
+        for market in self.model.markets:
+            prices[market.directory] = {
+                stock.code.decode('latin-1').strip(): Quote(stock.quote).get('last') or
+                Quote(stock.quote).get('prev_close') for stock in market.stocks}
+        temporary = self.publish_path + '.new'
+        with open(temporary, 'w', encoding='utf-8') as f:
+            json.dump(prices, f, separators=(',', ':'), sort_keys=True)
+        os.replace(temporary, self.publish_path)
+
     def broadcast(self, changed, clock=False, news=None, everyone=False, ident=None):
         """Pushes the clock (when it changed), the changed quotes of the stocks each
         connection subscribed to (all of them when everyone is set) and a news flash."""
+        if changed:
+            try:
+                self.publish()
+            except OSError as e:
+                print('dataserver: cannot publish the prices: %s' % e, file=sys.stderr)
         for conn in self.realtime_connections(ident):
             records = [realtime.clock_record(self.model.clock.minutes())] if clock else []
             records += [realtime.quote_record(s) for s in dict.fromkeys(changed)

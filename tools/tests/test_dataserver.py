@@ -616,6 +616,21 @@ class RealtimeTests(ServerTest):
             self.assertIn(struct.unpack_from('<H', record)[0], (0, 1))
             self.assertIn(record[116:124].rstrip(b'\0'), (b'600000', b'000001', b'cu0612'))
 
+    def test_published_prices_follow_the_quotes(self):
+        path = os.path.join(self.tmp.name, 'prices.json')
+        server = self.start('--publish', path)
+
+        def published():
+            with open(path, encoding='utf-8') as f:
+                return json.load(f)
+        real = read_file(self.root, 'data', 'sh', 'real.sh')[5 * 124:6 * 124]
+        prices = published()
+        self.assertEqual(set(prices), {'sh', 'shfe'})
+        self.assertEqual(prices['sh']['600000'], struct.unpack_from('<I', real, 16)[0])
+        self.assertIn('cu0612', prices['shfe'])
+        server.command(cmd='quote', market=0, code='600000', last=6500)
+        self.assertEqual(published()['sh']['600000'], 6500)
+
     def test_walk_moves_quotes_by_itself(self):
         server = self.start('--tick', '0.05', '--clock', '1000', '--news-every', '0.2')
         peer = self.peer(server, 'realtime')

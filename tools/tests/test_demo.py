@@ -5,6 +5,8 @@ settings tool saved survives the next start, --fresh remakes it, a server whose
 port is taken stops the demo with the server's error, and without a display the
 demo says how to get one. The programs run on Qt's offscreen platform."""
 
+import datetime
+import json
 import os
 import random
 import re
@@ -84,6 +86,14 @@ class DemoTest(unittest.TestCase):
                      'trade gateway listening on %s: 9001' % self.host,
                      'chat server listening on %s: 6656' % self.host):
             self.assertIn(line, out)
+        # The market trades today (the Friday before on a weekend) and the gateway
+        # prices its contracts from the data server's published prices.
+        today = datetime.date.today()
+        trading = today - datetime.timedelta(days=max(0, today.weekday() - 4))
+        with open(os.path.join(self.root, 'data', 'realdata.ini'), 'rb') as f:
+            self.assertIn(b'DYNDATE02=' + trading.strftime('%Y%m%d').encode(), f.read())
+        with open(os.path.join(self.root, 'prices.json'), encoding='utf-8') as f:
+            self.assertIn('010012', json.load(f)['qh'])
         made = self.settings()
         # A colour saved in the settings tool.
         saved = re.sub(rb'(\[Color0\]\r\n(?:[^\[]*?\r\n)?)Color01=\d+\r\n', rb'\1Color01=255\r\n', made, count=1)

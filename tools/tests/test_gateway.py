@@ -554,6 +554,38 @@ class DemoContracts(unittest.TestCase):
                 self.assertEqual((answer.status, answer.text), (0, ''))
 
 
+    def test_prices_follow_the_data_servers_market(self):
+        """--market: the contracts are priced at the last prices the data server
+        publishes, taken again whenever its file is replaced; a file that cannot be read
+        leaves the prices as they were."""
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        path = os.path.join(folder.name, 'prices.json')
+        contract = demomarket.exchange_code('010012', datetime.date.today())[0]
+
+        def publish(text):
+            with open(path + '.new', 'w', encoding='utf-8') as f:
+                f.write(text)
+            os.replace(path + '.new', path)
+
+        def quote():
+            client.query(76, contract.encode())
+            body = client.answer(204).body
+            return struct.unpack_from('>i', body, 32)[0], struct.unpack_from('>i', body, 40)[0]
+
+        publish(json.dumps({'qh': {'010012': 67000, '020101': 3411}, 'sh': {'600000': 900}}))
+        gateway = GatewayProcess('--demo', '--market', path)
+        self.addCleanup(gateway.stop)
+        client = gateway.client()
+        client.hello()
+        self.assertEqual(client.login('8001', '123456').status, 0)
+        self.assertEqual(quote(), (67000, 67010))
+        publish(json.dumps({'qh': {'010012': 66500}}))
+        self.assertEqual(quote(), (66500, 66510))
+        publish('{"qh": {"010012": 66')
+        self.assertEqual(quote(), (66500, 66510))
+
+
 class Refusals(unittest.TestCase):
     """What a real gateway refuses, each under the request's answer code with status 1
     and a text, the connection staying usable."""

@@ -147,10 +147,12 @@ class Transfer:
 
 
 class Book:
-    def __init__(self, contracts=()):
+    def __init__(self, contracts=(), prices=None):
         """`contracts`: rows like data.CONTRACTS listed besides them (a row of the same
-        code replaces the built-in one)."""
+        code replaces the built-in one). `prices`: where the last prices of contracts
+        come from while the gateway runs (demomarket.PublishedPrices), or None."""
         self.lock = threading.RLock()
+        self.prices = prices
         self.accounts = {k: dict(v) for k, v in data.ACCOUNTS.items()}
         self.customers = {k: dict(v, trade_codes=dict(v['trade_codes']))
                           for k, v in data.CUSTOMERS.items()}
@@ -189,6 +191,14 @@ class Book:
             self.match(order)
 
     # Accounts and customers.
+
+    def follow_prices(self):
+        """Takes the newest last prices of the price source, when it has new ones."""
+        fresh = self.prices.changed() if self.prices else None
+        for code, last in (fresh or {}).items():
+            contract = self.contracts.get(code)
+            if contract:
+                contract.last = last
 
     def login(self, account, password):
         """(account record, None) or (None, refusal text)."""

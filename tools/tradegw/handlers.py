@@ -104,6 +104,7 @@ class Handlers:
 
     def handle(self, session, header, body):
         with self.book.lock:
+            self.book.follow_prices()
             code = header.code
             if code != 50 and code not in self.table:
                 # Unknown requests get a refusal under the usual answer code; code 12

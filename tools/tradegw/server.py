@@ -340,11 +340,11 @@ def ping_reply(body):
 
 class Gateway:
     def __init__(self, host, port, encipher=True, faults=None, log_path=None,
-                 records_per_packet=None, contracts=()):
+                 records_per_packet=None, contracts=(), prices=None):
         self.encipher = encipher
         self.faults = faults or Faults()
         self.log = PacketLog(log_path)
-        self.book = Book(contracts)
+        self.book = Book(contracts, prices)
         self.handlers = Handlers(self.book, records_per_packet)
         self.connections = []
         self.lock = threading.Lock()
