@@ -22,7 +22,7 @@ covers the characters of a US keyboard; others go through a spare keycode.
     lumodrive.py [--display :N] type TEXT
     lumodrive.py [--display :N] key NAME...                     Return ctrl+Return alt+F4
     lumodrive.py [--display :N] activate CAPTION
-    lumodrive.py [--display :N] maximize CAPTION                fills the screen, as a window manager would
+    lumodrive.py [--display :N] maximize CAPTION                through the window manager (or fills the screen)
     lumodrive.py [--display :N] close CAPTION                   as a window manager's close box
     lumodrive.py [--display :N] shot FILE.png [CAPTION]
 
@@ -131,6 +131,8 @@ def _libraries():
             ctypes.c_void_p, XWindow, XWindow, ctypes.c_int, ctypes.c_int, ctypes.POINTER(ctypes.c_int),
             ctypes.POINTER(ctypes.c_int), ctypes.POINTER(XWindow)]
         x11.XFree.argtypes = [ctypes.c_void_p]
+        x11.XGetAtomName.restype = ctypes.c_void_p
+        x11.XGetAtomName.argtypes = [ctypes.c_void_p, Atom]
         x11.XFlush.argtypes = [ctypes.c_void_p]
         x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x11.XStringToKeysym.restype = ctypes.c_ulong
@@ -381,10 +383,72 @@ class Display:
             xid = parent.value
         return False
 
+    def window_manager(self):
+        """The name of the window manager running on the display, or None when
+        none runs (its check window, as the window manager standard has it)."""
+        raw, fmt = self._property(self.root, '_NET_SUPPORTING_WM_CHECK')
+        if not raw or fmt != 32:
+            return None
+        check = struct.unpack_from('L', raw)[0]
+        raw, fmt = self._property(check, '_NET_SUPPORTING_WM_CHECK')
+        if not raw or fmt != 32 or struct.unpack_from('L', raw)[0] != check:
+            return None
+        raw, _ = self._property(check, '_NET_WM_NAME')
+        return raw.decode('utf-8', 'replace') if raw is not None else ''
+
+    def _ask_window_manager(self, xid, message, *data):
+        """A client message to the root window about window `xid`, as a pager
+        sends it to the window manager."""
+        event = XEvent()
+        event.xclient.type = ClientMessage
+        event.xclient.window = xid
+        event.xclient.message_type = self._atom(message)
+        event.xclient.format = 32
+        for i, value in enumerate(data):
+            event.xclient.data[i] = value
+        # SubstructureRedirectMask | SubstructureNotifyMask
+        self.x11.XSendEvent(self.dpy, self.root, False, (1 << 20) | (1 << 19), ctypes.byref(event))
+        self.x11.XSync(self.dpy, False)
+
+    def state(self, window):
+        """The window's _NET_WM_STATE atoms, by name ('_NET_WM_STATE_MAXIMIZED_VERT' ...)."""
+        raw, fmt = self._property(_xid(window), '_NET_WM_STATE')
+        if not raw or fmt != 32:
+            return set()
+        count = len(raw) // ctypes.sizeof(ctypes.c_long)
+        names = set()
+        for atom in struct.unpack_from('%dL' % count, raw):
+            name = self.x11.XGetAtomName(self.dpy, atom)
+            if name:
+                names.add(ctypes.string_at(name).decode())
+                self.x11.XFree(name)
+        return names
+
+    def maximize(self, window):
+        """Maximises a window: through the window manager when one runs (as its
+        title bar's button does), else by filling the screen. Waits until it is
+        maximised."""
+        xid = _xid(window)
+        if not self.window_manager():
+            self.move_resize(xid)
+            return
+        before = self.window_rect(xid)
+        vert, horz = self._atom('_NET_WM_STATE_MAXIMIZED_VERT'), self._atom('_NET_WM_STATE_MAXIMIZED_HORZ')
+        self._ask_window_manager(xid, '_NET_WM_STATE', 1, vert, horz, 2)  # add, from a pager
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if {'_NET_WM_STATE_MAXIMIZED_VERT', '_NET_WM_STATE_MAXIMIZED_HORZ'} <= self.state(xid) \
+                    and self.window_rect(xid) != before:
+                break
+            time.sleep(0.05)
+        time.sleep(0.3)
+
     def activate(self, window):
         """Raises a window and gives it the keyboard, as a window manager does on a
         click into its frame."""
         xid = _xid(window)
+        if self.window_manager():
+            self._ask_window_manager(xid, '_NET_ACTIVE_WINDOW', 2, 0, 0)  # from a pager, now
         self.x11.XRaiseWindow(self.dpy, xid)
         self.x11.XSetInputFocus(self.dpy, xid, 2, 0)  # RevertToParent, CurrentTime
         self.x11.XSync(self.dpy, False)
@@ -654,7 +718,7 @@ def main(argv=None):
             elif args.cmd == 'activate':
                 d.activate(d.wait_window(args.caption, timeout=args.timeout))
             elif args.cmd == 'maximize':
-                d.move_resize(d.wait_window(args.caption, timeout=args.timeout))
+                d.maximize(d.wait_window(args.caption, timeout=args.timeout))
             elif args.cmd == 'close':
                 d.close_window(d.wait_window(args.caption, timeout=args.timeout))
             elif args.cmd == 'shot':

@@ -32,17 +32,17 @@ class SettingsTest(EndToEndTest):
         _, _, rgb = d.grab()
         return sum(1 for m in re.finditer(re.escape(bytes(colour)), rgb) if m.start() % 3 == 0)
 
-    def heading_ink(self, d):
+    def heading_ink(self, d, frame):
         """The yellow pixels of the stock's name in the information panel at the
-        top right of the page (font slot 03)."""
-        w, _ = d.screen_size()
-        _, _, rgb = d.grab((w - 175, 44, 170, 60))
+        top right of the page (font slot 03), below the frame's menu and tool bars."""
+        x, y, w, _ = d.window_rect(frame)
+        _, _, rgb = d.grab((x + w - 175, y + 44, 170, 60))
         return sum(1 for i in range(0, len(rgb), 3) if rgb[i] > 180 and rgb[i + 1] > 180 and rgb[i + 2] < 120)
 
     def test_colour_and_font_saved_in_the_settings_tool_are_painted_at_lumons_next_start(self):
         world, lumon = self.logged_in()
         d = world.driver
-        ink = wait_until(lambda: self.heading_ink(d), message='no stock name in the information panel')
+        ink = wait_until(lambda: self.heading_ink(d, lumon.frame), message='no stock name in the information panel')
         self.assertEqual(self.pixels(d, GROUND), 0)
 
         # toolpick: slot 01 (指标背景) and font slot 03 (信息栏中商品名称), which the
@@ -93,9 +93,9 @@ class SettingsTest(EndToEndTest):
         lumon = Terminal(world)
         lumon.login()
         wait_until(lambda: self.pixels(d, GROUND) > 10000, message='lumon does not paint the new ground')
-        wait_until(lambda: self.heading_ink(d) > 3 * ink,
+        wait_until(lambda: self.heading_ink(d, lumon.frame) > 3 * ink,
                    message='the stock\'s name is not painted larger (%d pixels before, %d now)'
-                   % (ink, self.heading_ink(d)))
+                   % (ink, self.heading_ink(d, lumon.frame)))
         d.save_png(os.path.join(world.dir, 'new-theme.png'))
 
 

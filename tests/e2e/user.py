@@ -38,8 +38,7 @@ class Terminal:
 
     def login(self):
         """联机 with the remembered account; the system message that follows is
-        confirmed; the frame fills the screen (there is no window manager to
-        maximise it)."""
+        confirmed; the frame is maximised."""
         self.answer_login_dialog()
         return self.show_frame()
 
@@ -72,8 +71,9 @@ class Terminal:
 
     def show_frame(self):
         self.frame = self.d.wait_window('lumo', pid=self.pid, timeout=TIMEOUT)
-        self.d.move_resize(self.frame)
+        self.d.maximize(self.frame)
         self.d.activate(self.frame)
+        self.frame = self.d.find_window('lumo', pid=self.pid) or self.frame
         return self.frame
 
     def bars(self):

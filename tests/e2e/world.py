@@ -1,5 +1,6 @@
 """The surroundings of the end-to-end tests: an X server of the test's own
-(Xvfb), the three simulated servers on loopback at ports of their choosing with
+(Xvfb, a screen of 1600x1000) with a real window manager on it (openbox), so
+that windows are placed, moved, maximised and raised as on a desktop; the three simulated servers on loopback at ports of their choosing with
 their control ports and logs, an installation made by the installation maker
 for those ports, and the programs of a finished build started as a user starts
 them, driven through tools/lumodrive.py. Everything started is stopped and
@@ -29,6 +30,8 @@ PROGRAMS = {'lumon': 'lumon', 'consign': 'consign', 'chatdesk': 'chatdesk.dll', 
 # Waits are generous: the sanitizer build on a loaded machine is slow, and every
 # wait ends as soon as what it waits for has happened.
 TIMEOUT = float(os.environ.get('LUMO_E2E_TIMEOUT', '90'))
+# The virtual screen, as the demo's.
+SCREEN = '1600x1000x24'
 
 procs.become_subreaper()
 
@@ -131,8 +134,9 @@ class World:
         missing = [p for p in PROGRAMS if not os.access(self.built(p), os.X_OK)]
         if missing:
             raise AssertionError('LUMO_BUILD=%r lacks the programs %s' % (BUILD, ', '.join(missing)))
-        if not shutil.which('Xvfb'):
-            raise AssertionError('Xvfb is not installed (scripts/setup installs it)')
+        for tool in ('Xvfb', 'openbox'):
+            if not shutil.which(tool):
+                raise AssertionError('%s is not installed (scripts/setup installs it)' % tool)
         sandbox = os.environ.get('LUMO_SANDBOX') or tempfile.mkdtemp()
         self.dir = tempfile.mkdtemp(prefix=name + '.', dir=sandbox)
         self.root = os.path.join(self.dir, 'lumo')
@@ -152,6 +156,7 @@ class World:
         self.started = []
         self.outputs = []
         self.xvfb = None
+        self.wm = None
         self.driver = None
         _open_worlds.append(self)
         try:
@@ -170,7 +175,7 @@ class World:
 
     def _start_display(self):
         read, write = os.pipe()
-        self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '1280x1024x24',
+        self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', SCREEN,
                                       '-nolisten', 'tcp'], pass_fds=(write,),
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
@@ -181,6 +186,19 @@ class World:
             raise AssertionError('Xvfb did not start')
         self.env['DISPLAY'] = ':' + number.decode()
         self.driver = lumodrive.Display(self.env['DISPLAY'])
+        self._start_window_manager()
+
+    def _start_window_manager(self):
+        """openbox with its stock settings (and none of a user's), on this display;
+        ready once it has announced itself on the root window."""
+        config = os.path.join(self.dir, 'xdg')
+        os.makedirs(config)
+        env = dict(self.env, XDG_CONFIG_HOME=config, XDG_CACHE_HOME=config)
+        self.wm_out = open(os.path.join(self.dir, 'openbox.out'), 'w')
+        self.wm = subprocess.Popen(['openbox', '--sm-disable'], env=env,
+                                   stdout=self.wm_out, stderr=subprocess.STDOUT)
+        wait_until(self.driver.window_manager, timeout=30,
+                   message='the window manager did not start (%s)' % self.wm_out.name)
 
     def _start_servers(self, chat_options):
         self.chat = Server(self, 'chatserver', [os.path.join(TOOLS, 'chatserver.py'), '--port', '0']
@@ -397,6 +415,9 @@ class World:
         if self.driver:
             self.driver.close()
             self.driver = None
+        if self.wm:
+            procs.stop(self.wm)
+            self.wm_out.close()
         if self.xvfb:
             procs.stop(self.xvfb)
         for out in self.outputs:
