@@ -471,9 +471,8 @@ BOOL CConsignDlg::OnCommand(WPARAM wParam, LPARAM lParam)
                 int matches = 0;
                 CString found;
                 for (CClientRecord &r : ClientList) {
-                    char *number = r.customer;
-                    number[sizeof r.customer - 1] = 0;
-                    TrimBoth(number);
+                    TrimField(r.customer, sizeof r.customer);
+                    const CString number = FieldText(r.customer, sizeof r.customer);
                     if (text == number) {
                         exact = true;
                         break;
@@ -597,16 +596,13 @@ void CConsignDlg::Reconnect()
         // account, and so is the order page's customer.
         ClientList.clear();
         CClientRecord own{};
-        const int length = LoginAccount.GetLength();
-        std::memcpy(own.customer, static_cast<LPCSTR>(LoginAccount), std::min<size_t>(length, sizeof own.customer));
-        std::memcpy(own.code, static_cast<LPCSTR>(LoginAccount), std::min<size_t>(length, sizeof own.code));
-        std::memcpy(own.code2, static_cast<LPCSTR>(LoginAccount), std::min<size_t>(length, sizeof own.code2));
+        PutField(own.customer, sizeof own.customer, LoginAccount);
+        PutField(own.code, sizeof own.code, LoginAccount);
+        PutField(own.code2, sizeof own.code2, LoginAccount);
         ClientList.push_back(own);
         if (m_OrderPage.m_hWnd) {
             m_OrderPage.SetDlgItemText(1011, LoginAccount);
-            std::memset(m_OrderPage.m_Order.customer, 0, sizeof m_OrderPage.m_Order.customer);
-            std::memcpy(m_OrderPage.m_Order.customer, static_cast<LPCSTR>(LoginAccount),
-                        std::min<size_t>(length, sizeof m_OrderPage.m_Order.customer));
+            PutField(m_OrderPage.m_Order.customer, sizeof m_OrderPage.m_Order.customer, LoginAccount);
             m_OrderPage.UpdateData(FALSE);
         }
     }
