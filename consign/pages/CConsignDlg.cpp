@@ -769,8 +769,11 @@ void CConsignDlg::TakeCopyData(const COPYDATASTRUCT *data)
     ActivatePage(0);
     FillOrderFromCommandLine(record);
     m_OrderPage.GotoDlgCtrl(m_OrderPage.GetDlgItem(1012));
+    // Top-most for a moment raises the sheet; a sheet pinned on the options
+    // page stays top-most.
     SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (!m_OtherPage.IsAlwaysOnTop())
+        SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     if (!IsWindowVisible())
         ShowSheet(true);
     SetForegroundWindow();
