@@ -57,6 +57,13 @@ void WriteConfigInt(const char *key, int value)
 
 void Log(const char *text) { ConsignLog().WriteLine(text, 1); }
 
+// The refresh empties a page's list first; a page not yet shown has none.
+void EmptyList(CListCtrl &list)
+{
+    if (list.m_hWnd)
+        list.DeleteAllItems();
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CConsignDlg, CPropertySheet)
@@ -508,20 +515,23 @@ BOOL CConsignDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         switch (index) {
         case 0:
         case 1:
-            if (m_OrderPage.m_OrderList.m_hWnd)
-                m_OrderPage.m_OrderList.DeleteAllItems();
+            EmptyList(m_OrderPage.m_OrderList);
+            EmptyList(m_QOrderPage.m_List);
             m_StatusButton.EnableWindow(FALSE);
             session.QueryOrders();
             break;
         case 2:
+            EmptyList(m_QDealPage.m_List);
             m_StatusButton.EnableWindow(FALSE);
             session.QueryDeals();
             break;
         case 3:
+            EmptyList(m_QPositionPage.m_List);
             m_StatusButton.EnableWindow(FALSE);
             session.QueryPositions();
             break;
         case 4:
+            EmptyList(m_QFundPage.m_List);
             m_StatusButton.EnableWindow(FALSE);
             session.QueryFunds();
             break;

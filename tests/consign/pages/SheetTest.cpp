@@ -1,5 +1,5 @@
 // The main sheet against the simulated gateway: the hand-over of an order by
-// WM_COPYDATA and the window's pin.
+// WM_COPYDATA and the window's pin, and the status button's refresh.
 #include <cstring>
 #include <string>
 
@@ -86,6 +86,37 @@ TEST_F(SheetTest, HandOverKeepsTheStoredPin)
     ASSERT_EQ(sheet->m_OtherPage.m_hWnd, HWND(0));
     HandOver();
     EXPECT_TRUE(TopMost());
+}
+
+// The status button empties the current page's lists before it asks again:
+// nothing of the old rows is left while the answer is awaited.
+TEST_F(SheetTest, StatusButtonEmptiesTheListsItAsksFor)
+{
+    Open();
+    struct Case {
+        int page;
+        CListCtrl *list;
+    } cases[] = {
+        {0, &sheet->m_OrderPage.m_OrderList},       {1, &sheet->m_QOrderPage.m_List},
+        {2, &sheet->m_QDealPage.m_List},            {3, &sheet->m_QPositionPage.m_List},
+        {4, &sheet->m_QFundPage.m_List},
+    };
+    CTradeSession &session = TheTradeSession();
+    ASSERT_TRUE(session.QueryOrders() && session.QueryDeals() && session.QueryPositions() && session.QueryFunds());
+    for (const Case &c : cases) {
+        Show(c.page);
+        ASSERT_TRUE(PumpUntil([&] { return c.list->GetItemCount() > 0; })) << c.page;
+        Click(*sheet, 137);
+        EXPECT_EQ(c.list->GetItemCount(), 0) << c.page;
+        if (c.page <= 1) {
+            EXPECT_EQ(sheet->m_OrderPage.m_OrderList.GetItemCount(), 0) << c.page;
+            EXPECT_EQ(sheet->m_QOrderPage.m_List.GetItemCount(), 0) << c.page;
+        }
+        EXPECT_EQ(StatusButton(), "刷新当前页");
+        // The answer fills the list again and enables the button.
+        ASSERT_TRUE(PumpUntil([&] { return c.list->GetItemCount() > 0; })) << c.page;
+        ASSERT_TRUE(PumpUntil([&] { return sheet->m_StatusButton.IsWindowEnabled(); })) << c.page;
+    }
 }
 
 } // namespace
