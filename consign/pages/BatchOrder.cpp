@@ -9,6 +9,7 @@
 
 #include "consign/pages/OrderWords.h"
 #include "consign/session/ConsignState.h"
+#include "consign/session/Helpers.h"
 #include "platform/appframe/CDataExchange.h"
 #include "platform/appframe/CWinApp.h"
 #include "platform/appframe/DialogTemplate.h"
@@ -26,21 +27,6 @@ const DialogItemTemplate GroupItems[] = {
     {"Button", IDOK, 136, 8, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, "确定"},
 };
 
-// A fixed-width text without its blanks around it.
-CString FieldText(const char *field, size_t width)
-{
-    CString text(field, static_cast<int>(strnlen(field, width)));
-    text.TrimLeft();
-    text.TrimRight();
-    return text;
-}
-
-void PutField(char *field, size_t width, const char *text)
-{
-    std::memset(field, 0, width);
-    std::memcpy(field, text, strnlen(text, width));
-}
-
 void Log(const char *text) { ConsignLog().WriteLine(text, 1); }
 
 } // namespace
@@ -49,11 +35,11 @@ const CContractRecord *FindContract(const char *text, CString *spelling)
 {
     if (!text)
         return nullptr;
-    const CString wanted = FieldText(text, 20).Left(10);
+    const CString wanted = TrimmedField(text, 20).Left(10);
     if (wanted.IsEmpty())
         return nullptr;
     for (const CContractRecord &r : ContractList) {
-        const CString code = FieldText(reinterpret_cast<const char *>(&r) + 12, 10);
+        const CString code = TrimmedField(reinterpret_cast<const char *>(&r) + 12, 10);
         if (strncasecmp(code, wanted, 10) == 0 && code.GetLength() == wanted.GetLength()) {
             if (spelling)
                 *spelling = code;
@@ -66,7 +52,7 @@ const CContractRecord *FindContract(const char *text, CString *spelling)
 char ContractExchangeLetter(COrderRecord &order)
 {
     CString spelling;
-    const CContractRecord *contract = FindContract(FieldText(order.contract, sizeof order.contract), &spelling);
+    const CContractRecord *contract = FindContract(TrimmedField(order.contract, sizeof order.contract), &spelling);
     if (!contract)
         return ' ';
     PutField(order.contract, sizeof order.contract, spelling);
@@ -173,7 +159,7 @@ bool SplitBatchOrder(const COrderRecord &order, size_t group, int volume, std::v
             continue;
         COrderRecord member = order;
         PutField(member.account, sizeof member.account, LoginAccount);
-        std::memcpy(member.customer, m.customer, sizeof member.customer);
+        PutField(member.customer, sizeof member.customer, FieldView(m.customer, sizeof m.customer));
         member.volume = member.volume2 = static_cast<int32_t>(m.quantity) * share;
         member.dealtVolume = BatchSequenceNumber++;
         member.orderNumber = 0;
@@ -191,7 +177,7 @@ bool VerifyBatchOrders(std::vector<COrderRecord> &members, char letter, bool ask
             continue;
         allPassed = false;
         CString text;
-        text.Format("客户 %s 的委托单校验错！", static_cast<LPCSTR>(FieldText(member.customer, 10)));
+        text.Format("客户 %s 的委托单校验错！", static_cast<LPCSTR>(TrimmedField(member.customer, 10)));
         AfxMessageBox(text);
         if (!askToGoOn ||
             AfxMessageBox("批量下单出错，是否继续校验此笔批量单的后续客户？", MB_YESNO | MB_DEFBUTTON2) != IDYES)
@@ -203,9 +189,9 @@ bool VerifyBatchOrders(std::vector<COrderRecord> &members, char letter, bool ask
 CString OrderLogLine(const char *format, const COrderRecord &order)
 {
     CString line;
-    line.Format(format, static_cast<LPCSTR>(FieldText(order.customer, 10)),
-                static_cast<LPCSTR>(FieldText(order.contract, 10)), DirectionWord(order.flags), order.volume,
-                OpenCloseWord(order.flags), static_cast<LPCSTR>(FieldText(order.price, 8)));
+    line.Format(format, static_cast<LPCSTR>(TrimmedField(order.customer, 10)),
+                static_cast<LPCSTR>(TrimmedField(order.contract, 10)), DirectionWord(order.flags), order.volume,
+                OpenCloseWord(order.flags), static_cast<LPCSTR>(TrimmedField(order.price, 8)));
     return line;
 }
 

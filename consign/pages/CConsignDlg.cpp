@@ -57,6 +57,13 @@ void WriteConfigInt(const char *key, int value)
 
 void Log(const char *text) { ConsignLog().WriteLine(text, 1); }
 
+// The refresh empties a page's list first; a page not yet shown has none.
+void EmptyList(CListCtrl &list)
+{
+    if (list.m_hWnd)
+        list.DeleteAllItems();
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CConsignDlg, CPropertySheet)
@@ -471,9 +478,8 @@ BOOL CConsignDlg::OnCommand(WPARAM wParam, LPARAM lParam)
                 int matches = 0;
                 CString found;
                 for (CClientRecord &r : ClientList) {
-                    char *number = r.customer;
-                    number[sizeof r.customer - 1] = 0;
-                    TrimBoth(number);
+                    TrimField(r.customer, sizeof r.customer);
+                    const CString number = FieldText(r.customer, sizeof r.customer);
                     if (text == number) {
                         exact = true;
                         break;
@@ -509,20 +515,23 @@ BOOL CConsignDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         switch (index) {
         case 0:
         case 1:
-            if (m_OrderPage.m_OrderList.m_hWnd)
-                m_OrderPage.m_OrderList.DeleteAllItems();
+            EmptyList(m_OrderPage.m_OrderList);
+            EmptyList(m_QOrderPage.m_List);
             m_StatusButton.EnableWindow(FALSE);
             session.QueryOrders();
             break;
         case 2:
+            EmptyList(m_QDealPage.m_List);
             m_StatusButton.EnableWindow(FALSE);
             session.QueryDeals();
             break;
         case 3:
+            EmptyList(m_QPositionPage.m_List);
             m_StatusButton.EnableWindow(FALSE);
             session.QueryPositions();
             break;
         case 4:
+            EmptyList(m_QFundPage.m_List);
             m_StatusButton.EnableWindow(FALSE);
             session.QueryFunds();
             break;
@@ -597,16 +606,13 @@ void CConsignDlg::Reconnect()
         // account, and so is the order page's customer.
         ClientList.clear();
         CClientRecord own{};
-        const int length = LoginAccount.GetLength();
-        std::memcpy(own.customer, static_cast<LPCSTR>(LoginAccount), std::min<size_t>(length, sizeof own.customer));
-        std::memcpy(own.code, static_cast<LPCSTR>(LoginAccount), std::min<size_t>(length, sizeof own.code));
-        std::memcpy(own.code2, static_cast<LPCSTR>(LoginAccount), std::min<size_t>(length, sizeof own.code2));
+        PutField(own.customer, sizeof own.customer, LoginAccount);
+        PutField(own.code, sizeof own.code, LoginAccount);
+        PutField(own.code2, sizeof own.code2, LoginAccount);
         ClientList.push_back(own);
         if (m_OrderPage.m_hWnd) {
             m_OrderPage.SetDlgItemText(1011, LoginAccount);
-            std::memset(m_OrderPage.m_Order.customer, 0, sizeof m_OrderPage.m_Order.customer);
-            std::memcpy(m_OrderPage.m_Order.customer, static_cast<LPCSTR>(LoginAccount),
-                        std::min<size_t>(length, sizeof m_OrderPage.m_Order.customer));
+            PutField(m_OrderPage.m_Order.customer, sizeof m_OrderPage.m_Order.customer, LoginAccount);
             m_OrderPage.UpdateData(FALSE);
         }
     }
@@ -773,8 +779,11 @@ void CConsignDlg::TakeCopyData(const COPYDATASTRUCT *data)
     ActivatePage(0);
     FillOrderFromCommandLine(record);
     m_OrderPage.GotoDlgCtrl(m_OrderPage.GetDlgItem(1012));
+    // Top-most for a moment raises the sheet; a sheet pinned on the options
+    // page stays top-most.
     SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (!m_OtherPage.IsAlwaysOnTop())
+        SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     if (!IsWindowVisible())
         ShowSheet(true);
     SetForegroundWindow();

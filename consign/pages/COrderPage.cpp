@@ -20,6 +20,7 @@
 #include "consign/pages/QueryList.h"
 #include "consign/pages/SheetStatus.h"
 #include "consign/session/ConsignState.h"
+#include "consign/session/Helpers.h"
 #include "platform/appframe/CColorDialog.h"
 #include "platform/appframe/CDC.h"
 #include "platform/appframe/CDataExchange.h"
@@ -65,14 +66,6 @@ CString Trimmed(const CString &text)
     t.TrimLeft();
     t.TrimRight();
     return t;
-}
-
-CString FieldText(const char *field, size_t width) { return CString(field, static_cast<int>(strnlen(field, width))); }
-
-void PutField(char *field, size_t width, const char *text)
-{
-    std::memset(field, 0, width);
-    std::memcpy(field, text, strnlen(text, width));
 }
 
 // A price text the gateway can read: digits with at most one point, at most 8
@@ -554,7 +547,7 @@ bool COrderPage::LoadTradeCodes(const CContractRecord &contract, const CString &
     m_TradeCodeBox.ResetContent();
     for (const CClientModeRecord &r : ClientModeList)
         if (r.text[20] == contract.exchange)
-            m_TradeCodeBox.AddString(Trimmed(FieldText(r.text, 10)));
+            m_TradeCodeBox.AddString(TrimmedField(r.text, 10));
     m_TradeCodeBox.SetCurSel(0);
     return true;
 }
@@ -692,7 +685,7 @@ bool COrderPage::CheckCustomerCode(CString &customer)
     customer = Trimmed(customer.Left(10));
     bool known = !customer.IsEmpty() && customer[0] == '*' && !ClientList.empty();
     for (const CClientRecord &r : ClientList)
-        if (!known && customer == Trimmed(FieldText(r.customer, sizeof r.customer)))
+        if (!known && customer == TrimmedField(r.customer, sizeof r.customer))
             known = true;
     if (known)
         return true;
@@ -901,12 +894,12 @@ bool COrderPage::SendCommandLineOrder(const CCmdLineOrder &record)
         Log(line);
         return false;
     };
-    auto text = [](const char *field) { return Trimmed(FieldText(field, 19)); };
+    auto text = [](const char *field) { return TrimmedField(field, 19); };
     const CString direction = text(record.direction), openClose = text(record.openClose), hedge = text(record.hedge);
     const CString tradeCode = text(record.tradeCode), quantity = text(record.quantity), price = text(record.price);
     bool known = false;
     for (const CClientRecord &r : ClientList)
-        known = known || Trimmed(FieldText(r.customer, sizeof r.customer)) == LoginAccount;
+        known = known || TrimmedField(r.customer, sizeof r.customer) == LoginAccount;
     if (!known)
         return refuse("客户不存在");
     CString contract;

@@ -176,6 +176,11 @@ void COtherPage::OnAlwaysOnTop()
                        SWP_NOMOVE | SWP_NOSIZE);
 }
 
+bool COtherPage::IsAlwaysOnTop() const
+{
+    return m_OnTopButton.m_hWnd ? m_OnTopButton.GetCheck() == BST_CHECKED : m_bAlwaysOnTop != 0;
+}
+
 void COtherPage::OnChangePassword()
 {
     UpdateData(TRUE);

@@ -30,6 +30,9 @@ public:
     // Writes SysModal, InfoPopup, SystemInfo, ManualInfo, ErrorInfo ("1" or "0")
     // and InfoWindowStay to [Config] of the settings file.
     void SaveOptions() const;
+    // "始终在顶层" as the user left it: the box while the page exists, else the
+    // stored option.
+    bool IsAlwaysOnTop() const;
 
     win::CButton m_OnTopButton;
     win::CString m_strOldPassword;

@@ -10,6 +10,7 @@
 #include "consign/pages/PageTemplates.h"
 #include "consign/pages/SheetStatus.h"
 #include "consign/session/ConsignState.h"
+#include "consign/session/Helpers.h"
 #include "platform/appframe/CDataExchange.h"
 #include "platform/appframe/CWinApp.h"
 #include "platform/appframe/CommCtrl.h"
@@ -75,17 +76,6 @@ CString Trimmed(CString text)
     text.TrimLeft();
     text.TrimRight();
     return text;
-}
-
-CString FieldText(const char *field, size_t width)
-{
-    return Trimmed(CString(field, static_cast<int>(strnlen(field, width))));
-}
-
-void PutField(char *field, size_t width, const char *text)
-{
-    std::memset(field, 0, width);
-    std::memcpy(field, text, strnlen(text, width));
 }
 
 // A whole number from `min` to `max` in `text`, else false.
@@ -266,7 +256,7 @@ void CPLSZDlg::ListMembers()
     m_MemberList.DeleteAllItems();
     if (m_nGroup < BatchGroupTable.size())
         for (const CBatchMemberRecord &m : BatchGroupTable[m_nGroup])
-            AddMemberRow(m.priority, FieldText(m.trader, sizeof m.trader), FieldText(m.customer, sizeof m.customer),
+            AddMemberRow(m.priority, TrimmedField(m.trader, sizeof m.trader), TrimmedField(m.customer, sizeof m.customer),
                          m.quantity);
     SortByPriority();
     ShowNextPriority();
@@ -352,7 +342,7 @@ bool CPLSZDlg::CheckMemberCustomer(CString &customer)
     customer = Trimmed(customer.Left(10));
     bool known = !customer.IsEmpty() && customer[0] == '*' && !ClientList.empty();
     for (const CClientRecord &r : ClientList)
-        known = known || (!customer.IsEmpty() && customer == FieldText(r.customer, sizeof r.customer));
+        known = known || (!customer.IsEmpty() && customer == TrimmedField(r.customer, sizeof r.customer));
     if (known)
         return true;
     AfxMessageBox("客户不存在");

@@ -7,6 +7,7 @@
 
 #include "consign/pages/OrderWords.h"
 #include "consign/session/ConsignState.h"
+#include "consign/session/Helpers.h"
 #include "platform/appframe/CDataExchange.h"
 #include "platform/appframe/CWinApp.h"
 #include "platform/appframe/DialogTemplate.h"
@@ -39,14 +40,6 @@ const DialogItemTemplate FillItems[] = {
     {"Button", IDCANCEL, 120, 78, 50, 14, BS_PUSHBUTTON | WS_TABSTOP, 0, "取消"},
 };
 
-CString FieldText(const char *field, size_t width)
-{
-    CString text(field, static_cast<int>(strnlen(field, width)));
-    text.TrimLeft();
-    text.TrimRight();
-    return text;
-}
-
 void Refuse(CDataExchange *pDX, const char *text)
 {
     ConsignLog().WriteLine(text, 1);
@@ -64,15 +57,15 @@ CPreOrderFillDlg::CPreOrderFillDlg(COrderRecord &order, CWnd *pParent) : CDialog
 BOOL CPreOrderFillDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    SetDlgItemText(1190, FieldText(m_Order.customer, sizeof m_Order.customer));
+    SetDlgItemText(1190, TrimmedField(m_Order.customer, sizeof m_Order.customer));
     SetDlgItemText(1191, DirectionWord(m_Order.flags));
-    SetDlgItemText(1192, FieldText(m_Order.contract, sizeof m_Order.contract));
+    SetDlgItemText(1192, TrimmedField(m_Order.contract, sizeof m_Order.contract));
     SetDlgItemText(1193, OpenCloseWord(m_Order.flags));
     SetDlgItemText(1194, HedgeWord(m_Order.flags));
     char volume[16];
     std::snprintf(volume, sizeof volume, "%d", m_Order.volume);
     SetDlgItemText(1091, volume);
-    const CString price = FieldText(m_Order.price, sizeof m_Order.price);
+    const CString price = TrimmedField(m_Order.price, sizeof m_Order.price);
     SetDlgItemText(1007, price);
     SendDlgItemMessage(1091, EM_LIMITTEXT, 7);
     SendDlgItemMessage(1007, EM_LIMITTEXT, 6);

@@ -14,6 +14,7 @@
 #include "consign/pages/PreOrderStore.h"
 #include "consign/pages/SheetStatus.h"
 #include "consign/session/ConsignState.h"
+#include "consign/session/Helpers.h"
 #include "platform/appframe/CDataExchange.h"
 #include "platform/appframe/CWinApp.h"
 #include "platform/appframe/CommCtrl.h"
@@ -40,20 +41,6 @@ const DialogItemTemplate PreOrderItems[] = {
     {"Button", 1011, 242, 40, 40, 14, ButtonStyle, 0, "清空"},
     {"Button", 1012, 242, 58, 40, 14, ButtonStyle, 0, "全发"},
 };
-
-CString FieldText(const char *field, size_t width)
-{
-    CString text(field, static_cast<int>(strnlen(field, width)));
-    text.TrimLeft();
-    text.TrimRight();
-    return text;
-}
-
-void PutField(char *field, size_t width, const char *text)
-{
-    std::memset(field, 0, width);
-    std::memcpy(field, text, strnlen(text, width));
-}
 
 void Log(const char *text) { ConsignLog().WriteLine(text, 1); }
 
@@ -122,16 +109,16 @@ void CPreOrderPage::RefreshList(const COrderRecord *select)
     m_List.DeleteAllItems();
     int row = 0;
     for (const COrderRecord &order : PreOrderList) {
-        m_List.InsertItem(row, FieldText(order.customer, sizeof order.customer));
-        m_List.SetItemText(row, 1, FieldText(order.contract, sizeof order.contract));
+        m_List.InsertItem(row, TrimmedField(order.customer, sizeof order.customer));
+        m_List.SetItemText(row, 1, TrimmedField(order.contract, sizeof order.contract));
         m_List.SetItemText(row, 2, DirectionWord(order.flags));
         char volume[16];
         std::snprintf(volume, sizeof volume, "%d", order.volume);
         m_List.SetItemText(row, 3, volume);
-        m_List.SetItemText(row, 4, FieldText(order.price, sizeof order.price));
+        m_List.SetItemText(row, 4, TrimmedField(order.price, sizeof order.price));
         m_List.SetItemText(row, 5, OpenCloseWord(order.flags));
         m_List.SetItemText(row, 6, HedgeWord(order.flags));
-        m_List.SetItemText(row, 7, FieldText(order.tradeCode, sizeof order.tradeCode));
+        m_List.SetItemText(row, 7, TrimmedField(order.tradeCode, sizeof order.tradeCode));
         if (&order == select) {
             m_List.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
             m_List.EnsureVisible(row, FALSE);
@@ -142,7 +129,7 @@ void CPreOrderPage::RefreshList(const COrderRecord *select)
 
 bool CPreOrderPage::Complete(COrderRecord &copy)
 {
-    if (copy.volume != 0 && !FieldText(copy.price, sizeof copy.price).IsEmpty())
+    if (copy.volume != 0 && !TrimmedField(copy.price, sizeof copy.price).IsEmpty())
         return true;
     CPreOrderFillDlg fill(copy, this);
     return fill.DoModal() == IDOK;
@@ -183,7 +170,7 @@ void CPreOrderPage::OnSendSelected()
         } else {
             size_t group = 0;
             CString batchName;
-            if (SelectBatchGroup(FieldText(copy.customer, sizeof copy.customer), this, group, batchName) !=
+            if (SelectBatchGroup(TrimmedField(copy.customer, sizeof copy.customer), this, group, batchName) !=
                 BatchSelection::chosen)
                 break;
             std::vector<COrderRecord> members;
@@ -232,7 +219,7 @@ void CPreOrderPage::OnSendAll()
         size_t group = 0;
         CString batchName;
         const BatchSelection chosen =
-            SelectBatchGroup(FieldText(copy.customer, sizeof copy.customer), this, group, batchName);
+            SelectBatchGroup(TrimmedField(copy.customer, sizeof copy.customer), this, group, batchName);
         if (chosen == BatchSelection::cancelled)
             break;
         std::vector<COrderRecord> members;

@@ -10,6 +10,7 @@
 #include "consign/pages/OrderWords.h"
 #include "consign/pages/PageTemplates.h"
 #include "consign/session/ConsignState.h"
+#include "consign/session/Helpers.h"
 #include "platform/appframe/CDataExchange.h"
 #include "platform/appframe/CommCtrl.h"
 #include "platform/appframe/DialogTemplate.h"
@@ -87,12 +88,6 @@ std::string MergeKey(const BYTE *deal)
     return key;
 }
 
-void PutText(BYTE *record, int at, size_t width, std::string_view text)
-{
-    std::memset(record + at, 0, width);
-    std::memcpy(record + at, text.data(), text.size() < width ? text.size() : width);
-}
-
 } // namespace
 
 void MergeDeals(const std::list<CDealRecord> &deals, std::list<CDealRecord> &merged)
@@ -108,8 +103,8 @@ void MergeDeals(const std::list<CDealRecord> &deals, std::list<CDealRecord> &mer
                 BYTE *a = at->second->data;
                 SetRecordNumber(a, D::bought, static_cast<int32_t>(Volume(a, D::bought) + Volume(deal.data, D::bought)));
                 SetRecordNumber(a, D::sold, static_cast<int32_t>(Volume(a, D::sold) + Volume(deal.data, D::sold)));
-                PutText(a, D::dealNumber, 11, "合并");
-                PutText(a, D::system, 11, "合并");
+                PutField(a + D::dealNumber, 11, "合并");
+                PutField(a + D::system, 11, "合并");
                 continue;
             }
             merged.push_back(deal);

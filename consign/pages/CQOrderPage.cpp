@@ -12,6 +12,7 @@
 #include "consign/pages/OrderWords.h"
 #include "consign/pages/PageTemplates.h"
 #include "consign/session/ConsignState.h"
+#include "consign/session/Helpers.h"
 #include "platform/appframe/CDataExchange.h"
 #include "platform/appframe/CWinApp.h"
 #include "platform/appframe/CommCtrl.h"
@@ -45,11 +46,6 @@ const DialogItemTemplate OrdersItems[] = {
 const char *const FilterKeys[3] = {"OrderDealed", "OrderDeleted", "OrderError"};
 
 bool IsCancelled(char status) { return status == 'd' || status == 'm' || status == 'q'; }
-
-void PutText(char *field, size_t width, std::string_view text)
-{
-    std::memcpy(field, text.data(), text.size() < width ? text.size() : width);
-}
 
 } // namespace
 
@@ -178,18 +174,18 @@ bool CQOrderPage::OnCancelReport(const COrderRecord &report)
 void CQOrderPage::SendCancel(const BYTE *r, char status, bool withTrader)
 {
     COrderRecord cancel{};
-    PutText(cancel.account, sizeof cancel.account, RecordView(r, F::account, 10));
-    PutText(cancel.customer, sizeof cancel.customer, RecordView(r, F::customer, 10));
-    PutText(cancel.contract, sizeof cancel.contract, RecordView(r, F::contract, 10));
-    PutText(cancel.systemNumber, sizeof cancel.systemNumber, RecordView(r, F::system, 10));
+    PutField(cancel.account, sizeof cancel.account, RecordView(r, F::account, 10));
+    PutField(cancel.customer, sizeof cancel.customer, RecordView(r, F::customer, 10));
+    PutField(cancel.contract, sizeof cancel.contract, RecordView(r, F::contract, 10));
+    PutField(cancel.systemNumber, sizeof cancel.systemNumber, RecordView(r, F::system, 10));
     cancel.volume = RecordNumber(r, F::volume);
-    PutText(cancel.price, sizeof cancel.price, RecordView(r, F::price, 8));
+    PutField(cancel.price, sizeof cancel.price, RecordView(r, F::price, 8));
     cancel.orderNumber = RecordNumber(r, F::number);
     cancel.status = status;
     cancel.flags = static_cast<BYTE>((r[F::closeToday] == '1' ? 8 : 0) | (r[F::hedge] == '1' ? 4 : 0) |
                                      (r[F::openClose] == '0' ? 2 : 0) | (r[F::direction] == '0' ? 1 : 0));
     if (withTrader)
-        PutText(cancel.batchName, sizeof cancel.batchName, static_cast<LPCSTR>(LoginAccount));
+        PutField(cancel.batchName, sizeof cancel.batchName, static_cast<LPCSTR>(LoginAccount));
     const char letter = ContractExchangeLetter(cancel);
     TheTradeSession().SendCancelOrder(cancel, letter);
 }

@@ -9,6 +9,7 @@
 #include "consign/pages/PageTemplates.h"
 #include "consign/pages/VarietyName.h"
 #include "consign/session/ConsignState.h"
+#include "consign/session/Helpers.h"
 #include "consign/session/RecordLists.h"
 #include "platform/appframe/CDataExchange.h"
 #include "platform/appframe/CEdit.h"
@@ -180,8 +181,7 @@ void CQPositionPage::MakeClosingOrder(int row, int column)
     const CString tradeCode = RecordText(Bytes(*p), 72, 10);
     if (!tradeCode.IsEmpty()) {
         order.m_TradeCodeBox.SetCurSel(order.m_TradeCodeBox.AddString(tradeCode));
-        std::memset(order.m_Order.tradeCode, 0, sizeof order.m_Order.tradeCode);
-        std::memcpy(order.m_Order.tradeCode, static_cast<LPCSTR>(tradeCode), tradeCode.GetLength());
+        PutField(order.m_Order.tradeCode, sizeof order.m_Order.tradeCode, tradeCode);
     }
     order.m_Order.flags = static_cast<BYTE>((buyColumn ? 0 : 1) | (today ? 8 : 0) | (p->hedge == '0' ? 0 : 4));
     if (auto *sheet = dynamic_cast<CPropertySheet *>(GetParent()))

@@ -178,10 +178,8 @@ BOOL CQSettlePage::OnSetActive()
 {
     m_CustomerBox.ResetContent();
     for (CClientRecord &client : ClientList) {
-        char *customer = client.customer;
-        customer[sizeof client.customer - 1] = 0;
-        TrimBoth(customer);
-        m_CustomerBox.AddString(customer);
+        TrimField(client.customer, sizeof client.customer);
+        m_CustomerBox.AddString(FieldText(client.customer, sizeof client.customer));
     }
     m_CustomerBox.SetCurSel(0);
     char size[80] = {};

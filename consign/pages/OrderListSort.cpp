@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "consign/pages/OrderWords.h"
+#include "consign/session/Helpers.h"
 #include "consign/session/RecordLists.h"
 
 using namespace win;
@@ -20,11 +21,7 @@ constexpr size_t OrderNumberAt = 20, SystemNumberAt = 24, ContractAt = 35, Statu
                  TradeCodeAt = 146;
 constexpr size_t TradeCodeWidth = sizeof(COrderQueryRecord) - TradeCodeAt;
 
-std::string_view Field(const BYTE *record, size_t at, size_t width)
-{
-    const char *text = reinterpret_cast<const char *>(record + at);
-    return std::string_view(text, strnlen(text, width));
-}
+std::string_view Field(const BYTE *record, size_t at, size_t width) { return FieldView(record + at, width); }
 
 uint32_t Number(const BYTE *record, size_t at)
 {

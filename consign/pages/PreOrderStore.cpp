@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "consign/session/Helpers.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Text.h"
 #include "platform/win/Time.h"
@@ -32,11 +33,8 @@ void ReadField(LPCSTR section, LPCSTR key, char *field, size_t width, LPCSTR fil
 {
     char text[TextSize] = {};
     GetPrivateProfileStringA(section, key, "", text, TextSize, file);
-    GbkCopyToField(field, width, text);
+    PutField(field, width, text);
 }
-
-// Text of a fixed-width record field that need not end with a NUL.
-std::string FieldText(const char *field, size_t width) { return std::string(field, strnlen(field, width)); }
 
 } // namespace
 
@@ -68,10 +66,10 @@ int LoadPreOrderList(LPCSTR file, LPCSTR account, std::list<COrderRecord> &list,
         if (GetPrivateProfileSectionA(section, probe, sizeof probe, file) == 0)
             break;
         COrderRecord order{};
-        GbkCopyToField(order.account, sizeof order.account, account);
+        PutField(order.account, sizeof order.account, account);
         char number[16];
         std::snprintf(number, sizeof number, "%04d", localNumber);
-        GbkCopyToField(order.localNumber, sizeof order.localNumber, number);
+        PutField(order.localNumber, sizeof order.localNumber, number);
         ReadField(section, "custid", order.customer, sizeof order.customer, file);
         ReadField(section, "contr", order.contract, sizeof order.contract, file);
         ReadField(section, "price", order.price, sizeof order.price, file);
@@ -103,20 +101,20 @@ void SavePreOrderList(LPCSTR file, LPCSTR account, const std::list<COrderRecord>
         char section[32], number[16];
         EntrySection(section, n);
         std::string keys;
-        auto add = [&keys](const char *key, const std::string &value) {
+        auto add = [&keys](const char *key, std::string_view value) {
             keys += key;
             keys += '=';
             keys += value;
             keys += '\0';
         };
-        add("contr", FieldText(order.contract, sizeof order.contract));
-        add("custid", FieldText(order.customer, sizeof order.customer));
-        add("price", FieldText(order.price, sizeof order.price));
+        add("contr", FieldView(order.contract, sizeof order.contract));
+        add("custid", FieldView(order.customer, sizeof order.customer));
+        add("price", FieldView(order.price, sizeof order.price));
         std::snprintf(number, sizeof number, "%d", order.volume);
         add("vol", number);
         std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(order.flags));
         add("flag", number);
-        add("map_no", FieldText(order.tradeCode, sizeof order.tradeCode));
+        add("map_no", FieldView(order.tradeCode, sizeof order.tradeCode));
         keys += '\0';
         WritePrivateProfileSectionA(section, keys.c_str(), file);
         ++n;

@@ -8,6 +8,7 @@
 #include "consign/pages/OrderWords.h"
 #include "consign/pages/SheetStatus.h"
 #include "consign/session/ConsignState.h"
+#include "consign/session/Helpers.h"
 #include "platform/appframe/CommCtrl.h"
 #include "platform/win/Profile.h"
 
@@ -61,17 +62,9 @@ const QueryColumn OrderColumns[11] = {
     {"交易编码", LVCFMT_LEFT, 100}, {"备注", LVCFMT_LEFT, 100},
 };
 
-std::string_view RecordView(const BYTE *record, int at, size_t width)
-{
-    const char *text = reinterpret_cast<const char *>(record + at);
-    return std::string_view(text, strnlen(text, width));
-}
+std::string_view RecordView(const BYTE *record, int at, size_t width) { return FieldView(record + at, width); }
 
-CString RecordText(const BYTE *record, int at, size_t width)
-{
-    const std::string_view text = RecordView(record, at, width);
-    return CString(text.data(), static_cast<int>(text.size()));
-}
+CString RecordText(const BYTE *record, int at, size_t width) { return FieldText(record + at, width); }
 
 CString OrderVolumeText(const BYTE *record)
 {

@@ -4,6 +4,7 @@
 
 #include "consign/session/RecordLists.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Text.h"
 
 using namespace win;
 
@@ -48,6 +49,54 @@ char *GetField(const char *source, char *destination, char separator, int n, int
     }
     destination[copied] = 0;
     return destination;
+}
+
+std::string_view FieldView(const void *field, size_t width)
+{
+    const char *text = static_cast<const char *>(field);
+    return std::string_view(text, strnlen(text, width));
+}
+
+CString FieldText(const void *field, size_t width)
+{
+    const std::string_view text = FieldView(field, width);
+    return CString(text.data(), static_cast<int>(text.size()));
+}
+
+namespace {
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+} // namespace
+
+CString TrimmedField(const void *field, size_t width)
+{
+    const std::string_view text = Trimmed(FieldView(field, width));
+    return CString(text.data(), static_cast<int>(text.size()));
+}
+
+void PutField(void *field, size_t width, std::string_view text)
+{
+    GbkCopyToField(static_cast<char *>(field), width, text);
+}
+
+void PutField(void *field, size_t width, const char *text)
+{
+    PutField(field, width, std::string_view(text ? text : ""));
+}
+
+void TrimField(void *field, size_t width)
+{
+    const std::string_view text = Trimmed(FieldView(field, width));
+    char *start = static_cast<char *>(field);
+    std::memmove(start, text.data(), text.size());
+    std::memset(start + text.size(), 0, width - text.size());
 }
 
 char *PadLeft(char *text, int width, char fill)
@@ -162,13 +211,8 @@ int CheckClientExists(const char *customer)
     if (ClientList.empty())
         return 0;
     for (CClientRecord &client : ClientList) {
-        // The field need not be terminated: trim a terminated copy and write it back.
-        char number[sizeof client.customer + 1] = {};
-        std::memcpy(number, client.customer, sizeof client.customer);
-        TrimBoth(number);
-        std::memset(client.customer, 0, sizeof client.customer);
-        std::memcpy(client.customer, number, std::strlen(number));
-        if (std::strcmp(number, customer) == 0)
+        TrimField(client.customer, sizeof client.customer);
+        if (FieldView(client.customer, sizeof client.customer) == customer)
             return 1;
     }
     MessageBoxA(0, "客户不存在", nullptr, MB_OK);

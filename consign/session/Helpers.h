@@ -3,6 +3,9 @@
 // virtual keys, and the customer-number check against the customer list.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 #include "platform/win/CString.h"
 #include "platform/win/Registry.h"
 #include "platform/win/WinTypes.h"
@@ -19,6 +22,20 @@ char *GetField(const char *source, char *destination, char separator, int n, int
 // Right-aligns the text in a field of `width` characters, filling the front with
 // `fill`; a longer text is cut to the width. The buffer must hold width + 1 bytes.
 char *PadLeft(char *text, int width, char fill);
+
+// Fixed-width text fields of records (customer, contract, trade code, account
+// ...), which need not end with a NUL: a field of 10 bytes holds a customer of
+// 10 characters. The text runs to the first NUL or to the field's end.
+std::string_view FieldView(const void *field, size_t width);
+win::CString FieldText(const void *field, size_t width);
+// The same without the blanks and tabs around it.
+win::CString TrimmedField(const void *field, size_t width);
+// Zero-fills the field and copies the text in, cut to the width on a
+// character boundary.
+void PutField(void *field, size_t width, std::string_view text);
+void PutField(void *field, size_t width, const char *text);
+// Trims the field's text in place, zero-filling what the blanks took.
+void TrimField(void *field, size_t width);
 
 // Remove blanks and tabs at the end, at the start, or both.
 char *TrimRight(char *text);
@@ -37,6 +54,6 @@ void ReadRegistryValue(win::HKEY root, const char *subKey, const char *valueName
 win::CString GetKeyName(int virtualKey);
 
 // 1 when the customer number is in the customer list ("*" stands for all), each
-// stored number being trimmed of blanks in place first; 0 silently for an empty
+// stored number being trimmed of blanks in place first (TrimField); 0 silently for an empty
 // number or list, else 0 after the message box "客户不存在".
 int CheckClientExists(const char *customer);

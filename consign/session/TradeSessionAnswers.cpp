@@ -16,13 +16,6 @@ using namespace win;
 
 namespace {
 
-// A fixed-width text field, which need not be terminated.
-CString FieldText(const BYTE *field, int width)
-{
-    const char *p = reinterpret_cast<const char *>(field);
-    return CString(p, static_cast<int>(strnlen(p, static_cast<size_t>(width))));
-}
-
 const char *DirectionWord(BYTE flags)
 {
     return (flags & 1) ? "买" : "\xA3\xA0卖";

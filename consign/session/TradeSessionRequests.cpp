@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "consign/session/Helpers.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Thread.h"
 #include "platform/win/Time.h"
@@ -14,15 +15,6 @@ using namespace win;
 
 namespace {
 
-// Copies at most `width` bytes of the text into a zero-filled field.
-void PutText(BYTE *field, LPCSTR text, int width)
-{
-    if (!text)
-        return;
-    const size_t length = strnlen(text, static_cast<size_t>(width));
-    std::memcpy(field, text, length);
-}
-
 constexpr int PROCEDURE_BODY = 188;
 constexpr int QUERY_BODY = 61;
 
@@ -30,15 +22,15 @@ constexpr int QUERY_BODY = 61;
 void StartProcedure(BYTE *body, LPCSTR user, LPCSTR customer, BYTE kind, LPCSTR name)
 {
     std::memset(body, 0, PROCEDURE_BODY);
-    PutText(body, user, 10);
-    PutText(body + 10, customer, 10);
+    PutField(body, 10, user);
+    PutField(body + 10, 10, customer);
     body[20] = kind;
-    PutText(body + 147, name, 40);
+    PutField(body + 147, 40, name);
 }
 
 void PutParameter(BYTE *body, int n, LPCSTR text)
 {
-    PutText(body + 21 + 20 * (n - 1), text, 20);
+    PutField(body + 21 + 20 * (n - 1), 20, text);
 }
 
 // Whether a procedure answer is the one of this kind.
@@ -60,21 +52,21 @@ bool CTradeSession::RefuseNotLoggedIn()
 void CTradeSession::BuildLogin(BYTE *body, BYTE loginKind)
 {
     std::memset(body, 0, 99);
-    PutText(body, "consign", 10);
-    PutText(body + 10, m_strUserId, 10);
+    PutField(body, 10, "consign");
+    PutField(body + 10, 10, m_strUserId);
     if (loginKind == 7)
-        PutText(body + 20, m_strUserId, 10);
-    PutText(body + 30, m_strPassword, 15);
+        PutField(body + 20, 10, m_strUserId);
+    PutField(body + 30, 15, m_strPassword);
     CString local;
     UINT port = 0;
     if (GetSockName(local, port))
-        PutText(body + 46, local, 15);
+        PutField(body + 46, 15, local);
     body[62] = '*';
     body[63] = loginKind;
     char first[13], second[13];
     GetAdapterAddresses(first, second);
-    PutText(body + 65, first, 12);
-    PutText(body + 77, second, 12);
+    PutField(body + 65, 12, first);
+    PutField(body + 77, 12, second);
 }
 
 bool CTradeSession::Login(char marker, BYTE loginKind, LPCSTR account, LPCSTR password,
@@ -147,9 +139,9 @@ bool CTradeSession::SendLogout(BYTE stay)
     if (stay == 0)
         m_bLoggedIn = 0;
     BYTE body[22] = {};
-    PutText(body, m_strUserId, 10);
+    PutField(body, 10, m_strUserId);
     if (m_LoginKind == 7)
-        PutText(body + 10, m_strUserId, 10);
+        PutField(body + 10, 10, m_strUserId);
     body[20] = m_LoginKind;
     body[21] = stay;
     return SendRequest(51, body, sizeof body);
@@ -164,7 +156,7 @@ bool CTradeSession::SendOrderRecord(BYTE code, const COrderRecord &order, char m
     WriteBig32(reinterpret_cast<BYTE *>(&wire.volume2), static_cast<DWORD>(order.volume2));
     if (code == 52) {
         std::memset(wire.batchName, 0, sizeof wire.batchName + 2);
-        PutText(reinterpret_cast<BYTE *>(wire.batchName), batchName, 10);
+        PutField(reinterpret_cast<BYTE *>(wire.batchName), 10, batchName);
     }
     return SendRequest(code, &wire, sizeof wire, marker);
 }
@@ -202,12 +194,12 @@ bool CTradeSession::ChangeTradePassword(LPCSTR account, LPCSTR oldPassword, LPCS
     if (RefuseNotLoggedIn())
         return false;
     BYTE body[68] = {};
-    PutText(body, account, 10);
+    PutField(body, 10, account);
     if (m_LoginKind == 7)
-        PutText(body + 10, account, 10);
-    PutText(body + 20, oldPassword, 16);
-    PutText(body + 36, newPassword, 16);
-    PutText(body + 52, newPassword, 16);
+        PutField(body + 10, 10, account);
+    PutField(body + 20, 16, oldPassword);
+    PutField(body + 36, 16, newPassword);
+    PutField(body + 52, 16, newPassword);
     m_bTradePasswordAnswered = 0;
     if (!SendRequest(54, body, sizeof body))
         return false;
@@ -229,16 +221,16 @@ bool CTradeSession::SendQuery(BYTE code, LPCSTR extra, char first, char marker)
 {
     BYTE body[QUERY_BODY] = {};
     body[0] = static_cast<BYTE>(first);
-    PutText(body + 1, m_strUserId, 10);
+    PutField(body + 1, 10, m_strUserId);
     if (m_LoginKind == 7)
-        PutText(body + 11, m_strUserId, 10);
+        PutField(body + 11, 10, m_strUserId);
     else if (code == 59)
         body[11] = '#';
-    PutText(body + 21, m_strUserId, 10);
-    PutText(body + 31, m_strUserId, 10);
-    PutText(body + 41, extra, 10);
+    PutField(body + 21, 10, m_strUserId);
+    PutField(body + 31, 10, m_strUserId);
+    PutField(body + 41, 10, extra);
     if (code == 76)
-        PutText(body + 51, extra, 10);
+        PutField(body + 51, 10, extra);
     return SendRequest(code, body, sizeof body, marker);
 }
 
@@ -248,7 +240,7 @@ bool CTradeSession::QueryClients(bool wait)
         return false;
     BYTE body[QUERY_BODY] = {};
     body[0] = '*';
-    PutText(body + 1, m_strUserId, 10);
+    PutField(body + 1, 10, m_strUserId);
     if (!SendRequest(57, body, sizeof body))
         return false;
     return !wait || WaitForAnswer(185, false);
@@ -282,10 +274,10 @@ bool CTradeSession::SendContractRequest(LPCSTR contract)
 bool CTradeSession::QueryMaxOpen(LPCSTR customer, LPCSTR contract, char direction)
 {
     BYTE body[44] = {};
-    PutText(body, m_strUserId, 10);
-    PutText(body + 10, customer, 10);
-    PutText(body + 20, contract, 10);
-    PutText(body + 30, m_strUserId, 10);
+    PutField(body, 10, m_strUserId);
+    PutField(body + 10, 10, customer);
+    PutField(body + 20, 10, contract);
+    PutField(body + 30, 10, m_strUserId);
     body[40] = static_cast<BYTE>(direction);
     return SendRequest(80, body, sizeof body);
 }
@@ -293,10 +285,10 @@ bool CTradeSession::QueryMaxOpen(LPCSTR customer, LPCSTR contract, char directio
 bool CTradeSession::QuerySettleFlag(LPCSTR customer, BYTE kind, LPCSTR item)
 {
     BYTE body[43] = {};
-    PutText(body, m_strUserId, 10);
-    PutText(body + 10, customer, 10);
+    PutField(body, 10, m_strUserId);
+    PutField(body + 10, 10, customer);
     body[20] = kind;
-    PutText(body + 21, item, 21);
+    PutField(body + 21, 21, item);
     return SendRequest(82, body, sizeof body) && WaitForAnswer(210, false);
 }
 
@@ -304,12 +296,12 @@ bool CTradeSession::QueryClientMode(char marker, LPCSTR traderId)
 {
     BYTE body[QUERY_BODY] = {};
     body[0] = static_cast<BYTE>(marker);
-    PutText(body + 1, m_strUserId, 10);
-    PutText(body + 11, traderId, 10);
-    PutText(body + 21, m_strUserId, 10);
-    PutText(body + 31, m_strUserId, 10);
+    PutField(body + 1, 10, m_strUserId);
+    PutField(body + 11, 10, traderId);
+    PutField(body + 21, 10, m_strUserId);
+    PutField(body + 31, 10, m_strUserId);
     if (m_LoginKind == 7)
-        PutText(body + 41, "cltmode", 10);
+        PutField(body + 41, 10, "cltmode");
     return SendRequest(85, body, sizeof body, marker) && WaitForAnswer(213, false);
 }
 
@@ -318,13 +310,13 @@ bool CTradeSession::SubmitBankTransfer(LPCSTR customer, char value, LPCSTR text4
 {
     BYTE body[169] = {};
     body[14] = static_cast<BYTE>(value);
-    PutText(body + 15, m_strUserId, 10);
-    PutText(body + 25, customer, 10);
-    PutText(body + 35, text16c, 16);
-    PutText(body + 51, text16a, 16);
-    PutText(body + 67, text16b, 16);
-    PutText(body + 83, direction, 2);
-    PutText(body + 86, text40, 40);
+    PutField(body + 15, 10, m_strUserId);
+    PutField(body + 25, 10, customer);
+    PutField(body + 35, 16, text16c);
+    PutField(body + 51, 16, text16a);
+    PutField(body + 67, 16, text16b);
+    PutField(body + 83, 2, direction);
+    PutField(body + 86, 40, text40);
     if (!SendRequest(34, body, sizeof body) || !WaitForAnswer(162, false))
         return false;
     Listener().ShowBankInfo("");
@@ -344,7 +336,7 @@ bool CTradeSession::SendBatchGroups(int value)
     constexpr int PER_PACKET = 139;
     BYTE body[PER_PACKET * sizeof(CBatchMemberRecord)];
     CBatchMemberRecord lead = {};
-    PutText(reinterpret_cast<BYTE *>(lead.trader), m_strUserId, 10);
+    PutField(reinterpret_cast<BYTE *>(lead.trader), 10, m_strUserId);
     WriteBig16(reinterpret_cast<BYTE *>(&lead.group), static_cast<WORD>(value));
     std::memcpy(body, &lead, sizeof lead);
     int count = 1;
@@ -368,14 +360,14 @@ bool CTradeSession::SendBatchGroupCommand(BYTE code, LPCSTR first, LPCSTR second
 {
     BYTE body[QUERY_BODY] = {};
     body[0] = code == 74 ? 1 : 0;
-    PutText(body + 1, m_strUserId, 10);
-    PutText(body + 21, m_strUserId, 10);
-    PutText(body + 31, m_strUserId, 10);
+    PutField(body + 1, 10, m_strUserId);
+    PutField(body + 21, 10, m_strUserId);
+    PutField(body + 31, 10, m_strUserId);
     if (first && *first)
-        PutText(body + 11, first, 10);
+        PutField(body + 11, 10, first);
     if (second && *second) {
-        PutText(body + 41, second, 10);
-        PutText(body + 51, second, 10);
+        PutField(body + 41, 10, second);
+        PutField(body + 51, 10, second);
     }
     return SendRequest(code, body, sizeof body);
 }
@@ -444,8 +436,8 @@ bool CTradeSession::QueryMaxPosition(const BYTE *pageBody, LPCSTR customer)
     BYTE body[PROCEDURE_BODY];
     std::memcpy(body, pageBody, PROCEDURE_BODY);
     std::memset(body, 0, 20);
-    PutText(body, m_strUserId, 10);
-    PutText(body + 10, m_LoginKind == 7 ? static_cast<LPCSTR>(m_strUserId) : customer, 10);
+    PutField(body, 10, m_strUserId);
+    PutField(body + 10, 10, m_LoginKind == 7 ? static_cast<LPCSTR>(m_strUserId) : customer);
     return SendProcedure(body, false, false);
 }
 

@@ -1,0 +1,122 @@
+// The main sheet against the simulated gateway: the hand-over of an order by
+// WM_COPYDATA and the window's pin, and the status button's refresh.
+#include <cstring>
+#include <string>
+
+#include "consign/session/CmdLineOrder.h"
+#include "platform/appframe/CWinApp.h"
+#include "tests/consign/pages/OrderFixture.h"
+
+using namespace win;
+
+namespace {
+
+using pagestest::Pump;
+using pagestest::PumpUntil;
+
+class SheetTest : public pagestest::OrderFixture {
+protected:
+    void Show(int page)
+    {
+        sheet->SetActivePage(page);
+        Pump(20);
+    }
+    bool TopMost() const { return (sheet->GetExStyle() & WS_EX_TOPMOST) != 0; }
+    void HandOver()
+    {
+        CCmdLineOrder r{};
+        r.requestCode = CMDLINE_ORDER_REQUEST;
+        std::strcpy(r.contract, "cu2512");
+        std::strcpy(r.price, "62300");
+        CCmdLineOrder copy = r;
+        COPYDATASTRUCT data{CMDLINE_ORDER_REQUEST, sizeof copy, &copy};
+        sheet->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    }
+    void TearDown() override
+    {
+        if (madeMain_)
+            win::AfxGetApp()->m_pMainWnd = oldMain_;
+        OrderFixture::TearDown();
+    }
+    // The sheet as the application's main window, as the program has it.
+    void OpenAsMain()
+    {
+        Open();
+        oldMain_ = win::AfxGetApp()->m_pMainWnd;
+        win::AfxGetApp()->m_pMainWnd = sheet;
+        madeMain_ = true;
+    }
+    void Pin(bool on)
+    {
+        Show(11);
+        COtherPage &options = sheet->m_OtherPage;
+        options.CheckDlgButton(1226, on ? BST_CHECKED : BST_UNCHECKED);
+        Click(options, 1226);
+    }
+    win::CWnd *oldMain_ = nullptr;
+    bool madeMain_ = false;
+};
+
+// An order handed over raises the sheet; a sheet pinned with "始终在顶层"
+// stays pinned, one that is not stays unpinned.
+TEST_F(SheetTest, HandOverKeepsTheUsersPin)
+{
+    OpenAsMain();
+    KeepPicture("sheet-after-login.png");
+    Pin(true);
+    ASSERT_TRUE(TopMost());
+    HandOver();
+    EXPECT_EQ(sheet->GetActiveIndex(), 0);
+    EXPECT_EQ(std::string(Text(Page(), 1012)), "cu2512");
+    EXPECT_TRUE(TopMost()) << "the pin is kept";
+    KeepPicture("sheet-after-handover.png");
+
+    Pin(false);
+    ASSERT_FALSE(TopMost());
+    HandOver();
+    EXPECT_FALSE(TopMost());
+}
+
+// The stored option pins the sheet before the options page was ever shown.
+TEST_F(SheetTest, HandOverKeepsTheStoredPin)
+{
+    Settings("[Config]\r\nClearAllAfterOrder=0\r\nSysModal=1\r\n");
+    OpenAsMain();
+    sheet->m_OtherPage.LoadOptions();
+    ASSERT_EQ(sheet->m_OtherPage.m_hWnd, HWND(0));
+    HandOver();
+    EXPECT_TRUE(TopMost());
+}
+
+// The status button empties the current page's lists before it asks again:
+// nothing of the old rows is left while the answer is awaited.
+TEST_F(SheetTest, StatusButtonEmptiesTheListsItAsksFor)
+{
+    Open();
+    struct Case {
+        int page;
+        CListCtrl *list;
+    } cases[] = {
+        {0, &sheet->m_OrderPage.m_OrderList},       {1, &sheet->m_QOrderPage.m_List},
+        {2, &sheet->m_QDealPage.m_List},            {3, &sheet->m_QPositionPage.m_List},
+        {4, &sheet->m_QFundPage.m_List},
+    };
+    CTradeSession &session = TheTradeSession();
+    ASSERT_TRUE(session.QueryOrders() && session.QueryDeals() && session.QueryPositions() && session.QueryFunds());
+    for (const Case &c : cases) {
+        Show(c.page);
+        ASSERT_TRUE(PumpUntil([&] { return c.list->GetItemCount() > 0; })) << c.page;
+        Click(*sheet, 137);
+        EXPECT_EQ(c.list->GetItemCount(), 0) << c.page;
+        if (c.page <= 1) {
+            EXPECT_EQ(sheet->m_OrderPage.m_OrderList.GetItemCount(), 0) << c.page;
+            EXPECT_EQ(sheet->m_QOrderPage.m_List.GetItemCount(), 0) << c.page;
+        }
+        EXPECT_EQ(StatusButton(), "刷新当前页");
+        // The answer fills the list again and enables the button.
+        ASSERT_TRUE(PumpUntil([&] { return c.list->GetItemCount() > 0; })) << c.page;
+        ASSERT_TRUE(PumpUntil([&] { return sheet->m_StatusButton.IsWindowEnabled(); })) << c.page;
+    }
+}
+
+} // namespace
