@@ -1581,16 +1581,24 @@ def gbk_field(text, size, terminated=True):
     return data
 
 
-def write_binary(path, data):
+def write_binary(path, data, private=False):
+    """Writes the file; a private one (it holds or will hold a password) is made
+    readable by its owner only, from its creation on."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, 'wb') as f:
+    if not private:
+        with open(path, 'wb') as f:
+            f.write(data)
+        return path
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    with os.fdopen(fd, 'wb') as f:
+        os.fchmod(f.fileno(), 0o600)
         f.write(data)
     return path
 
 
-def write_text(path, lines):
+def write_text(path, lines, private=False):
     """A GBK text file with CRLF line ends."""
-    return write_binary(path, ''.join(line + '\r\n' for line in lines).encode('gbk'))
+    return write_binary(path, ''.join(line + '\r\n' for line in lines).encode('gbk'), private)
 
 
 def ini_lines(sections):
@@ -2126,7 +2134,8 @@ def write_version(bin_dir):
 def write_server_list(bin_dir, model):
     """bin/server.ini: the data server as the only entry of the login dialog's list,
     chosen; its address and ports for the request and real-time clients; no proxy.
-    A balancing port of 0 makes the terminal log in at the data port directly."""
+    A balancing port of 0 makes the terminal log in at the data port directly.
+    Readable by its owner only: the login dialog saves passwords in it."""
     server = model.data_server
     balance, data, realtime = server.ports
     user, password = DEMO_DATA_ACCOUNT if model.demo else ('', '')
@@ -2137,13 +2146,14 @@ def write_server_list(bin_dir, model):
         ('Server', [('Address', server.host), ('Port', str(data)), ('R_Port', str(realtime)),
                     ('NoJH', '0' if balance else '1')]),
         ('ProxyServer', [('UseProxy', '0')]),
-    ]))]
+    ]), private=True)]
 
 
 def write_order_client_settings(bin_dir, model):
     """bin/consign.ini, the order client's settings beside it: one site with the
     gateway in its first server slot. [Login] ProxyInuse is present, so the client
-    does not take the file for an older layout and rewrite the site."""
+    does not take the file for an older layout and rewrite the site. Readable by
+    its owner only: the proxy password is saved in it."""
     gateway = model.gateway
     group = [('ServerName', GATEWAY_NAME), ('FirstServer', '1')]
     for k in (1, 2, 3):
@@ -2160,7 +2170,7 @@ def write_order_client_settings(bin_dir, model):
                    ('ProxyIP', ''), ('ProxyPort', '1080'),
                    ('ProxyUserName', ''), ('ProxyPassword', '')]),
         ('ServerGroup1', group),
-    ]))]
+    ]), private=True)]
 
 
 # ---------------------------------------------------------------------------

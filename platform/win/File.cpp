@@ -173,13 +173,17 @@ BOOL CopyNative(const std::string &from, const std::string &to, bool failIfExist
         }
     }
     CountFileOpen();
+    // The copy has the source's mode before any byte is in it: a file readable by
+    // its owner only (a settings file with a password) is never readable by
+    // others while it is copied, nor its copy afterwards.
     int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC),
-                     0666);
+                     src.st_mode & 0777);
     if (out < 0) {
         int err = errno;
         ::close(in);
         return Fail(ErrorFromErrno(err, to));
     }
+    ::fchmod(out, src.st_mode & 0777);
     NotePathCreated(to);
     std::vector<char> buffer(1 << 16);
     bool ok = true;
@@ -200,7 +204,6 @@ BOOL CopyNative(const std::string &from, const std::string &to, bool failIfExist
     if (ok) {
         const timespec times[2] = {src.st_atim, src.st_mtim};
         ::futimens(out, times);
-        ::fchmod(out, src.st_mode & 0777);
     }
     ::close(in);
     if (::close(out) != 0 && ok) {

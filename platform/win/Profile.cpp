@@ -291,8 +291,8 @@ std::optional<FileId> StampWritten(int fd, off_t size)
 // renamed over it, so that a reader sees the old or the new content and never a
 // mix. Where no new file can be made in the folder, the file is rewritten in place.
 // `written` receives the identity of the file written, when it is sure to change
-// with any later change (see StampWritten).
-bool ReplaceFile(const std::string &native, int fd, const struct stat &st, std::string_view bytes,
+// with any later change (see StampWritten). The new file has the mode `mode`.
+bool ReplaceFile(const std::string &native, int fd, const struct stat &st, mode_t mode, std::string_view bytes,
                  std::optional<FileId> &written)
 {
     written.reset();
@@ -308,6 +308,10 @@ bool ReplaceFile(const std::string &native, int fd, const struct stat &st, std::
             FailWithErrno(native);
             return false;
         }
+        // Only the owner can narrow the mode: another writer leaves it as it is.
+        if (mode != (st.st_mode & 07777)) {
+            [[maybe_unused]] int narrowed = fchmod(fd, mode);
+        }
         if (!WriteAll(fd, bytes, 0) || ftruncate(fd, size) != 0) {
             FailWithErrno(native);
             return false;
@@ -316,7 +320,7 @@ bool ReplaceFile(const std::string &native, int fd, const struct stat &st, std::
         NoteFileChanged();
         return true;
     }
-    fchmod(t, st.st_mode & 07777);
+    fchmod(t, mode);
     if (st.st_uid != geteuid() || st.st_gid != getegid()) {
         // Only a privileged writer can hand the file back to its owner; otherwise
         // it belongs to the writer, as a file the writer created would.
@@ -362,9 +366,12 @@ bool ReplaceFile(const std::string &native, int fd, const struct stat &st, std::
 // with ERROR_SHARING_VIOLATION.
 // `edit` may also hand over the parsed form of the bytes it made, which then
 // serves the next look-ups.
+// With `secret` (a password goes into the file) the file is made readable and
+// writable by its owner only: created so, or narrowed from a wider mode even when
+// the edit leaves the bytes as they are.
 using ByteEditor = std::function<bool(std::string &bytes, std::shared_ptr<const ProfileDocument> &parsed)>;
 
-BOOL EditBytes(std::string_view fileName, bool create, const ByteEditor &edit)
+BOOL EditBytes(std::string_view fileName, bool create, const ByteEditor &edit, bool secret = false)
 {
     std::string native = NativePath(fileName);
     if (native.empty())
@@ -381,7 +388,7 @@ BOOL EditBytes(std::string_view fileName, bool create, const ByteEditor &edit)
         bool created = false;
         int fd = open(native.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0 && errno == ENOENT && create) {
-            fd = open(native.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_CREAT | O_EXCL, 0666);
+            fd = open(native.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_CREAT | O_EXCL, secret ? 0600 : 0666);
             created = fd >= 0;
             if (fd < 0 && errno == EEXIST)
                 continue; // another writer created it meanwhile: edit that file
@@ -420,13 +427,19 @@ BOOL EditBytes(std::string_view fileName, bool create, const ByteEditor &edit)
             FailWithErrno(native);
         std::shared_ptr<const ProfileDocument> parsed;
         bool changed = ok && edit(bytes, parsed);
+        fstat(fd, &st);
+        const mode_t mode = (st.st_mode & 07777) & (secret ? ~mode_t(077) : ~mode_t(0));
         if (changed) {
-            fstat(fd, &st);
             std::optional<FileId> written;
-            ok = ReplaceFile(native, fd, st, bytes, written);
+            ok = ReplaceFile(native, fd, st, mode, bytes, written);
             if (ok && written && parsed)
                 Cache().Store(native, *written, std::move(parsed));
             else
+                Cache().Forget(native);
+        } else if (ok && mode != (st.st_mode & 07777)) {
+            // A password already there: the file is narrowed all the same (by its
+            // owner; another writer leaves the mode as it is).
+            if (fchmod(fd, mode) == 0)
                 Cache().Forget(native);
         }
         if (created && (!changed || !ok)) {
@@ -495,7 +508,43 @@ DWORD CopyList(const List &items, LPSTR out, DWORD nSize)
     return static_cast<DWORD>(pos);
 }
 
+// Whether a key holds a password: its name contains "password" in any case
+// ("password0", "ProxyPassword"), and a value is written to it.
+bool WritesPassword(std::string_view key, std::string_view value)
+{
+    static constexpr std::string_view kWord = "password";
+    if (value.empty() || key.size() < kWord.size())
+        return false;
+    for (size_t i = 0; i + kWord.size() <= key.size(); ++i) {
+        size_t k = 0;
+        while (k < kWord.size() && std::tolower(static_cast<unsigned char>(key[i + k])) == kWord[k])
+            ++k;
+        if (k == kWord.size())
+            return true;
+    }
+    return false;
+}
+
 std::string_view FileNameOf(LPCSTR fileName) { return fileName ? std::string_view(fileName) : std::string_view(); }
+
+// ProfileStore::Edit; with `secret` (the edit writes a password) the file is
+// made readable by its owner only: created with mode 0600, or its group and
+// other bits cleared.
+BOOL EditDocument(std::string_view fileName, bool create, const std::function<bool(ProfileDocument &)> &edit,
+                  bool secret)
+{
+    return EditBytes(
+        fileName, create,
+        [&edit](std::string &bytes, std::shared_ptr<const ProfileDocument> &parsed) {
+            ProfileDocument doc(std::move(bytes));
+            if (!edit(doc))
+                return false;
+            bytes = doc.Bytes();
+            parsed = std::make_shared<const ProfileDocument>(std::move(doc));
+            return true;
+        },
+        secret);
+}
 
 } // namespace
 
@@ -531,14 +580,7 @@ std::shared_ptr<const ProfileDocument> ProfileStore::Load(std::string_view fileN
 
 BOOL ProfileStore::Edit(std::string_view fileName, bool create, const std::function<bool(ProfileDocument &)> &edit)
 {
-    return EditBytes(fileName, create, [&edit](std::string &bytes, std::shared_ptr<const ProfileDocument> &parsed) {
-        ProfileDocument doc(std::move(bytes));
-        if (!edit(doc))
-            return false;
-        bytes = doc.Bytes();
-        parsed = std::make_shared<const ProfileDocument>(std::move(doc));
-        return true;
-    });
+    return EditDocument(fileName, create, edit, false);
 }
 
 BOOL ProfileStore::ReadBytes(std::string_view fileName, std::string &bytes)
@@ -630,6 +672,9 @@ UINT GetPrivateProfileIntA(LPCSTR appName, LPCSTR keyName, INT defaultValue, LPC
     return negative ? 0u - result : result;
 }
 
+// A file into which a password is written (a value for a key whose name contains
+// "password", in any case) is made readable by its owner only: created with mode
+// 0600, narrowed when it was wider. The section write does the same.
 BOOL WritePrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR string, LPCSTR fileName)
 {
     if (!appName) {
@@ -659,8 +704,9 @@ BOOL WritePrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR string, L
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return ProfileStore::Edit(fileName, true,
-                              [section, key, value](ProfileDocument &doc) { return doc.SetValue(section, key, value); });
+    return EditDocument(
+        fileName, true, [section, key, value](ProfileDocument &doc) { return doc.SetValue(section, key, value); },
+        WritesPassword(key, value));
 }
 
 DWORD GetPrivateProfileSectionA(LPCSTR appName, LPSTR returnedString, DWORD nSize, LPCSTR fileName)
@@ -691,15 +737,19 @@ BOOL WritePrivateProfileSectionA(LPCSTR appName, LPCSTR string, LPCSTR fileName)
     if (!string)
         return ProfileStore::Edit(fileName, false, [section](ProfileDocument &doc) { return doc.DeleteSection(section); });
     std::vector<std::string_view> lines;
+    bool secret = false;
     for (const char *p = string; *p; p += std::strlen(p) + 1) {
-        lines.emplace_back(p);
-        if (!ProfileDocument::IsValidSectionLine(lines.back())) {
+        std::string_view line = lines.emplace_back(p);
+        if (!ProfileDocument::IsValidSectionLine(line)) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
+        size_t eq = line.find('=');
+        secret = secret || (eq != std::string_view::npos && WritesPassword(line.substr(0, eq), line.substr(eq + 1)));
     }
-    return ProfileStore::Edit(fileName, true,
-                              [section, &lines](ProfileDocument &doc) { return doc.ReplaceSection(section, lines); });
+    return EditDocument(
+        fileName, true, [section, &lines](ProfileDocument &doc) { return doc.ReplaceSection(section, lines); },
+        secret);
 }
 
 } // namespace win

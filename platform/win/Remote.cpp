@@ -266,16 +266,19 @@ private:
             ::close(fd);
             return;
         case RequestCheck::kRefused:
-            Complain(fd, "refused a message whose parameters do not cross processes", f);
-            if (f.kind == kRemoteSend)
-                SendAnswer(fd, 0, kAnswerRefused);
-            ::close(fd);
+            Refuse(fd, f);
             return;
         case RequestCheck::kAccepted:
             break;
         }
         HWND hwnd = f.hwnd;
         std::shared_ptr<WindowRecord> w = FindLocalWindow(hwnd);
+        // A control's own pointer messages are known by the number and the class
+        // of the window they go to.
+        if (w && f.kind != kRemoteQuery && CrossingOf(f.message, ClassOf(*w)) == Crossing::kRefused) {
+            Refuse(fd, f);
+            return;
+        }
         WPARAM wParam = f.wParam;
         LPARAM lParam = static_cast<int32_t>(f.lParam);
         switch (f.kind) {
@@ -316,6 +319,20 @@ private:
             ::close(fd);
             return;
         }
+    }
+
+    static void Refuse(int fd, const RemoteFrame &f)
+    {
+        Complain(fd, "refused a message whose parameters do not cross processes", f);
+        if (f.kind == kRemoteSend)
+            SendAnswer(fd, 0, kAnswerRefused);
+        ::close(fd);
+    }
+
+    static std::string ClassOf(const WindowRecord &w)
+    {
+        std::lock_guard<std::mutex> guard(WindowLock());
+        return w.className;
     }
 
     // What a call on a window's thread hands back with its result.

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "platform/win/Messages.h"
 
@@ -52,6 +54,18 @@ constexpr size_t kMaxRemoteFrame = sizeof(RemoteFrame) + kMaxCopyDataBytes;
 // carries a pointer (or a handle of this process only) and does not cross.
 enum class Crossing { kPlain, kCopyData, kSetText, kGetText, kRefused };
 Crossing CrossingOf(UINT msg);
+// How a message reaches a window of the class `windowClass` of another process:
+// as CrossingOf(msg), except that the common controls' own messages whose wParam
+// or lParam is a pointer are refused when the window is of that control's class
+// (their numbers are at or above WM_USER and repeat between classes).
+Crossing CrossingOf(UINT msg, std::string_view windowClass);
+
+// One of those control messages: the class of the window and the number.
+struct ControlPointerMessage {
+    const char *windowClass;
+    UINT message;
+};
+std::span<const ControlPointerMessage> ControlPointerMessages();
 
 // What the receiving side makes of the bytes of one request.
 enum class RequestCheck {

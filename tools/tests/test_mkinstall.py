@@ -929,6 +929,10 @@ class Installation(unittest.TestCase):
         chat = ini_values(os.path.join(self.root, 'CFG', 'SETTING.INI'))['parameter']
         self.assertEqual((chat['OTSServer'], chat['OTSPort']), ('127.0.0.1', '6656'))
         self.assertEqual(self.desc['servers']['data']['balance_port'], 6669)
+        # The files that hold passwords are the owner's alone; the others are not.
+        for name, mode in (('server.ini', 0o600), ('consign.ini', 0o600)):
+            self.assertEqual(os.stat(os.path.join(bin_dir, name)).st_mode & 0o777, mode, name)
+        self.assertTrue(os.stat(os.path.join(bin_dir, 'version.txt')).st_mode & 0o044)
 
     def test_registry_entry(self):
         with open(self.registry, 'rb') as f:
@@ -1077,6 +1081,7 @@ class Servers(unittest.TestCase):
             right = ini_values(os.path.join(root, 'bin', 'server.ini'))['right']
             self.assertEqual((right['user0'], right['password0'], right['save0']),
                              ('demo', 'demo', '1'))
+            self.assertEqual(os.stat(os.path.join(root, 'bin', 'server.ini')).st_mode & 0o777, 0o600)
             login = ini_values(os.path.join(root, 'bin', 'consign.ini'))['login']
             self.assertEqual((login['SaveName'], login['LoginName']), ('1', '8001'))
             self.assertEqual(ini_values(os.path.join(root, 'CFG', 'TRADING.INI'))['consign']['Exe0'],

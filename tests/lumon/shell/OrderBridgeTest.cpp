@@ -133,6 +133,9 @@ protected:
 TEST_F(OrderBridgeTest, BuyStartsTheOrderClientWhichAnnouncesAndWithdrawsItsWindow)
 {
     RecordLaunches(false);
+    // The settings hold the proxy password: the owner's alone, and so is the copy.
+    const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(root / "bin" / "consign.ini", ownerOnly);
     const StockId stock = Stock(3, "010003", 1, 35000, 34990);
     SendMessageA(frame->Handle, WM_PLACE_ORDER, WPARAM(stock), 25);
     EXPECT_EQ(frame->OrderBridgeReady, 1);
@@ -151,6 +154,9 @@ TEST_F(OrderBridgeTest, BuyStartsTheOrderClientWhichAnnouncesAndWithdrawsItsWind
     EXPECT_STREQ(value, "1");
     EXPECT_NE(ini.find("Name=test"), std::string::npos);
     EXPECT_EQ(WindowsCopy(), ini);
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, sizeof windows);
+    EXPECT_EQ(fs::status(fs::path(windows) / "consign.ini").permissions(), ownerOnly);
 
     // The next order (a sell at the bid) brings the known window back.
     SendMessageA(frame->Handle, WM_PLACE_ORDER, WPARAM(stock), 26);

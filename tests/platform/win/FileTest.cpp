@@ -455,6 +455,12 @@ TEST_F(Files, AttributesCopyMoveDelete)
     EXPECT_EQ(Get(root / "a.ini"), "alpha");
     EXPECT_TRUE(CopyFileA("a.ini", "Windows.ini", TRUE));
     EXPECT_EQ(fs::last_write_time(root / "Windows.ini"), fs::last_write_time(root / "a.ini"));
+    // A copy has its source's mode, also over a file that others could read.
+    fs::permissions(root / "a.ini", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(CopyFileA("a.ini", "private.ini", TRUE));
+    EXPECT_TRUE(CopyFileA("a.ini", "Windows.ini", FALSE));
+    for (const char *name : {"private.ini", "Windows.ini"})
+        EXPECT_EQ(fs::status(root / name).permissions(), fs::perms::owner_read | fs::perms::owner_write) << name;
 
     EXPECT_FALSE(MoveFileA("A.INI", "B.INI"));
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);

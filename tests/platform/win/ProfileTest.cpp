@@ -360,6 +360,42 @@ TEST_F(ProfileTest, AListThatFillsItsBufferCountsAsCut)
     }
 }
 
+// A file into which a password is written is readable by its owner only: made
+// so when the write creates it, narrowed when the first password goes into a
+// file that others could read; writes of other keys keep the file's mode.
+TEST_F(ProfileTest, AFileThatTakesAPasswordIsTheOwnersAlone)
+{
+    auto mode = [this](const std::string &name) {
+        struct stat st {};
+        stat(Native(name).c_str(), &st);
+        return st.st_mode & 0777;
+    };
+    const std::string server = Win("server.ini");
+    ASSERT_TRUE(WritePrivateProfileStringA("RIGHT", "password0", "secret", server.c_str()));
+    EXPECT_EQ(mode("server.ini"), 0600u);
+
+    Put("consign.ini", "[Login]\r\nProxyIP=\r\n");
+    chmod(Native("consign.ini").c_str(), 0644);
+    const std::string consign = Win("consign.ini");
+    ASSERT_TRUE(WritePrivateProfileStringA("Login", "ProxyIP", "10.0.0.1", consign.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("Login", "ProxyPassword", "", consign.c_str()));
+    EXPECT_EQ(mode("consign.ini"), 0644u) << "no password written";
+    ASSERT_TRUE(WritePrivateProfileStringA("Login", "ProxyPassword", "pw", consign.c_str()));
+    EXPECT_EQ(mode("consign.ini"), 0600u);
+    EXPECT_EQ(Get("consign.ini"), "[Login]\r\nProxyIP=10.0.0.1\r\nProxyPassword=pw\r\n");
+
+    // The same password written again into a file made readable meanwhile, and a
+    // password in a section write.
+    chmod(Native("consign.ini").c_str(), 0664);
+    ASSERT_TRUE(WritePrivateProfileStringA("Login", "PROXYPASSWORD", "pw", consign.c_str()));
+    EXPECT_EQ(mode("consign.ini"), 0600u);
+    Put("proxy.ini", "");
+    chmod(Native("proxy.ini").c_str(), 0644);
+    ASSERT_TRUE(WritePrivateProfileSectionA("ProxyServer", "UseProxy=1\0Password=x\0", Win("proxy.ini").c_str()));
+    EXPECT_EQ(mode("proxy.ini"), 0600u);
+    EXPECT_EQ(Read("proxy.ini", "ProxyServer", "Password"), "x");
+}
+
 TEST_F(ProfileTest, IntegerParsing)
 {
     Put("i.ini", "[P]\r\na=12\r\nb= -5\r\nc=+7\r\nd=0x1F\r\ne=0X1f\r\nf=12abc\r\ng=abc\r\nh=\r\n"

@@ -13,6 +13,11 @@
 //                         sends one hand-made request through <socket>: the header
 //                         as given, then <carried> bytes of text "forged..."; writes
 //                         to <out> "closed" or "answer <dwData> <result> <text>"
+//   forgemany <out> <socket> <wParam> <lParam> <kind> <hwnd> <message>...
+//                         forges, in turn, a request of each kind ('s' a send,
+//                         'p' a post, 'q' a question) to each window with each
+//                         message and the same wParam and lParam; writes the
+//                         outcomes to <out>, a line each, once all are in
 //   settext <hwnd> <text>  sends WM_SETTEXT to <hwnd> and exits with its result
 //   runtime               makes the GUI application, then prints the runtime folder
 //                         and XDG_RUNTIME_DIR on two lines of standard output
@@ -123,30 +128,32 @@ int TryAsNobody(const std::string &socketPath, HWND target)
     return recv(fd, &answer, sizeof answer, 0) > 0 ? 1 : 0;
 }
 
-int Forge(const std::string &rest)
+// Sends one hand-made request through the socket at `path` and describes the
+// outcome: "closed", "bad answer" or "answer <dwData> <result> <text>"; 0 with
+// the connection or the send failing (the exit codes 5 and 6 of the peer).
+int ForgeOne(const std::string &path, const RemoteFrame &f, size_t carried, std::string &outcome)
 {
-    std::istringstream words(rest);
-    std::string out, path;
-    RemoteFrame f{kRemoteMagic, 0, 0, 0, 0, 0, 0, 0};
-    size_t carried = 0;
-    if (!(words >> out >> path >> f.hwnd >> f.kind >> f.message >> f.wParam >> f.lParam >> f.dataLen >> carried))
-        return 8;
     int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
     const sockaddr_un addr = AddressOf(path);
-    if (connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0)
+    if (connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0) {
+        close(fd);
         return 5;
+    }
     std::vector<char> packet(sizeof f + carried);
     std::memcpy(packet.data(), &f, sizeof f);
     const std::string text = "forged";
     for (size_t i = 0; i < carried; ++i)
         packet[sizeof f + i] = text[i % text.size()];
-    if (send(fd, packet.data(), packet.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(packet.size()))
+    if (send(fd, packet.data(), packet.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(packet.size())) {
+        close(fd);
         return 6;
-    std::ofstream result(out, std::ios::binary);
+    }
     pollfd pfd{fd, POLLIN, 0};
     std::vector<char> answer(sizeof(RemoteFrame) + kMaxCopyDataBytes);
     ssize_t n = poll(&pfd, 1, 5000) > 0 ? recv(fd, answer.data(), answer.size(), 0) : -1;
+    close(fd);
     RemoteFrame got{};
+    std::ostringstream result;
     if (n <= 0) {
         result << "closed";
     } else if (!CheckRemoteAnswer(answer.data(), static_cast<size_t>(n), kMaxCopyDataBytes, got)) {
@@ -155,7 +162,42 @@ int Forge(const std::string &rest)
         result << "answer " << got.dwData << ' ' << static_cast<int32_t>(got.lParam) << ' '
                << std::string(answer.data() + sizeof got, got.dataLen);
     }
+    outcome = result.str();
     return 0;
+}
+
+int Forge(const std::string &rest)
+{
+    std::istringstream words(rest);
+    std::string out, path;
+    RemoteFrame f{kRemoteMagic, 0, 0, 0, 0, 0, 0, 0};
+    size_t carried = 0;
+    if (!(words >> out >> path >> f.hwnd >> f.kind >> f.message >> f.wParam >> f.lParam >> f.dataLen >> carried))
+        return 8;
+    std::string outcome;
+    if (int code = ForgeOne(path, f, carried, outcome))
+        return code;
+    std::ofstream(out, std::ios::binary) << outcome;
+    return 0;
+}
+
+int ForgeMany(const std::string &rest)
+{
+    std::istringstream words(rest);
+    std::string out, path;
+    RemoteFrame f{kRemoteMagic, 0, 0, 0, 0, 0, 0, 0};
+    if (!(words >> out >> path >> f.wParam >> f.lParam))
+        return 8;
+    std::ofstream result(out + ".new", std::ios::binary);
+    for (char kind; words >> kind >> f.hwnd >> f.message;) {
+        f.kind = kind == 'p' ? kRemotePost : kind == 'q' ? kRemoteQuery : kRemoteSend;
+        std::string outcome;
+        if (int code = ForgeOne(path, f, 0, outcome))
+            return code;
+        result << outcome << '\n';
+    }
+    result.close();
+    return rename((out + ".new").c_str(), out.c_str()) == 0 ? 0 : 7;
 }
 
 int RunCutter(const std::string &rest)
@@ -236,6 +278,8 @@ int main(int argc, char **argv)
     }
     if (mode == "forge")
         return Forge(rest);
+    if (mode == "forgemany")
+        return ForgeMany(rest);
     if (mode == "cutter")
         return RunCutter(rest);
     if (mode == "settext") {
