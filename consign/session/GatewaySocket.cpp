@@ -5,7 +5,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "consign/session/ConsignState.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Profile.h"
 #include "platform/win/Thread.h"
 #include "platform/win/Time.h"
 
@@ -410,8 +412,11 @@ bool CGatewaySocket::IsSameSubnet()
     UINT peerPort = 0, localPort = 0;
     if (!GetPeerName(peer, peerPort) || !GetSockName(local, localPort))
         return false;
-    const win::u_long mask = inet_addr(m_strNetMask);
-    return (inet_addr(peer) & mask) == (inet_addr(local) & mask);
+    char mask[32] = {};
+    GetPrivateProfileStringA("Config", "Net Mask", "255.255.255.0", mask, sizeof mask, SettingsPath);
+    m_strNetMask = mask;
+    const win::u_long bits = inet_addr(m_strNetMask);
+    return (inet_addr(peer) & bits) == (inet_addr(local) & bits);
 }
 
 void CGatewaySocket::OnClose(int errorCode)

@@ -94,7 +94,8 @@ public:
     // gateway's own hellos and pings, and keeps the few values the socket holds.
     // Non-zero lets a waiting request go on.
     virtual int OnPacket(GatewayPacket &packet);
-    // Whether the peer and the local address lie in one subnet under m_strNetMask.
+    // Whether the peer and the local address lie in one subnet under the mask
+    // [Config] "Net Mask" of the settings file (default 255.255.255.0).
     virtual bool IsSameSubnet();
     // The settlement flag record of answer 210 (its text from record offset 12).
     virtual void OnSettleFlag(const char *text) {}
@@ -122,7 +123,7 @@ public:
     int m_bTradePasswordAnswered;
     // The first 16-bit value of answer 253.
     win::WORD m_GatewayValue;
-    // [Config] "Net Mask".
+    // [Config] "Net Mask" as the last subnet check read it.
     win::CString m_strNetMask;
     Answer m_Answer;
 

@@ -7,6 +7,8 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include "platform/appframe/NativeControl.h"
 #include "platform/appframe/StandardControls.h"
@@ -25,6 +27,38 @@ bool IsCheckKind(DWORD kind)
 {
     return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE || kind == BS_AUTO3STATE;
 }
+
+// A push button whose text sits at its left or right (BS_LEFT, BS_RIGHT) as the
+// style asks, a few pixels in from the edge; centred otherwise, as Qt draws it.
+class PushButton : public QPushButton {
+public:
+    PushButton(const QString &text, QWidget *parent, DWORD style) : QPushButton(text, parent)
+    {
+        const DWORD horizontal = style & BS_CENTER;
+        align_ = horizontal == BS_LEFT ? Qt::AlignLeft : horizontal == BS_RIGHT ? Qt::AlignRight : Qt::AlignHCenter;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        if (align_ == Qt::AlignHCenter || text().isEmpty()) {
+            QPushButton::paintEvent(e);
+            return;
+        }
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QString label = option.text;
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        painter.drawItemText(contents.adjusted(3, 0, -3, 0), align_ | Qt::AlignVCenter | Qt::TextShowMnemonic, palette(),
+                             isEnabled(), label, QPalette::ButtonText);
+    }
+
+private:
+    Qt::Alignment align_ = Qt::AlignHCenter;
+};
 
 // A check box that only changes its state by itself when it is an automatic one.
 class CheckBox : public QCheckBox {
@@ -84,7 +118,7 @@ public:
             radio->setText(text);
             button_ = radio;
         } else {
-            auto *push = new QPushButton(text, parent);
+            auto *push = new PushButton(text, parent, style);
             push->setAutoDefault(false);
             push->setDefault(kind_ == BS_DEFPUSHBUTTON);
             button_ = push;

@@ -615,6 +615,13 @@ class Refusals(unittest.TestCase):
         def send(code, body, marker=b'*'):
             return lambda: client.send(code, body, marker)
 
+        def query_with_user_at(code, offset, user):
+            body = bytearray(61)
+            body[0] = ord('*')
+            for at in (1, 21, 31):
+                body[at:at + 4] = user if at == offset else b'8001'
+            return send(code, bytes(body))
+
         bad_order = bytearray(order_body('10000001', 'cu2512', 1, '62000', 3, '81000001'))
         bad_order[10:18] = b'\xff\xfe100001'
         cases = [
@@ -622,6 +629,10 @@ class Refusals(unittest.TestCase):
             ('long order body', send(52, order_body('10000001', 'cu2512', 1, '62000', 3,
                                                     '81000001') + b'x'), 180, '请求数据长度错误'),
             ('another user id', lambda: client.query(63, user=b'8002'), 191,
+             '用户号与登录帐号不符'),
+            ('another user id at 21', query_with_user_at(60, 21, b'8002'), 188,
+             '用户号与登录帐号不符'),
+            ('another user id at 31', query_with_user_at(63, 31, b'8002'), 191,
              '用户号与登录帐号不符'),
             ('procedure of another user', lambda: client.procedure(38, '', user=b'8002'), 216,
              '用户号与登录帐号不符'),
@@ -637,9 +648,14 @@ class Refusals(unittest.TestCase):
                 request()
                 answer = client.answer(code)
                 self.assertEqual((answer.status, answer.text), (1, text))
-        # The connection still serves.
+        # The connection still serves; the customer list's query carries the user id
+        # at 1 only.
         client.query(63)
         self.assertEqual(client.answer(191).status, 0)
+        body = bytearray(61)
+        body[0:5] = b'*8001'
+        client.send(57, bytes(body))
+        self.assertEqual(client.answer(185).status, 0)
 
     def test_before_login(self):
         client = self.gateway.client()

@@ -20,10 +20,10 @@ WRONG_USER = '用户号与登录帐号不符'
 BODY_SIZES = {34: 169, 39: 132, 50: 99, 51: 22, 52: 132, 53: 132, 54: 68, 57: 61, 58: 61,
               59: 61, 60: 61, 63: 61, 74: 61, 76: 61, 80: 44, 82: 43, 85: 61, 86: 61, 88: 188}
 GROUP_RECORD, GROUP_RECORDS = 28, 139
-# Where a request carries the user id of the session: the query bodies at 1, the others
-# at 0 (the transfer at 15).
-USER_ID_AT = {**{code: 1 for code in (57, 58, 59, 60, 63, 74, 76, 85, 86)},
-              **{code: 0 for code in (39, 52, 53, 54, 80, 82, 88)}, 34: 15}
+# Where a request carries the user id of the session: the query bodies at 1, 21 and 31
+# (the customer list's, 57, at 1 only), the others at 0 (the transfer at 15).
+USER_ID_AT = {**{code: (1, 21, 31) for code in (58, 59, 60, 63, 74, 76, 85, 86)}, 57: (1,),
+              **{code: (0,) for code in (39, 52, 53, 54, 80, 82, 88)}, 34: (15,)}
 
 
 @dataclass
@@ -119,8 +119,7 @@ class Handlers:
                     return self.login(session, header, body)
                 if not session.logged_in:
                     return [self.refusal(header, body, NOT_LOGGED_IN)]
-                at = USER_ID_AT.get(code)
-                if at is not None and text_field(body, at, 10) != session.account:
+                if any(text_field(body, at, 10) != session.account for at in USER_ID_AT.get(code, ())):
                     return [self.refusal(header, body, WRONG_USER)]
                 return self.table[code](session, header, body)
             except BadText:

@@ -1,10 +1,15 @@
 // The main sheet against the simulated gateway: the hand-over of an order by
 // WM_COPYDATA and the window's pin, and the status button's refresh.
+#include <QImage>
+#include <QWidget>
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "consign/session/CmdLineOrder.h"
 #include "platform/appframe/CWinApp.h"
+#include "platform/forms/WindowHost.h"
 #include "tests/consign/pages/OrderFixture.h"
 
 using namespace win;
@@ -116,6 +121,36 @@ TEST_F(SheetTest, StatusButtonEmptiesTheListsItAsksFor)
         // The answer fills the list again and enables the button.
         ASSERT_TRUE(PumpUntil([&] { return c.list->GetItemCount() > 0; })) << c.page;
         ASSERT_TRUE(PumpUntil([&] { return sheet->m_StatusButton.IsWindowEnabled(); })) << c.page;
+    }
+}
+
+// After login, as a trader or as a customer, the status button reads "状态:",
+// its text at its left as the button is made.
+TEST_F(SheetTest, StatusButtonShowsItsTextAfterLogin)
+{
+    struct Case {
+        const char *account, *password;
+        BYTE kind;
+    } cases[] = {{"8001", "123456", 1}, {"1234567890", "000000", 7}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.account);
+        Open(c.account, c.password, c.kind);
+        Pump(200);
+        EXPECT_EQ(StatusButton(), "状态:");
+        const QImage image = win::WindowWidget(sheet->m_StatusButton.m_hWnd)->grab().toImage();
+        // The ink of the text lies in the button's left quarter.
+        int left = image.width(), right = 0;
+        for (int y = 4; y < image.height() - 4; ++y)
+            for (int x = 4; x < image.width() - 4; ++x)
+                if (qGray(image.pixel(x, y)) < 96) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        EXPECT_LT(left, right) << "the text is drawn";
+        EXPECT_LT(right, image.width() / 4) << "at the left";
+        KeepPicture(c.kind == 7 ? "sheet-customer-after-login.png" : "sheet-trader-after-login.png");
+        TearDown();
+        SetUp();
     }
 }
 

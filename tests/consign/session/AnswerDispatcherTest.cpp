@@ -5,10 +5,13 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 
 #include "SessionFixture.h"
+#include "consign/session/ConsignState.h"
 #include "tests/support/GbkLiteral.h"
 
 using namespace win;
@@ -221,6 +224,51 @@ TEST_F(SessionTest, PushedReportsAndStates)
             EXPECT_EQ(e.bodyLength, 17);
         }
     EXPECT_EQ(s.m_Cipher.m_Encipher, 0);
+}
+
+// The gateway's hello is answered by comparing the two addresses under the
+// settings' [Config] "Net Mask": our side bound to 127.0.0.53, the gateway on
+// 127.0.0.1, one subnet under the usual mask and two under a full one.
+TEST_F(SessionTest, HelloAnswerUsesTheConfiguredNetMask)
+{
+    const std::string file = std::filesystem::absolute("netmask.ini").string();
+    const CString previous = SettingsPath;
+    SettingsPath = file.c_str();
+    struct Case {
+        const char *settings;
+        const char *first; // the answer's first body byte, hex
+    } cases[] = {
+        {"", "00"},
+        {"[Config]\r\nNet Mask=255.255.255.0\r\n", "00"},
+        {"[Config]\r\nNet Mask=255.255.255.255\r\n", "01"},
+        {"[Config]\r\nNet Mask=255.0.0.0\r\n", "00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.settings);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.settings;
+        std::filesystem::remove("gateway.log");
+        ASSERT_TRUE(StartGateway({"--encipher", "off"}));
+        {
+            LiveSession s;
+            ASSERT_TRUE(s.Create(0, win::SOCK_STREAM, CAsyncSocket::kAllEvents, "127.0.0.53"));
+            s.m_TargetAddress = "127.0.0.1";
+            s.m_TargetPort = static_cast<UINT>(gateway.Port());
+            ASSERT_TRUE(s.Connect("127.0.0.1", static_cast<UINT>(gateway.Port()), nullptr, nullptr));
+            const std::string hello = Command("{\"cmd\": \"hello\"}");
+            ASSERT_NE(hello.find("\"ok\": true"), std::string::npos) << hello;
+            std::string answer;
+            ASSERT_TRUE(PumpUntil([&] {
+                for (const GatewayLogEntry &e : Log("in"))
+                    if (e.code == 128)
+                        answer = e.body;
+                return !answer.empty();
+            }));
+            EXPECT_EQ(answer.substr(0, 2), c.first);
+            s.Close();
+        }
+        gateway.Stop();
+    }
+    SettingsPath = previous;
 }
 
 // A statement in several packets is written under settle/ in arrival order;

@@ -16,6 +16,8 @@
 #include "tests/platform/appframe/AppframeFixture.h"
 
 #include <QClipboard>
+#include <QImage>
+#include <QWidget>
 #include <QGuiApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -25,6 +27,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/forms/WindowHost.h"
@@ -407,6 +410,35 @@ TEST_F(ControlsTest, SpinStepsItsBuddyAndTellsTheParent)
     spin.SetPos(99);
     dlg.GetDlgItemText(1020, text);
     EXPECT_STREQ(text, "10");
+}
+
+// A push button draws its text at its left with BS_LEFT, at its right with
+// BS_RIGHT, and in its middle otherwise.
+TEST_F(ControlsTest, PushButtonTextFollowsItsAlignment)
+{
+    struct Case {
+        DWORD align;
+        int from, to; // where the text's ink must lie, in tenths of the width
+    } cases[] = {{BS_LEFT, 0, 3}, {BS_RIGHT, 7, 10}, {0, 3, 7}, {BS_CENTER, 3, 7}};
+    int id = 2100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.align);
+        CButton button;
+        ASSERT_TRUE(button.Create("状态:", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | c.align, CRect(5, 240, 305, 270), &dlg,
+                                  static_cast<UINT>(id++)));
+        const QImage image = WindowWidget(button.m_hWnd)->grab().toImage();
+        int left = image.width(), right = 0;
+        for (int y = 4; y < image.height() - 4; ++y)
+            for (int x = 4; x < image.width() - 4; ++x)
+                if (qGray(image.pixel(x, y)) < 96) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_LT(left, right) << "the text is drawn";
+        EXPECT_GE(left * 10, c.from * image.width());
+        EXPECT_LE(right * 10, c.to * image.width());
+        button.DestroyWindow();
+    }
 }
 
 TEST_F(ControlsTest, ControlsMadeAtRunTime)
