@@ -1,5 +1,6 @@
 #include "lumon/core/TRealDataClnt.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -264,6 +265,7 @@ void TRealDataClnt::ApplyRecords(const uint8_t *body, int length)
         else
             ApplyNewsFlash(r);
     }
+    StoreNewsFlashes();
 }
 
 void TRealDataClnt::ApplyClock(int minutes)
@@ -372,21 +374,38 @@ void TRealDataClnt::ApplyNewsFlash(const uint8_t *record)
     const int type = record[1];
     if (MFrame && !MFrame->HasFunctionRight(type))
         return;
+    NewsRecord &flash = m_Flashes.emplace_back();
+    std::memset(&flash, 0, sizeof flash);
+    flash.TypeRead = uint32_t(type) * 2;
+    flash.DateTime = Get32(record + 4);
+    flash.Id = Get16(record + 2);
+    std::memcpy(flash.Title, record + 8, strnlen(reinterpret_cast<const char *>(record + 8), 79));
+    std::snprintf(flash.FileName, sizeof flash.FileName, "%08d.txt", flash.Id);
+}
+
+void TRealDataClnt::StoreNewsFlashes()
+{
+    if (m_Flashes.empty())
+        return;
+    // The flashes of one frame go into the index together: one read and one
+    // write of the whole index per frame, not per flash, so that a burst of news
+    // cannot hold up the window. The index ends up as flash-by-flash adds leave it.
     char path[600];
     MakeNewsIndexPath(path, sizeof path);
-    std::memset(&flashRecord, 0, sizeof flashRecord);
-    flashRecord.TypeRead = uint32_t(type) * 2;
-    flashRecord.DateTime = Get32(record + 4);
-    flashRecord.Id = Get16(record + 2);
-    std::memcpy(flashRecord.Title, record + 8, strnlen(reinterpret_cast<const char *>(record + 8), 79));
-    std::snprintf(flashRecord.FileName, sizeof flashRecord.FileName, "%08d.txt", flashRecord.Id);
     {
         TNewsIndex index(path, 1);
-        index.MakeRoom(1);
-        index.Add(flashRecord, 1);
+        index.MakeRoom(int(std::min<size_t>(m_Flashes.size(), NewsCapacity)));
+        for (const NewsRecord &flash : m_Flashes)
+            index.Add(flash, 1);
     }
-    // Handed over synchronously, with the index saved: the frame has taken the
+    // Handed over synchronously, with the index saved: the frame has taken each
     // flash before the next one reuses the record.
-    if (FrameWindow())
-        SendMessageA(FrameWindow(), WM_NEWS_FLASH, 0, reinterpret_cast<LPARAM>(&flashRecord));
+    std::vector<NewsRecord> flashes;
+    flashes.swap(m_Flashes);
+    if (HWND frame = FrameWindow()) {
+        for (const NewsRecord &flash : flashes) {
+            flashRecord = flash;
+            SendMessageA(frame, WM_NEWS_FLASH, 0, reinterpret_cast<LPARAM>(&flashRecord));
+        }
+    }
 }

@@ -6,12 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "lumon/core/EArray.h"
 #include "lumon/core/FrameHead.h"
 #include "lumon/core/LClient.h"
 #include "lumon/core/LCompress.h"
 #include "lumon/core/MarketRecords.h"
+#include "lumon/core/NewsIndex.h"
 #include "lumon/core/ProxyLink.h"
 #include "lumon/core/STKMS.h"
 #include "platform/win/WinTypes.h"
@@ -94,7 +96,11 @@ private:
     void DispatchFrame(const FRAME_HEAD &head, const uint8_t *body);
     void ApplyClock(int minutes);
     void ApplyQuote(const uint8_t *record, int market);
+    // Takes a flash into the frame's batch (when the user may read its type).
     void ApplyNewsFlash(const uint8_t *record);
+    // Adds the frame's flashes to the news index in one write, then hands each
+    // to the frame.
+    void StoreNewsFlashes();
 
     uint8_t m_SendBuf[10 + 518];
     char m_Host[128];
@@ -117,4 +123,6 @@ private:
     int32_t m_FrameSecond = -1;
     // A clock value past 23:00 was seen: the next one below 01:00 is a new day.
     bool m_LateClock = false;
+    // The news flashes of the frame being applied.
+    std::vector<NewsRecord> m_Flashes;
 };

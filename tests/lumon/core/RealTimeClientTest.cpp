@@ -1,12 +1,14 @@
 // The real-time client: subscriptions and pushed quotes against the simulated
 // data server, the change flags and the change ring, the server's clock, news
 // flashes, and a stream with garbage, oversize frames and a lost connection.
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "LinkFixture.h"
 #include "lumon/core/NewsIndex.h"
 #include "lumon/core/TRealDataClnt.h"
+#include "platform/win/Path.h"
 
 namespace {
 
@@ -238,6 +240,56 @@ TEST_F(RealTimeClient, SeveralNewsFlashesInOneFrameAreEachKept)
     TNewsIndex index((root + "/data/info/news.ntl").c_str(), 1);
     ASSERT_EQ(index.GetCount(), 2);
     EXPECT_STREQ(index.GetRecords()[1].FileName, "00003001.txt");
+}
+
+// The flashes of one frame go into the index with one read and one write of the
+// whole index, not one of each per flash, and leave it as flash-by-flash adds
+// would: the oldest records make room, the flashes follow in order.
+TEST_F(RealTimeClient, AFrameOfManyFlashesWritesTheIndexOnce)
+{
+    ASSERT_TRUE(server.Start(root, {}));
+    ASSERT_TRUE(ConnectRealtime());
+    const std::string path = root + "/data/info/news.ntl";
+    std::filesystem::remove(path);
+    {
+        TNewsIndex held(path.c_str(), 1);
+        for (int i = 0; i < NewsCapacity - 10; ++i) {
+            NewsRecord r{};
+            r.Id = i;
+            std::snprintf(r.Title, sizeof r.Title, "held %d", i);
+            held.Add(r, 1);
+        }
+    }
+    constexpr int kFlashes = 40;
+    std::vector<uint8_t> body;
+    for (int i = 0; i < kFlashes; ++i) {
+        std::vector<uint8_t> r(124, 0);
+        r[0] = 0xFF;
+        r[1] = 1;
+        r[2] = uint8_t(5000 + i);
+        r[3] = uint8_t((5000 + i) >> 8);
+        std::string title = "flash " + std::to_string(i);
+        std::memcpy(r.data() + 8, title.data(), title.size());
+        body.insert(body.end(), r.begin(), r.end());
+    }
+    const uint64_t opensBefore = win::GetFileCallCounts().opens;
+    server.Command(R"({"cmd": "frame", "listener": "realtime", "type": 8, "body": ")" + Hex(body) + R"("})");
+    ASSERT_TRUE(PumpUntil([&] { return Messages(WM_NEWS_FLASH).size() >= size_t(kFlashes); }));
+    // One open to read the index, one to write it.
+    EXPECT_LE(win::GetFileCallCounts().opens - opensBefore, 2u);
+    const auto flashes = Messages(WM_NEWS_FLASH);
+    ASSERT_EQ(flashes.size(), size_t(kFlashes));
+    EXPECT_STREQ(flashes[kFlashes - 1].news.Title, "flash 39");
+    TNewsIndex index(path.c_str(), 1);
+    ASSERT_EQ(index.GetCount(), NewsCapacity);
+    EXPECT_EQ(index.GetRecords()[0].Id, kFlashes - 10);
+    EXPECT_EQ(index.GetRecords()[NewsCapacity - kFlashes - 1].Id, NewsCapacity - 11);
+    for (int i = 0; i < kFlashes; ++i) {
+        const NewsRecord &r = index.GetRecords()[NewsCapacity - kFlashes + i];
+        EXPECT_EQ(r.Id, 5000 + i);
+        EXPECT_EQ(r.TypeRead, 2u);
+        EXPECT_EQ(std::string(r.Title), "flash " + std::to_string(i));
+    }
 }
 
 TEST_F(RealTimeClient, GarbageAndOversizeFramesLoseNoQuote)

@@ -1,0 +1,195 @@
+// How long the main frame takes to answer a message while the data server floods
+// its real-time link: frames of 66 records each (the most a body below 8192 bytes
+// holds) at 29 frames a second, about 237 KB/s, as a flood of 900 frames in 31 s
+// was seen. A second thread sends the frame window a message every 10 ms and
+// times each answer; the frame's thread runs the event loop as the program does.
+// The flood is of news flashes, with the news index at its 3,000-record cap
+// (324,000 bytes), and beside it, like with like, of quote records at the same
+// rate. Goal: every answer within 100 ms. Against the simulated data server on
+// loopback, logged in as the demo user.
+// bench-deps: lumon_shell Qt6::Widgets
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/FrameSession.h"
+#include "lumon/core/NewsIndex.h"
+#include "lumon/core/TRealDataClnt.h"
+#include "lumon/shell/MFrame.h"
+#include "platform/win/Messages.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRecordsPerFrame = 66;
+constexpr int kFramesPerSecond = 29;
+constexpr int kFloodSeconds = 3;
+
+benchfix::FrameSession &TheSession()
+{
+    static benchfix::FrameSession session("bench_newsflood");
+    return session;
+}
+
+std::string Hex(const std::vector<uint8_t> &bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (uint8_t b : bytes) {
+        s += digits[b >> 4];
+        s += digits[b & 15];
+    }
+    return s;
+}
+
+std::vector<uint8_t> FromHex(const std::string &hex)
+{
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+// The body of flood frame `n`: news flashes of type 1 (which the demo user may
+// read) with ids of their own, or copies of one quote record.
+std::vector<uint8_t> FloodBody(bool news, int n, const std::vector<uint8_t> &quote)
+{
+    std::vector<uint8_t> body;
+    for (int i = 0; i < kRecordsPerFrame; ++i) {
+        std::vector<uint8_t> r = quote;
+        if (news) {
+            r.assign(124, 0);
+            const int id = 1 + (n * kRecordsPerFrame + i) % 30000;
+            r[0] = 0xFF;
+            r[1] = 1;
+            r[2] = uint8_t(id);
+            r[3] = uint8_t(id >> 8);
+            std::snprintf(reinterpret_cast<char *>(r.data() + 8), 79, "flood flash %d", id);
+        }
+        body.insert(body.end(), r.begin(), r.end());
+    }
+    return body;
+}
+
+// The news index at its cap.
+void FillNewsIndex()
+{
+    char path[600];
+    MakeNewsIndexPath(path, sizeof path);
+    TNewsIndex index(path, 1);
+    index.MakeRoom(NewsCapacity);
+    for (int i = 0; i < NewsCapacity; ++i) {
+        NewsRecord r{};
+        r.TypeRead = 2;
+        r.Id = 40000 + i;
+        std::snprintf(r.Title, sizeof r.Title, "held %d", i);
+        std::snprintf(r.FileName, sizeof r.FileName, "%08d.txt", r.Id);
+        index.Add(r, 1);
+    }
+}
+
+void Flood(benchmark::State &state, bool news)
+{
+    benchfix::FrameSession &s = TheSession();
+    if (!s.ready) {
+        state.SkipWithError(s.problem.c_str());
+        return;
+    }
+    const std::vector<uint8_t> quote =
+        FromHex(s.server.Command(R"({"cmd": "quote", "market": 0, "stock": 5, "last": 1000})")["record"].text);
+    if (quote.size() != 124) {
+        state.SkipWithError("the server gave no quote record");
+        return;
+    }
+    // Whole frames (header and body), as the server writes them.
+    std::vector<std::string> frames;
+    for (int n = 0; n < kFramesPerSecond * kFloodSeconds; ++n) {
+        std::vector<uint8_t> frame = FloodBody(news, n, quote);
+        const uint16_t size = uint16_t(frame.size());
+        const uint8_t head[10] = {0x40, 8, 1, 0, 0, 0, uint8_t(size), uint8_t(size >> 8), 0, 0};
+        frame.insert(frame.begin(), head, head + 10);
+        frames.push_back(Hex(frame));
+    }
+    const win::HWND window = s.frame->Handle;
+    double worst = 0, total = 0, p99 = 0, rate = 0;
+    int64_t answers = 0;
+    for (auto _ : state) {
+        FillNewsIndex();
+        std::atomic<bool> flooding{true}, probing{true};
+        std::vector<double> times;
+        double floodSeconds = 0;
+        std::thread flood([&] {
+            // Each frame leaves when its time has come; the frames whose time came
+            // while the server took the last command leave together, so that the
+            // rate holds whatever a command costs.
+            const Clock::time_point start = Clock::now();
+            for (size_t sent = 0; sent < frames.size();) {
+                std::this_thread::sleep_until(start + std::chrono::microseconds(1000000 * sent / kFramesPerSecond));
+                const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+                const size_t due = std::min(frames.size(), size_t(elapsed.count() * kFramesPerSecond / 1000000 + 1));
+                std::string hex;
+                for (; sent < due; ++sent)
+                    hex += frames[sent];
+                s.server.Command(R"({"cmd": "send", "listener": "realtime", "hex": ")" + hex + R"("})");
+            }
+            floodSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+            flooding = false;
+        });
+        std::thread probe([&] {
+            while (flooding) {
+                const Clock::time_point sent = Clock::now();
+                win::SendMessageA(window, win::WM_NULL, 0, 0);
+                times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            probing = false;
+        });
+        while (probing)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        flood.join();
+        probe.join();
+        // What is still on the way is taken before the next round.
+        const Clock::time_point drain = Clock::now();
+        while (Clock::now() - drain < std::chrono::milliseconds(500))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        for (double t : times) {
+            worst = std::max(worst, t);
+            total += t;
+        }
+        answers += int64_t(times.size());
+        std::sort(times.begin(), times.end());
+        if (!times.empty())
+            p99 = times[times.size() * 99 / 100];
+        rate = double(frames.size()) / floodSeconds;
+    }
+    char path[600];
+    MakeNewsIndexPath(path, sizeof path);
+    TNewsIndex index(path, 1);
+    NewsRecord last{};
+    if (news && (!index.GetLast(last) || std::strncmp(last.Title, "flood flash", 11) != 0))
+        state.SkipWithError("the flashes did not reach the news index");
+    state.counters["answer_max_ms"] = worst;
+    state.counters["answer_mean_ms"] = answers ? total / double(answers) : 0;
+    state.counters["answer_p99_ms"] = p99;
+    state.counters["answers"] = double(answers);
+    state.counters["frames_per_s"] = rate;
+}
+
+void BM_AnswerDuringNewsFlood(benchmark::State &state) { Flood(state, true); }
+BENCHMARK(BM_AnswerDuringNewsFlood)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AnswerDuringQuoteFlood(benchmark::State &state) { Flood(state, false); }
+BENCHMARK(BM_AnswerDuringQuoteFlood)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
