@@ -93,6 +93,7 @@ protected:
 
 private:
     void ApplyWindowFlags();
+    void KeepAboveOwner();
     void PlaceOnScreen();
     // The top-level widget: the frame that holds the menu bar, or the form's own.
     QWidget *TopWidget();

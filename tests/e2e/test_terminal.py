@@ -4,7 +4,9 @@ the alarm list with the keyboard wizard beside them, and a firing alarm while th
 user types into another program."""
 
 import os
+import shutil
 import struct
+import subprocess
 import sys
 import unittest
 
@@ -12,6 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from user import EndToEndTest, Terminal  # noqa: E402
 from world import TIMEOUT, wait_until  # noqa: E402
+import procs  # noqa: E402
 
 # A stock of the demo's first market, as typed into the keyboard wizard.
 STOCK_CODE = '600000'
@@ -27,6 +30,21 @@ def alarm_uppers(world):
         data = f.read()
     return [struct.unpack_from('<f', data, at + 28)[0]
             for at in range(ALARM_HEAD, len(data) - ALARM_SIZE + 1, ALARM_SIZE)]
+
+
+def window_manager(test, world):
+    """A window manager on the world's screen (openbox), started when none runs:
+    it stacks, owns and focuses windows as a desktop does."""
+    d = world.driver
+    if d._property(d.root, '_NET_SUPPORTING_WM_CHECK')[0]:
+        return
+    if not shutil.which('openbox'):
+        test.skipTest('openbox is not installed (scripts/setup installs it)')
+    wm = subprocess.Popen(['openbox', '--sm-disable'], env=world.env,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    test.addCleanup(procs.stop, wm)
+    wait_until(lambda: d._property(d.root, '_NET_SUPPORTING_WM_CHECK')[0],
+               message='the window manager did not start')
 
 
 class TerminalTest(EndToEndTest):
@@ -80,6 +98,25 @@ class TerminalTest(EndToEndTest):
         uppers = alarm_uppers(world)
         self.assertEqual(len(uppers), alarms + 1)
         self.assertIn(struct.unpack('<f', struct.pack('<f', 26.08))[0], uppers)
+
+    def test_the_stock_chooser_of_the_alarm_list_opens_above_it(self):
+        world = self.chat_world()
+        window_manager(self, world)
+        lumon = Terminal(world)
+        lumon.login()
+        d = world.driver
+        listing = self.alarm_list(lumon)
+        d.activate(listing)
+        d.click(*self.add_button(d, listing))
+        chooser = d.wait_window('选择商品', pid=lumon.pid, timeout=TIMEOUT)
+        d.save_png(os.path.join(world.dir, 'chooser-over-list.png'))
+        ids = [w.id for w in d.windows()]
+        self.assertGreater(ids.index(chooser.id), ids.index(listing.id),
+                           'the stock chooser opened under the always-on-top alarm list')
+        # It answers at once: Esc closes it, and the list goes on.
+        d.activate(chooser)
+        d.key('Escape')
+        self.assertTrue(d.wait_gone(chooser, TIMEOUT), 'the stock chooser stayed')
 
 
 if __name__ == '__main__':
