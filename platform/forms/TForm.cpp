@@ -230,6 +230,16 @@ void TForm::SetVisible(bool visible)
     }
 }
 
+void TForm::ShowNoActivate()
+{
+    QWidget *w = TopWidget();
+    if (!w->isHidden())
+        return;
+    w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    SetVisible(true);
+    w->setAttribute(Qt::WA_ShowWithoutActivating, false);
+}
+
 void TForm::SetFormStyle(TFormStyle style)
 {
     formStyle_ = style;
