@@ -37,7 +37,9 @@ void TMFrame::ShowFiredAlarms()
         AlarmWindow = new TAlarmWin(nullptr);
     else
         AlarmWindow->Refresh();
-    AlarmWindow->Show();
+    // A firing alarm shows on top of every window but leaves the keyboard where
+    // it is: the user may be typing in another program.
+    AlarmWindow->ShowNoActivate();
     if (AlarmForm && AlarmForm->Visible)
         AlarmForm->FillGrid();
 }

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/forms/FormFrame.h"
 #include "platform/forms/TActionList.h"
@@ -145,6 +146,25 @@ void TForm::ApplyWindowFlags()
         w->show();
 }
 
+void TForm::KeepAboveOwner()
+{
+    // The form's owner, when it is a window, owns the form's window too: the
+    // window manager keeps the form above it (an always-on-top owner included)
+    // and raises the two together.
+    QWindow *owner = nullptr;
+    for (TComponent *c = GetOwner(); c && !owner; c = c->GetOwner()) {
+        auto *control = dynamic_cast<TWinControl *>(c);
+        if (control && control->HandleAllocated())
+            owner = control->Widget()->window()->windowHandle();
+    }
+    QWidget *w = TopWidget();
+    if (owner && owner != w->windowHandle()) {
+        w->winId();
+        if (QWindow *window = w->windowHandle())
+            window->setTransientParent(owner);
+    }
+}
+
 void TForm::PlaceOnScreen()
 {
     if (placed_ || GetParent())
@@ -193,6 +213,7 @@ void TForm::SetVisible(bool visible)
     visible_ = visible;
     if (visible) {
         ApplyWindowFlags();
+        KeepAboveOwner();
         PlaceOnScreen();
         if (OnShow)
             OnShow(this);
@@ -207,6 +228,16 @@ void TForm::SetVisible(bool visible)
         if (OnHide)
             OnHide(this);
     }
+}
+
+void TForm::ShowNoActivate()
+{
+    QWidget *w = TopWidget();
+    if (!w->isHidden())
+        return;
+    w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    SetVisible(true);
+    w->setAttribute(Qt::WA_ShowWithoutActivating, false);
 }
 
 void TForm::SetFormStyle(TFormStyle style)

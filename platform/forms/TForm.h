@@ -52,6 +52,10 @@ public:
     void SetMenu(TMainMenu *menu);
     // Inside the library: the items of the form's Menu changed.
     void MenuChanged();
+    // Shows the form as ShowWindow's SW_SHOWNOACTIVATE does: on the screen (on
+    // top when it stays on top) without taking the keyboard from the window, or
+    // the program, that has it.
+    void ShowNoActivate();
 
     Property<TForm, TModalResult, &TForm::GetModalResult, &TForm::SetModalResult> ModalResult{this};
     Property<TForm, TFormStyle, &TForm::GetFormStyle, &TForm::SetFormStyle> FormStyle{this};
@@ -93,6 +97,7 @@ protected:
 
 private:
     void ApplyWindowFlags();
+    void KeepAboveOwner();
     void PlaceOnScreen();
     // The top-level widget: the frame that holds the menu bar, or the form's own.
     QWidget *TopWidget();

@@ -3,15 +3,21 @@
 the alarm list with the keyboard wizard beside them, and a firing alarm while the
 user types into another program."""
 
+import json
 import os
+import shutil
+import socket
 import struct
+import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import EndToEndTest, Terminal  # noqa: E402
+from user import EndToEndTest, OrderClient, Terminal  # noqa: E402
 from world import TIMEOUT, wait_until  # noqa: E402
+import demorun  # noqa: E402
+import procs  # noqa: E402
 
 # A stock of the demo's first market, as typed into the keyboard wizard.
 STOCK_CODE = '600000'
@@ -27,6 +33,32 @@ def alarm_uppers(world):
         data = f.read()
     return [struct.unpack_from('<f', data, at + 28)[0]
             for at in range(ALARM_HEAD, len(data) - ALARM_SIZE + 1, ALARM_SIZE)]
+
+
+def control(server, command):
+    """One command on a simulated server's control port; its answer."""
+    port = int(dict(item.split('=') for item in server.ports)['control'])
+    with socket.create_connection(('127.0.0.1', port), timeout=TIMEOUT) as s:
+        s.sendall((json.dumps(command) + '\n').encode())
+        answer = s.makefile().readline()
+    reply = json.loads(answer)
+    assert reply.get('ok'), reply
+    return reply
+
+
+def window_manager(test, world):
+    """A window manager on the world's screen (openbox), started when none runs:
+    it stacks, owns and focuses windows as a desktop does."""
+    d = world.driver
+    if d._property(d.root, '_NET_SUPPORTING_WM_CHECK')[0]:
+        return
+    if not shutil.which('openbox'):
+        test.skipTest('openbox is not installed (scripts/setup installs it)')
+    wm = subprocess.Popen(['openbox', '--sm-disable'], env=world.env,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    test.addCleanup(procs.stop, wm)
+    wait_until(lambda: d._property(d.root, '_NET_SUPPORTING_WM_CHECK')[0],
+               message='the window manager did not start')
 
 
 class TerminalTest(EndToEndTest):
@@ -80,6 +112,56 @@ class TerminalTest(EndToEndTest):
         uppers = alarm_uppers(world)
         self.assertEqual(len(uppers), alarms + 1)
         self.assertIn(struct.unpack('<f', struct.pack('<f', 26.08))[0], uppers)
+
+    def test_the_stock_chooser_of_the_alarm_list_opens_above_it(self):
+        world = self.chat_world()
+        window_manager(self, world)
+        lumon = Terminal(world)
+        lumon.login()
+        d = world.driver
+        listing = self.alarm_list(lumon)
+        d.activate(listing)
+        d.click(*self.add_button(d, listing))
+        chooser = d.wait_window('选择商品', pid=lumon.pid, timeout=TIMEOUT)
+        d.save_png(os.path.join(world.dir, 'chooser-over-list.png'))
+        ids = [w.id for w in d.windows()]
+        self.assertGreater(ids.index(chooser.id), ids.index(listing.id),
+                           'the stock chooser opened under the always-on-top alarm list')
+        # It answers at once: Esc closes it, and the list goes on.
+        d.activate(chooser)
+        d.key('Escape')
+        self.assertTrue(d.wait_gone(chooser, TIMEOUT), 'the stock chooser stayed')
+
+    def test_a_firing_alarm_shows_on_top_and_leaves_the_keyboard_to_the_order_client(self):
+        world = self.chat_world()
+        window_manager(self, world)
+        lumon = Terminal(world)
+        lumon.login()
+        d = world.driver
+        consign = world.start('consign')
+        dialog = d.wait_window(demorun.CONSIGN_LOGIN, pid=consign.pid, timeout=TIMEOUT)
+        # The user clicks into the password box (the window manager gives consign
+        # the keyboard) and starts typing.
+        d.click(dialog.x + demorun.CONSIGN_PASSWORD[0] * dialog.width // demorun.CONSIGN_UNITS[0],
+                dialog.y + demorun.CONSIGN_PASSWORD[1] * dialog.height // demorun.CONSIGN_UNITS[1])
+        wait_until(lambda: d.has_focus(dialog), message='consign\'s login did not get the keyboard')
+        d.type_text('123')
+        # The pointer rests over the terminal's window meanwhile (the terminal
+        # sees it there later than the keys typed into consign).
+        x, y, w, h = d.window_rect(lumon.frame)
+        d.move(x + w // 4, y + h // 2)
+        d.move(x + w // 4 + 10, y + h // 2 + 10)
+        # The demo's first waiting alarm is on 600000 above a price today's quote
+        # has not reached: a quote far above it fires it.
+        control(world.data, {'cmd': 'quote', 'market': 0, 'code': '600000', 'last': 9000000,
+                             'tick': True, 'to': 'all'})
+        fired = d.wait_window('预警系统', pid=lumon.pid, timeout=TIMEOUT)
+        d.save_png(os.path.join(world.dir, 'fired-alarm.png'))
+        ids = [w.id for w in d.windows()]
+        self.assertEqual(ids[-1], fired.id, 'the fired-alarm window is not on top')
+        self.assertTrue(d.has_focus(dialog), 'the fired-alarm window took the keyboard from consign')
+        d.type_text('456')
+        self.assertIsNone(d.find_window(WIZARD, pid=lumon.pid), 'the password went to lumon\'s wizard')
 
 
 if __name__ == '__main__':
