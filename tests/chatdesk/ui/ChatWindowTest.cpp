@@ -10,9 +10,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -241,6 +243,43 @@ TEST_F(ChatWindowTest, CtrlEnterSendsToThePartnerAndTheAnswerShowsUnderHisHeadin
     // The partner moved to the top of the recent list.
     ASSERT_GE(Recent().GetCount(), 1);
     EXPECT_EQ(Recent().UserAt(0)->id, 101u);
+}
+
+TEST_F(ChatWindowTest, ClickingTheSendButtonSends)
+{
+    OpenConnected();
+    // On the screen, where the pointer can reach it.
+    window->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    window->ShowWindow(SW_SHOW);
+    PumpFor(50);
+    Online().SetSel(IndexOf(Online(), kKefu01), TRUE);
+    ASSERT_NE(CurrentPartner, nullptr);
+    QWidget *button = WindowWidget(window->InputPane().SendButton().m_hWnd);
+    ASSERT_NE(button, nullptr);
+    QWindow *top = button->window()->windowHandle();
+    ASSERT_NE(top, nullptr);
+    // The press and the release reach the top-level window, which hands them on
+    // as the window system's input: the release goes wherever the press left the
+    // mouse, so a press that also reached the panes behind the button (whose
+    // splitter and frame take the mouse for a drag) never clicks it.
+    const QPoint middle(button->width() / 2, button->height() / 2);
+    const QPointF at(button->mapTo(button->window(), middle)), global(button->mapToGlobal(middle));
+    for (const int count : {1, 2}) {
+        PumpFor(1100); // two sends a second at most
+        window->InputPane().Input().SetWindowText("hello");
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(top, &press);
+        PumpFor(count == 1 ? 200 : 0); // a slow click, then a quick one
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(top, &release);
+        const std::string query =
+            R"({"cmd":"wait","for":"record","kind":"message","count":)" + std::to_string(count) + "}";
+        EXPECT_TRUE(server.WaitFor(query)) << count;
+        EXPECT_TRUE(PumpUntil([this] { return chatuitest::EditText(window->InputPane().Input()).empty(); }))
+            << count;
+    }
+    // The splitter above the button was not dragged by the click.
+    EXPECT_EQ(GetCapture(), HWND(0));
 }
 
 TEST_F(ChatWindowTest, AMessageFromAnotherBlinksUntilSelectedAndAUserGoneKeepsHisEntry)
