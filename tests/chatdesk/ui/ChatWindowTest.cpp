@@ -630,6 +630,34 @@ TEST_F(ChatWindowTest, TheTranscriptsMenuOffersWhatTheSelectionAllows)
     EXPECT_EQ(states, (std::map<QString, bool>{{copy, false}, {all, false}, {clear, false}}));
 }
 
+TEST_F(ChatWindowTest, ARightClickOnTheTranscriptOpensItsOwnMenu)
+{
+    OpenConnected();
+    window->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    window->ShowWindow(SW_SHOW);
+    PumpFor(50);
+    QWidget *transcript = WindowWidget(window->TranscriptPane().Edit().m_hWnd);
+    ASSERT_NE(transcript, nullptr);
+    QWindow *top = transcript->window()->windowHandle();
+    ASSERT_NE(top, nullptr);
+    // The right button pressed and released over the text, as the window
+    // system delivers it: the menu is the program's, not the toolkit's own.
+    std::unique_ptr<std::map<QString, bool>> states(ChooseInNextMenu(u"全选(A)"));
+    const QPoint inside(20, 20);
+    const QPointF at(transcript->mapTo(transcript->window(), inside)), global(transcript->mapToGlobal(inside));
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(top, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(top, &release);
+    ASSERT_TRUE(PumpUntil([&] { return !states->empty(); }));
+    const QString copy = QString::fromUtf16(u"复制(C)"), all = QString::fromUtf16(u"全选(A)"),
+                  clear = QString::fromUtf16(u"清屏(E)");
+    EXPECT_EQ(*states, (std::map<QString, bool>{{copy, false}, {all, true}, {clear, true}}));
+    int start = -1, end = -1;
+    window->TranscriptPane().Edit().GetSel(start, end);
+    EXPECT_EQ(end - start, window->TranscriptPane().Edit().GetWindowTextLength()) << "全选 chosen";
+}
+
 TEST_F(ChatWindowTest, KeysTypedInTheTranscriptGoToTheInputBox)
 {
     OpenConnected();
