@@ -509,6 +509,31 @@ TEST_F(ChatWindowTest, BarsDragWithinTheirLimitsHintsAndTheSearchCue)
     EXPECT_TRUE(search.IsCueShown());
 }
 
+TEST_F(ChatWindowTest, RestingTheMouseOnAUserShowsHisHint)
+{
+    OpenConnected();
+    window->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    window->ShowWindow(SW_SHOW);
+    PumpFor(50);
+    QWidget *list = WindowWidget(Online().m_hWnd);
+    ASSERT_NE(list, nullptr);
+    QWindow *top = list->window()->windowHandle();
+    ASSERT_NE(top, nullptr);
+    CHintWnd &hint = CHintWnd::Instance();
+    hint.Hide();
+    // The pointer comes to rest on the first user, as the window system moves it.
+    RECT first{};
+    Online().GetItemRect(0, &first);
+    const QPoint onUser((first.left + first.right) / 2, (first.top + first.bottom) / 2);
+    for (const QPoint &p : {onUser - QPoint(2, 2), onUser}) {
+        const QPointF at(list->mapTo(list->window(), p)), global(list->mapToGlobal(p));
+        QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(top, &move);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return hint.IsWindowVisible() != FALSE; })) << "no hint after resting 500 ms";
+    EXPECT_EQ(hint.GetText(), std::string(Online().UserAt(0)->name) + " ( 在线 )\r\n" + Online().UserAt(0)->info);
+}
+
 TEST_F(ChatWindowTest, ServerSettingsThatNameNoServerFailWithTheLine)
 {
     Open("user01", "123456", false);
