@@ -5,6 +5,7 @@
 // EN_MAXTEXT to the parent. A rich edit also formats its selection: character
 // size, face and weight, and paragraph alignment.
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -12,6 +13,7 @@
 #include <QTextEdit>
 
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 #include "platform/appframe/CRichEditCtrl.h"
@@ -76,6 +78,8 @@ public:
             if constexpr (kRich)
                 multi_->setAcceptRichText(false);
             QObject::connect(multi_, &MultiLine::textChanged, multi_, [this] { Changed(); });
+            // The menu's position comes in the viewport's coordinates.
+            AskForMenu(multi_, multi_->viewport());
             last_ = Text();
             return multi_;
         }
@@ -88,6 +92,7 @@ public:
         line_->setAlignment(align | Qt::AlignVCenter);
         line_->setText(QtText(text));
         QObject::connect(line_, &QLineEdit::textChanged, line_, [this] { Changed(); });
+        AskForMenu(line_, line_);
         last_ = Text();
         return line_;
     }
@@ -224,12 +229,45 @@ public:
             else if (multi_)
                 multi_->copy();
             return 0;
+        case WM_CONTEXTMENU:
+            ShowStandardMenu(lParam);
+            return 0;
         default:
             return NativeControl::WndProc(msg, wParam, lParam);
         }
     }
 
 private:
+    // A right click (or the menu key) on the box becomes WM_CONTEXTMENU at the
+    // screen position, so that the program's handler can offer its own menu;
+    // the box's own menu comes only from the default handling.
+    void AskForMenu(QWidget *widget, QWidget *origin)
+    {
+        widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(widget, &QWidget::customContextMenuRequested, widget, [this, origin](const QPoint &pos) {
+            const QPoint at = origin->mapToGlobal(pos);
+            SendMessageA(hwnd, WM_CONTEXTMENU, static_cast<WPARAM>(hwnd),
+                         static_cast<LPARAM>(MAKELONG(static_cast<WORD>(at.x()), static_cast<WORD>(at.y()))));
+        });
+    }
+
+    // The box's own menu (undo, cut, copy, paste, delete, select all) at the
+    // screen position; for the keyboard's request (-1) at the caret of a
+    // multi-line box, in the middle of a one-line one.
+    void ShowStandardMenu(LPARAM lParam)
+    {
+        QWidget *widget = line_ ? static_cast<QWidget *>(line_) : multi_;
+        if (!widget)
+            return;
+        std::unique_ptr<QMenu> menu(line_ ? line_->createStandardContextMenu() : multi_->createStandardContextMenu());
+        QPoint at(static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
+                  static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam))));
+        if (static_cast<DWORD>(lParam) == 0xFFFFFFFF)
+            at = line_ ? line_->mapToGlobal(line_->rect().center())
+                       : multi_->viewport()->mapToGlobal(multi_->cursorRect().center());
+        menu->exec(at);
+    }
+
     // The selection's characters take the size (twentieths of a point), face and
     // weight the mask names.
     BOOL SetCharFormat(const CHARFORMATA &cf)

@@ -475,6 +475,23 @@ bool HostWidget::event(QEvent *e)
         SendMessageA(hwnd_, WM_ACTIVATE, e->type() == QEvent::WindowActivate ? 1 : 0, 0);
     if (TranslateQtInput(hwnd_, this, e))
         return true;
+    // A window's mouse messages are its own: a press or a move that Qt would
+    // hand on to the parent widgets would reach the parent windows with this
+    // window's coordinates (a click on a button read as a drag of the splitter
+    // behind it, which then takes the mouse and the button never sees its
+    // release).
+    if (hwnd_) {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+            e->accept();
+            return true;
+        default:
+            break;
+        }
+    }
     return QWidget::event(e);
 }
 

@@ -63,6 +63,47 @@ class ProgramsTest(EndToEndTest):
                    message='the transcript does not show the message and the answer')
         d.save_png(os.path.join(world.dir, 'chat.png'), chat)
 
+    def test_the_send_button_sends_what_was_typed(self):
+        world, lumon = self.logged_in()
+        self.chatdesk_of(world, lumon)
+        world.chat.log.wait_for(is_chat_login, what='the chat login')
+        d = world.driver
+        lumon.online_support()
+        chat = d.wait_window(CHAT_CAPTION + ' - demo', timeout=TIMEOUT)
+        d.activate(chat)
+        x, y, w, h = chat.rect
+        wait_until(lambda: d.ink_lines((x + w - 170, y + 90, 150, 100)), message='the online list stays empty')
+        d.click_in(chat, -150, 105)
+        wait_until(lambda: d.ink_lines((x + 8, y + 44, w // 2, 24), dark=200), message='no conversation chosen')
+        d.click_in(chat, w // 3, -60)
+        d.type_text('hello')
+        # 发送(S), at the input pane's bottom right corner.
+        d.click_in(chat, -207, -17)
+        sent = world.chat.log.wait_for(lambda e: e.get('dir') == 'in' and e.get('name') == 'message',
+                                       what='the message sent with the button')[0]
+        self.assertEqual(sent['fields']['text'], 'hello')
+        d.save_png(os.path.join(world.dir, 'sent-with-the-button.png'), chat)
+
+    def test_resting_the_pointer_on_a_user_shows_his_hint(self):
+        world, lumon = self.logged_in()
+        self.chatdesk_of(world, lumon)
+        world.chat.log.wait_for(is_chat_login, what='the chat login')
+        d = world.driver
+        lumon.online_support()
+        chat = d.wait_window(CHAT_CAPTION + ' - demo', timeout=TIMEOUT)
+        d.activate(chat)
+        x, y, w, h = chat.rect
+        wait_until(lambda: d.ink_lines((x + w - 170, y + 90, 150, 100)), message='the online list stays empty')
+        shown = lambda: d.windows() + d.popups()  # noqa: E731
+        before = {p.id for p in shown()}
+        # Onto the first user of the online list, then still.
+        d.move(x + w - 150, y + 100)
+        d.move(x + w - 148, y + 105)
+        hint = wait_until(lambda: [p for p in shown() if p.id not in before],
+                          message='no hint over the online list')[0]
+        self.assertGreater(hint.rect[3], 20)  # two lines: the name and state, the information
+        d.save_png(os.path.join(world.dir, 'hint.png'))
+
     def test_offline_browsing_hands_over_zeros_and_a_connect_hands_the_account_again(self):
         world = self.chat_world()
         lumon = Terminal(world)

@@ -10,9 +10,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -243,6 +245,43 @@ TEST_F(ChatWindowTest, CtrlEnterSendsToThePartnerAndTheAnswerShowsUnderHisHeadin
     EXPECT_EQ(Recent().UserAt(0)->id, 101u);
 }
 
+TEST_F(ChatWindowTest, ClickingTheSendButtonSends)
+{
+    OpenConnected();
+    // On the screen, where the pointer can reach it.
+    window->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    window->ShowWindow(SW_SHOW);
+    PumpFor(50);
+    Online().SetSel(IndexOf(Online(), kKefu01), TRUE);
+    ASSERT_NE(CurrentPartner, nullptr);
+    QWidget *button = WindowWidget(window->InputPane().SendButton().m_hWnd);
+    ASSERT_NE(button, nullptr);
+    QWindow *top = button->window()->windowHandle();
+    ASSERT_NE(top, nullptr);
+    // The press and the release reach the top-level window, which hands them on
+    // as the window system's input: the release goes wherever the press left the
+    // mouse, so a press that also reached the panes behind the button (whose
+    // splitter and frame take the mouse for a drag) never clicks it.
+    const QPoint middle(button->width() / 2, button->height() / 2);
+    const QPointF at(button->mapTo(button->window(), middle)), global(button->mapToGlobal(middle));
+    for (const int count : {1, 2}) {
+        PumpFor(1100); // two sends a second at most
+        window->InputPane().Input().SetWindowText("hello");
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(top, &press);
+        PumpFor(count == 1 ? 200 : 0); // a slow click, then a quick one
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(top, &release);
+        const std::string query =
+            R"({"cmd":"wait","for":"record","kind":"message","count":)" + std::to_string(count) + "}";
+        EXPECT_TRUE(server.WaitFor(query)) << count;
+        EXPECT_TRUE(PumpUntil([this] { return chatuitest::EditText(window->InputPane().Input()).empty(); }))
+            << count;
+    }
+    // The splitter above the button was not dragged by the click.
+    EXPECT_EQ(GetCapture(), HWND(0));
+}
+
 TEST_F(ChatWindowTest, AMessageFromAnotherBlinksUntilSelectedAndAUserGoneKeepsHisEntry)
 {
     OpenConnected();
@@ -470,6 +509,31 @@ TEST_F(ChatWindowTest, BarsDragWithinTheirLimitsHintsAndTheSearchCue)
     EXPECT_TRUE(search.IsCueShown());
 }
 
+TEST_F(ChatWindowTest, RestingTheMouseOnAUserShowsHisHint)
+{
+    OpenConnected();
+    window->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    window->ShowWindow(SW_SHOW);
+    PumpFor(50);
+    QWidget *list = WindowWidget(Online().m_hWnd);
+    ASSERT_NE(list, nullptr);
+    QWindow *top = list->window()->windowHandle();
+    ASSERT_NE(top, nullptr);
+    CHintWnd &hint = CHintWnd::Instance();
+    hint.Hide();
+    // The pointer comes to rest on the first user, as the window system moves it.
+    RECT first{};
+    Online().GetItemRect(0, &first);
+    const QPoint onUser((first.left + first.right) / 2, (first.top + first.bottom) / 2);
+    for (const QPoint &p : {onUser - QPoint(2, 2), onUser}) {
+        const QPointF at(list->mapTo(list->window(), p)), global(list->mapToGlobal(p));
+        QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(top, &move);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return hint.IsWindowVisible() != FALSE; })) << "no hint after resting 500 ms";
+    EXPECT_EQ(hint.GetText(), std::string(Online().UserAt(0)->name) + " ( 在线 )\r\n" + Online().UserAt(0)->info);
+}
+
 TEST_F(ChatWindowTest, ServerSettingsThatNameNoServerFailWithTheLine)
 {
     Open("user01", "123456", false);
@@ -589,6 +653,34 @@ TEST_F(ChatWindowTest, TheTranscriptsMenuOffersWhatTheSelectionAllows)
     EXPECT_EQ(Transcript(), "");
     states = openMenu(u"");
     EXPECT_EQ(states, (std::map<QString, bool>{{copy, false}, {all, false}, {clear, false}}));
+}
+
+TEST_F(ChatWindowTest, ARightClickOnTheTranscriptOpensItsOwnMenu)
+{
+    OpenConnected();
+    window->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    window->ShowWindow(SW_SHOW);
+    PumpFor(50);
+    QWidget *transcript = WindowWidget(window->TranscriptPane().Edit().m_hWnd);
+    ASSERT_NE(transcript, nullptr);
+    QWindow *top = transcript->window()->windowHandle();
+    ASSERT_NE(top, nullptr);
+    // The right button pressed and released over the text, as the window
+    // system delivers it: the menu is the program's, not the toolkit's own.
+    std::unique_ptr<std::map<QString, bool>> states(ChooseInNextMenu(u"全选(A)"));
+    const QPoint inside(20, 20);
+    const QPointF at(transcript->mapTo(transcript->window(), inside)), global(transcript->mapToGlobal(inside));
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(top, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(top, &release);
+    ASSERT_TRUE(PumpUntil([&] { return !states->empty(); }));
+    const QString copy = QString::fromUtf16(u"复制(C)"), all = QString::fromUtf16(u"全选(A)"),
+                  clear = QString::fromUtf16(u"清屏(E)");
+    EXPECT_EQ(*states, (std::map<QString, bool>{{copy, false}, {all, true}, {clear, true}}));
+    int start = -1, end = -1;
+    window->TranscriptPane().Edit().GetSel(start, end);
+    EXPECT_EQ(end - start, window->TranscriptPane().Edit().GetWindowTextLength()) << "全选 chosen";
 }
 
 TEST_F(ChatWindowTest, KeysTypedInTheTranscriptGoToTheInputBox)
