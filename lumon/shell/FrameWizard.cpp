@@ -2,6 +2,7 @@
 // frame's lower right, and the frame carries out the choice (a stock shown in a
 // chart, an indicator for the active pane, a key, a view opened); and the
 // user-information box of the menu.
+#include <algorithm>
 #include <cstring>
 
 #include "lumon/core/DataIO.h"
@@ -15,6 +16,7 @@
 #include "platform/forms/TMenuItem.h"
 #include "platform/forms/TComboBox.h"
 #include "platform/win/Messages.h"
+#include "platform/win/SystemInfo.h"
 
 using namespace win;
 
@@ -41,6 +43,22 @@ void TMFrame::DeleteSmartKB()
     SmartKB = nullptr;
 }
 
+void TMFrame::PlaceSmartKB(TSmartKB *kb)
+{
+    // At the frame's lower right, where the frame is now (moved or maximised by
+    // the window manager); a frame reaching beyond the screen would put the
+    // modal wizard out of sight, so it is kept on the screen's work area.
+    int left = Left + Width - kb->Width - 3;
+    int top = Top + Height - kb->Height - 19;
+    RECT area{};
+    if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0) && area.right > area.left && area.bottom > area.top) {
+        left = std::max<int>(area.left, std::min<int>(left, area.right - kb->Width));
+        top = std::max<int>(area.top, std::min<int>(top, area.bottom - kb->Height));
+    }
+    kb->Left = left;
+    kb->Top = top;
+}
+
 bool TMFrame::WizardKeyChar(MSG &msg)
 {
     auto c = static_cast<char>(msg.wParam & 0xFF);
@@ -60,8 +78,7 @@ bool TMFrame::WizardKeyChar(MSG &msg)
         return !DialogBusy && (c == '\r' || c == 0x1B);
 
     TSmartKB *kb = SmartKB;
-    kb->Left = Left + Width - kb->Width - 3;
-    kb->Top = Top + Height - kb->Height - 19;
+    PlaceSmartKB(kb);
     kb->OK = 0;
     kb->Edit1->Text = "";
     PostMessageA(kb->Edit1->Handle, WM_CHAR, msg.wParam, 0);

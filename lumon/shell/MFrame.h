@@ -364,6 +364,8 @@ public:
     // character in its box and acts on the choice. True when the character is
     // handled; a page chosen is left in the wizard's PageIndex for OpenPageClick.
     bool WizardKeyChar(win::MSG &msg);
+    // Places the keyboard wizard at the frame's lower right, on the screen.
+    void PlaceSmartKB(TSmartKB *kb);
     // "用户信息(&I)": the user-information box, modal.
     void MenuItem170Click(win::TObject *Sender);
     TSmartKB *SmartKB = nullptr;

@@ -158,6 +158,9 @@ bool FormFrame::event(QEvent *e)
         SendMessageA(form_->GetHandle(), WM_CLOSE, 0, 0);
         return true;
     }
+    // The frame is the form's top-level window: its moves are the form's.
+    if (e->type() == QEvent::Move && form_ && form_->HandleAllocated() && client_)
+        SendMoved(form_->GetHandle(), client_);
     return QWidget::event(e);
 }
 

@@ -497,6 +497,15 @@ void TControl::WndProc(TMessage &Message)
         }
         Resize();
         return;
+    case WM_MOVE:
+        // A top-level window moved by the user or the window manager (a maximise
+        // moves it too) takes its new position, as WM_SIZE gives it its size.
+        if (!parent_ && priv_->widget) {
+            QRect g = priv_->widget->window()->geometry();
+            left_ = g.x();
+            top_ = g.y();
+        }
+        return;
     case WM_PAINT:
         if (priv_->host)
             PaintHandler();

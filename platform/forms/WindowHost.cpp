@@ -473,6 +473,8 @@ bool HostWidget::event(QEvent *e)
     }
     if (hwnd_ && (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate))
         SendMessageA(hwnd_, WM_ACTIVATE, e->type() == QEvent::WindowActivate ? 1 : 0, 0);
+    if (hwnd_ && e->type() == QEvent::Move && isWindow())
+        SendMoved(hwnd_, this);
     if (TranslateQtInput(hwnd_, this, e))
         return true;
     // A window's mouse messages are its own: a press or a move that Qt would
@@ -647,6 +649,14 @@ void HostWidget::paintEvent(QPaintEvent *e)
 
 void HostWidget::resizeEvent(QResizeEvent *) { SyncSize(); }
 
+void SendMoved(HWND hwnd, QWidget *client)
+{
+    if (!hwnd || !client)
+        return;
+    QPoint o = client->mapToGlobal(QPoint(0, 0));
+    SendMessageA(hwnd, WM_MOVE, 0, MAKELONG(static_cast<WORD>(o.x()), static_cast<WORD>(o.y())));
+}
+
 void HostWidget::SyncSize()
 {
     QSize size(std::max(1, width()), std::max(1, height()));
@@ -763,8 +773,14 @@ bool TranslateQtInput(HWND hwnd, QWidget *widget, QEvent *e)
     case QEvent::MouseMove:
         return TranslateMouse(hwnd, static_cast<QMouseEvent *>(e));
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-        return TranslateKey(hwnd, static_cast<QKeyEvent *>(e));
+    case QEvent::KeyRelease: {
+        bool consumed = TranslateKey(hwnd, static_cast<QKeyEvent *>(e));
+        // Its handling may have run a loop of its own (a dialog) that translated
+        // other keys: this one is still the key the parents are handed next.
+        lastEvent = e;
+        lastStamp = static_cast<QInputEvent *>(e)->timestamp();
+        return consumed;
+    }
     case QEvent::Wheel: {
         auto *w = static_cast<QWheelEvent *>(e);
         QPoint g = w->globalPosition().toPoint();

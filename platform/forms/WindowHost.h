@@ -96,6 +96,11 @@ private:
     uint32_t fill_ = 0xFFFFFF;
 };
 
+// Tells a top-level window that it moved (placed by the window manager, by the
+// user, maximised or placed by the program): WM_MOVE with the screen position
+// of its client area, as Windows sends it.
+void SendMoved(HWND hwnd, QWidget *client);
+
 // Turns a Qt event on `widget`, the host of `hwnd`, into window messages; true
 // when the event was consumed (by the hook or a handler) and Qt must not act on it.
 bool TranslateQtInput(HWND hwnd, QWidget *widget, QEvent *e);

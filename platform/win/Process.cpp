@@ -5,12 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "platform/win/Path.h"
@@ -71,7 +74,18 @@ LaunchRecorder &Recorder()
     return *recorder;
 }
 
-// Children nobody waits for are reaped whenever another one is started.
+// The end of a child started here. A thread of its own waits for the child, so
+// that it is reaped as soon as it ends, whether or not anybody holds a handle
+// of it or asks about it: an ended program never lingers as a zombie.
+struct ChildEnd {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool ended = false;
+    DWORD code = 0;
+};
+
+// Children whose waiting thread could not be started are reaped whenever
+// another one is started.
 std::mutex orphanLock;
 std::vector<pid_t> &Orphans()
 {
@@ -93,60 +107,79 @@ void ReapOrphans()
     }
 }
 
-void Adopt(pid_t pid)
+// Starts waiting for a child; its end, or null when no thread could be started
+// (the child is then reaped at a later start).
+std::shared_ptr<ChildEnd> Watch(pid_t pid)
 {
-    std::lock_guard<std::mutex> guard(orphanLock);
-    Orphans().push_back(pid);
+    auto end = std::make_shared<ChildEnd>();
+    try {
+        std::thread([pid, end] {
+            int status = 0;
+            pid_t r;
+            do {
+                r = ::waitpid(pid, &status, 0);
+            } while (r < 0 && errno == EINTR);
+            std::lock_guard<std::mutex> guard(end->lock);
+            end->ended = true;
+            if (r == pid)
+                end->code = WIFEXITED(status) ? static_cast<DWORD>(WEXITSTATUS(status))
+                                              : 128u + static_cast<DWORD>(WTERMSIG(status));
+            end->changed.notify_all();
+        }).detach();
+    } catch (const std::system_error &) {
+        std::lock_guard<std::mutex> guard(orphanLock);
+        Orphans().push_back(pid);
+        return nullptr;
+    }
+    return end;
 }
 
 class ProcessObject : public WaitableObject {
 public:
-    explicit ProcessObject(pid_t pid) : pid_(pid) {}
-    ~ProcessObject() override
-    {
-        if (!Reap())
-            Adopt(pid_);
-    }
+    ProcessObject(pid_t pid, std::shared_ptr<ChildEnd> end) : pid_(pid), end_(std::move(end)) {}
 
     DWORD Wait(DWORD timeoutMs) override
     {
+        if (!end_)
+            return WaitOrphan(timeoutMs);
+        std::unique_lock<std::mutex> guard(end_->lock);
+        auto ended = [this] { return end_->ended; };
+        if (timeoutMs == INFINITE)
+            end_->changed.wait(guard, ended);
+        else if (!end_->changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), ended))
+            return WAIT_TIMEOUT;
+        return WAIT_OBJECT_0;
+    }
+
+    DWORD ExitCode()
+    {
+        if (!end_)
+            return WaitOrphan(0) == WAIT_OBJECT_0 ? 0 : STILL_ACTIVE;
+        std::lock_guard<std::mutex> guard(end_->lock);
+        return end_->ended ? end_->code : STILL_ACTIVE;
+    }
+
+private:
+    // A child without a waiting thread: whether the orphans' reaping took it.
+    DWORD WaitOrphan(DWORD timeoutMs)
+    {
         ULONGLONG start = MonotonicNowMs();
         for (;;) {
-            if (Reap())
-                return WAIT_OBJECT_0;
+            ReapOrphans();
+            {
+                std::lock_guard<std::mutex> guard(orphanLock);
+                auto &list = Orphans();
+                if (std::find(list.begin(), list.end(), pid_) == list.end())
+                    return WAIT_OBJECT_0;
+            }
             if (timeoutMs != INFINITE && MonotonicNowMs() - start >= timeoutMs)
                 return WAIT_TIMEOUT;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
 
-    DWORD ExitCode()
-    {
-        return Reap() ? code_ : STILL_ACTIVE;
-    }
-
-private:
-    bool Reap()
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (ended_)
-            return true;
-        int status = 0;
-        pid_t r = ::waitpid(pid_, &status, WNOHANG);
-        if (r == pid_) {
-            ended_ = true;
-            code_ = WIFEXITED(status) ? static_cast<DWORD>(WEXITSTATUS(status))
-                                      : 128u + static_cast<DWORD>(WTERMSIG(status));
-        } else if (r < 0 && errno == ECHILD) {
-            ended_ = true;
-        }
-        return ended_;
-    }
-
-    std::mutex lock_;
     pid_t pid_;
-    bool ended_ = false;
-    DWORD code_ = 0;
+    std::shared_ptr<ChildEnd> end_;
 };
 
 // Windows quoting: blanks separate words, double quotes group them; backslashes
@@ -377,7 +410,7 @@ UINT OpenWithDesktop(const std::string &target, const std::string &call)
     pid_t pid = 0;
     if (Spawn(opener.native, {target}, "", std::nullopt, pid) != 0)
         return SE_ERR_NOASSOC;
-    Adopt(pid);
+    Watch(pid);
     return 42;
 }
 
@@ -429,7 +462,7 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
         SetLastError(SpawnError(err));
         return FALSE;
     }
-    auto object = std::make_shared<ProcessObject>(pid);
+    auto object = std::make_shared<ProcessObject>(pid, Watch(pid));
     if (processInformation) {
         processInformation->hProcess = AddKernelObject(object);
         processInformation->hThread = AddKernelObject(object);
@@ -499,7 +532,7 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR parameters, 
         DWORD e = SpawnError(err);
         return e == ERROR_ACCESS_DENIED ? SE_ERR_ACCESSDENIED : e == ERROR_FILE_NOT_FOUND ? SE_ERR_FNF : SE_ERR_OOM;
     }
-    Adopt(pid);
+    Watch(pid);
     return 42;
 }
 
@@ -521,7 +554,7 @@ UINT WinExec(LPCSTR commandLine, UINT)
     int err = Spawn(found.native, args, "", line, pid);
     if (err != 0)
         return SpawnError(err) == ERROR_NOT_ENOUGH_MEMORY ? 0 : SpawnError(err);
-    Adopt(pid);
+    Watch(pid);
     return 33;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/forms/TEdit.h"
 #include "platform/forms/TMenuItem.h"
 #include "platform/win/Messages.h"
+#include "platform/win/SystemInfo.h"
 #include "platform/win/Window.h"
 #include "tests/lumon/shell/FrameFixture.h"
 #include "tests/lumon/shell/FrameViews.h"
@@ -78,6 +79,8 @@ protected:
 
 TEST_F(FrameWizardTest, TypingOpensTheWizardAtTheLowerRightWithTheCharacter)
 {
+    // A frame on the screen, larger than the wizard.
+    frame->SetBounds(0, 0, 700, 500);
     std::string typed;
     int left = 0, top = 0, rows = 0;
     EXPECT_TRUE(TypeChar('6', [&](TSmartKB *kb) {
@@ -105,6 +108,25 @@ TEST_F(FrameWizardTest, TypingOpensTheWizardAtTheLowerRightWithTheCharacter)
         MSG msg{frame->Handle, WM_CHAR, WPARAM(c), 0, 0, {0, 0}};
         EXPECT_FALSE(frame->WizardKeyChar(msg));
     }
+}
+
+// A frame reaching beyond the screen's lower right (placed so by the window
+// manager) keeps the modal wizard on the screen, where the user can work it.
+TEST_F(FrameWizardTest, TheWizardStaysOnTheScreenWhenTheFrameReachesBeyondIt)
+{
+    RECT area{};
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0));
+    frame->SetBounds(area.right - 200, area.bottom - 150, 700, 500);
+    int left = 0, top = 0, width = 0, height = 0;
+    EXPECT_TRUE(TypeChar('6', [&](TSmartKB *kb) {
+        left = kb->Left;
+        top = kb->Top;
+        width = kb->Width;
+        height = kb->Height;
+        Press(kb, VK_ESCAPE);
+    }));
+    EXPECT_EQ(left, area.right - width);
+    EXPECT_EQ(top, area.bottom - height);
 }
 
 TEST_F(FrameWizardTest, APageRowOpensThePageAsTheMenuWould)

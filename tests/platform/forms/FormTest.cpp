@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -14,6 +15,8 @@
 #include "platform/forms/TEdit.h"
 #include "platform/forms/KeyState.h"
 #include "platform/forms/TForm.h"
+#include "platform/forms/TMainMenu.h"
+#include "platform/forms/TMenuItem.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/MessageBox.h"
@@ -306,6 +309,26 @@ TEST_F(FormTest, TheHookSeesInputInsideAModalLoop)
     delete dialog;
 }
 
+// A key that the focused window and the hook leave is handed on to the parent
+// windows by the toolkit as the same event; they must not take it as a key of
+// their own, even when the hook ran a loop of its own that handled other keys
+// meanwhile (a dialog shown for the key).
+TEST_F(FormTest, AKeyHandedOnAfterANestedLoopReachesTheHookOnce)
+{
+    QWidget *target = form->Other->Widget();
+    auto press = [&](char c) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_0 + (c - '0'), Qt::NoModifier, QString(QChar(c)));
+        QCoreApplication::sendEvent(target, &key);
+    };
+    int sixes = 0;
+    App().OnMessage = [&](MSG &msg, bool &) {
+        if (msg.message == WM_CHAR && msg.wParam == '6' && ++sixes == 1)
+            press('1');
+    };
+    press('6');
+    EXPECT_EQ(sixes, 1);
+}
+
 TEST_F(FormTest, CloseRunsQueryThenTheCloseAction)
 {
     auto *dialog = new TestForm(&App());
@@ -342,6 +365,53 @@ TEST_F(FormTest, ClassNamesAndOwnership)
     EXPECT_EQ(form->No->ClassName(), AnsiString("TButton"));
     EXPECT_EQ(form->ControlCount(), 4);
     EXPECT_EQ(GetParent(form->Edit->Handle), form->Handle);
+}
+
+// A form that records the positions its WM_MOVE messages carry.
+struct MovedForm : TForm {
+    explicit MovedForm(TComponent *owner) : TForm(owner) {}
+    void WndProc(TMessage &m) override
+    {
+        TForm::WndProc(m);
+        if (m.Msg == WM_MOVE)
+            moves.emplace_back(short(LOWORD(DWORD(m.LParam))), short(HIWORD(DWORD(m.LParam))));
+    }
+    std::vector<TPoint> moves;
+};
+
+// A top-level form moved or maximised by the window manager (not through its
+// own bounds) is told with WM_MOVE, and its Left and Top follow, with and
+// without a menu bar above its client area.
+TEST(FormPlacementTest, LeftAndTopFollowTheWindowManagersMovesAndMaximise)
+{
+    for (bool withMenu : {false, true}) {
+        SCOPED_TRACE(withMenu ? "with a menu bar" : "without a menu bar");
+        App();
+        auto *form = new MovedForm(&App());
+        form->SetBounds(20, 30, 300, 200);
+        if (withMenu) {
+            auto *menu = new TMainMenu(form);
+            auto *item = new TMenuItem(form);
+            item->Caption = "系统(&S)";
+            menu->Items->Add(item);
+            form->Menu = menu;
+        }
+        form->Show();
+        QWidget *window = form->Widget()->window();
+        window->move(410, 270);
+        ASSERT_TRUE(PumpUntil([&] { return form->Left == window->geometry().x() && form->Left != 20; }));
+        EXPECT_EQ(form->Top, window->geometry().y());
+        ASSERT_FALSE(form->moves.empty());
+        EXPECT_EQ(form->moves.back(), form->ClientToScreen(TPoint(0, 0)));
+
+        window->showMaximized();
+        ASSERT_TRUE(PumpUntil([&] { return window->isMaximized() && form->Width == window->width(); }));
+        ASSERT_TRUE(PumpUntil([&] { return form->Left == window->geometry().x(); }));
+        EXPECT_EQ(form->Top, window->geometry().y());
+        // The form's lower right corner is the window's.
+        EXPECT_EQ(form->Left + form->Width, window->geometry().right() + 1);
+        delete form;
+    }
 }
 
 } // namespace

@@ -187,4 +187,29 @@ TEST_F(ProcessTest, WinExecSplitsItsLine)
     EXPECT_EQ(launches[0].args, std::vector<std::string>{"http://www.example.com/a b"});
 }
 
+// A started program that ends is reaped at once while its handle is still held
+// (as the terminal holds the order client's until the next start); its exit
+// code stays known to the handle.
+TEST_F(ProcessTest, AnEndedChildIsReapedWhileNothingWaitsForIt)
+{
+    std::string out = (root / "out").string();
+    std::string line = "cmdline";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessA(LUMO_WINPEER, line.data(), nullptr, nullptr, FALSE, 0, nullptr, out.c_str(), &si, &pi));
+    // Reaped, its process is gone from /proc; unreaped, it stays there as a zombie.
+    const fs::path process = "/proc/" + std::to_string(pi.dwProcessId);
+    for (int i = 0; i < 1000 && fs::exists(process); ++i)
+        Sleep(10);
+    EXPECT_FALSE(fs::exists(process)) << "the ended child is not reaped: " << ReadAll(process.string() + "/stat");
+    EXPECT_TRUE(fs::exists(out + "/cmdline.out"));
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+    DWORD code = 1234;
+    EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+    EXPECT_EQ(code, 0u);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+}
+
 } // namespace

@@ -1,0 +1,66 @@
+#!/usr/bin/python3
+"""End-to-end journeys of a user at lumon on a desktop: a window manager places,
+maximises and raises the windows, and the faults lived between the frame, its
+panes, the other programs and the window manager. Real input only
+(tools/lumodrive.py)."""
+
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from user import EndToEndTest  # noqa: E402
+from world import TIMEOUT, wait_until  # noqa: E402
+
+WIZARD = '智能键盘'
+
+
+class DesktopTest(EndToEndTest):
+    def kline_pane_point(self, lumon):
+        """A point inside the default page's K-line pane: the lower right quarter of
+        the page, left of its quote panel."""
+        x, y, w, h = self.world_driver.window_rect(lumon.frame)
+        return x + w * 3 // 5, y + h * 3 // 4
+
+    def test_the_wizard_of_a_maximised_frame_is_on_the_screen_and_enter_in_a_chart_ends_it(self):
+        world, lumon = self.logged_in()
+        d = self.world_driver = world.driver
+        frame = d.window_rect(lumon.frame)
+        self.assertIn('_NET_WM_STATE_MAXIMIZED_VERT', d.state(lumon.frame))
+        screen_w, screen_h = d.screen_size()
+
+        # A code typed over the maximised frame: the wizard shows on the screen,
+        # at the frame's lower right.
+        d.activate(lumon.frame)
+        d.type_text('6')
+        wizard = d.wait_window(WIZARD, pid=lumon.pid, timeout=TIMEOUT)
+        x, y, w, h = wizard.rect
+        self.assertTrue(0 <= x and x + w <= screen_w and 0 <= y and y + h <= screen_h,
+                        'the wizard at %r lies off the %dx%d screen' % (wizard.rect, screen_w, screen_h))
+        self.assertGreater(x + w, frame[0] + frame[2] - w)
+        self.assertGreater(y + h, frame[1] + frame[3] - 2 * h)
+        d.save_png(os.path.join(world.dir, 'wizard.png'))
+        d.key('Escape')
+        self.assertTrue(d.wait_gone(wizard, TIMEOUT))
+
+        # In the K-line pane a chosen stock goes to the chart, and the wizard
+        # does not come back.
+        d.click(*self.kline_pane_point(lumon))
+        asked = len(lumon.asked_about('600004'))
+        d.type_text('6')
+        wizard = d.wait_window(WIZARD, pid=lumon.pid, timeout=TIMEOUT)
+        wait_until(lambda: d.has_focus(wizard), message='the keyboard wizard did not get the keyboard')
+        d.type_text('00004')
+        d.key('Return')
+        wait_until(lambda: len(lumon.asked_about('600004')) > asked,
+                   message='the chart did not ask for the chosen stock')
+        self.assertTrue(d.wait_gone(wizard, TIMEOUT), 'the wizard stayed after Enter')
+        time.sleep(3)
+        self.assertIsNone(d.find_window(WIZARD, pid=lumon.pid), 'the wizard opened again after Enter')
+        d.save_png(os.path.join(world.dir, 'chart-chosen.png'))
+
+
+if __name__ == '__main__':
+    unittest.main()
