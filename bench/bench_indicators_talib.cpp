@@ -7,12 +7,17 @@
 //
 // Per iteration, on the same series (medians over the iterations):
 //   load     the base compute alone: from the cache to the bars in the indicator
-//            (reference lines, weights, the bar copy), the series' first since
-//            the rotation last came to it;
-//   whole    the indicator's whole compute (the load, then its lines);
-//   compute  whole less a second load timed after it, the indicator's own loops;
+//            (reference lines, weights, the view of the cached bars), the
+//            series' first since the rotation last came to it;
+//   whole    the indicator's whole compute (the load, then its lines), repeated
+//            right after that load, as a user waits for it;
+//   reload   the base compute again right after the whole one: the load as a
+//            repeated compute pays it;
+//   compute  whole less reload, the indicator's own loops;
 //   talib    TA-Lib's calls on the series as doubles, into the series' own lines;
-//   ratio    talib / compute: 1.0 or more when ours is at least as fast.
+//   ratio    talib / compute, the loops alone: 1.0 or more when ours is at
+//            least as fast; ratio_whole talib / whole, the load included;
+//   view_kb  the memory of the series' shared cached bars.
 // TA-Lib's shared library is the one tools/talib/make_goldens.sh leaves in
 // build/talib/ (or LUMO_TALIB names it); without it nothing is registered.
 // bench-deps: lumon_formula
@@ -33,6 +38,7 @@
 #include "lumon/core/DataCache.h"
 #include "lumon/core/DataIO.h"
 #include "lumon/core/DataPool.h"
+#include "lumon/core/EMemOp.h"
 #include "lumon/core/UtilData.h"
 #include "lumon/formula/IndexDefs.h"
 #include "lumon/formula/IndexFactory.h"
@@ -296,6 +302,15 @@ double Median(std::vector<double> &v)
     return v[v.size() / 2];
 }
 
+// The memory held for one series' bars in the day cache, which every
+// indicator on the series reads in place.
+double ViewBytes(const TIndex &index)
+{
+    const std::string code = Code(StockIndex(index.Stock));
+    const CacheEntry *entry = DayDataCache->GetEntry(DayDataCache->FindEntry(0, code.c_str()));
+    return entry && entry->Bars ? double(EMemSize(entry->Bars)) : 0.0;
+}
+
 void BM_VsTaLib(benchmark::State &state, int id, int z)
 {
     const TaLib *t = LoadTaLib();
@@ -362,11 +377,13 @@ void BM_VsTaLib(benchmark::State &state, int id, int z)
     const double ours = std::max(wholeTime - warmLoad, 1e-3), theirs = Median(talib);
     state.counters["bars"] = indexes[0]->RecordCount;
     state.counters["load_us"] = loadTime;
+    state.counters["reload_us"] = warmLoad;
     state.counters["whole_us"] = wholeTime;
     state.counters["compute_us"] = ours;
     state.counters["talib_us"] = theirs;
     state.counters["ratio"] = theirs / ours;
     state.counters["ratio_whole"] = theirs / wholeTime;
+    state.counters["view_kb"] = ViewBytes(*indexes[0]) / 1024.0;
 }
 
 const bool Registered = [] {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "lumon/core/DataIO.h"
 #include "lumon/core/EMemOp.h"
@@ -33,6 +34,11 @@ TMarketData *MarketAt(int m)
 
 } // namespace
 
+TBarBlock::~TBarBlock()
+{
+    EMemFree(Bars);
+}
+
 TDataCache::TDataCache(int kind, int capacity, int recordSize)
     : m_Kind(int16_t(kind)), m_RecordSize(recordSize > 0 ? recordSize : int32_t(sizeof(KLineRecord))),
       m_Capacity(capacity < 1 ? 1024 : capacity)
@@ -48,7 +54,7 @@ TDataCache::~TDataCache()
 int TDataCache::Allocate()
 {
     if (!m_Entries)
-        m_Entries = static_cast<CacheEntry *>(EMemAlloc(size_t(m_Capacity) * sizeof(CacheEntry)));
+        m_Entries = new (std::nothrow) CacheEntry[size_t(m_Capacity)];
     m_Ready = m_Entries ? 1 : 0;
     return m_Ready;
 }
@@ -56,10 +62,7 @@ int TDataCache::Allocate()
 void TDataCache::Release()
 {
     ClearAll();
-    if (m_Entries)
-        for (int i = 0; i < m_Capacity; ++i)
-            EMemFree(m_Entries[i].Bars);
-    EMemFree(m_Entries);
+    delete[] m_Entries;
     m_Entries = nullptr;
     m_Ready = 0;
 }
@@ -68,9 +71,24 @@ void TDataCache::ClearEntry(int i)
 {
     if (!m_Entries || i < 0 || i >= m_Capacity)
         return;
-    KLineRecord *bars = m_Entries[i].Bars;
-    std::memset(static_cast<void *>(&m_Entries[i]), 0, sizeof(CacheEntry));
-    m_Entries[i].Bars = bars;
+    std::shared_ptr<TBarBlock> block = std::move(m_Entries[i].Block);
+    m_Entries[i] = CacheEntry{};
+    m_Entries[i].Block = std::move(block);
+    m_Entries[i].Bars = m_Entries[i].Block ? m_Entries[i].Block->Bars : nullptr;
+}
+
+KLineRecord *TDataCache::WritableBars(CacheEntry &entry, int keep)
+{
+    if (entry.Block && entry.Block.use_count() == 1)
+        return entry.Bars;
+    auto *bars = static_cast<KLineRecord *>(EMemAlloc(size_t(MaxDataRecords + 16) * sizeof(KLineRecord)));
+    std::shared_ptr<TBarBlock> block = bars ? std::make_shared<TBarBlock>(bars) : nullptr;
+    if (block && entry.Bars && keep > 0)
+        std::memcpy(static_cast<void *>(bars), entry.Bars,
+                    std::min(size_t(keep) * sizeof(KLineRecord), std::min(EMemSize(bars), EMemSize(entry.Bars))));
+    entry.Block = std::move(block);
+    entry.Bars = bars;
+    return bars;
 }
 
 int TDataCache::FindEntry(int market, const char *code) const
@@ -170,8 +188,7 @@ CacheEntry *TDataCache::LoadBars(int market, const char *code, int force, int re
     bool open = md->IsTradingDayOpen();
 
     if (entry->LoadedFor < today || entry->BarCount == 0 || !entry->Bars || force) {
-        if (!entry->Bars)
-            entry->Bars = static_cast<KLineRecord *>(EMemAlloc(size_t(MaxDataRecords + 16) * sizeof(KLineRecord)));
+        WritableBars(*entry, 0);
         // The cache merges today itself below; the process-wide merge flag is
         // only lent for the read and given back to the other readers.
         int32_t merge = MergeRealTime;
@@ -195,7 +212,10 @@ CacheEntry *TDataCache::LoadBars(int market, const char *code, int force, int re
     }
 
     int stock = md->FindStockByCode(code);
-    if (open && entry->Bars && stock >= 0 && (intraday || md->Quotes[stock].Last > 0)) {
+    // The merge needs the stock's last price; without one it changes nothing and
+    // the block is left to its readers.
+    if (open && entry->Bars && stock >= 0 && md->Quotes[stock].Last > 0 &&
+        WritableBars(*entry, int(entry->BarCount))) {
         int count = int(entry->BarCount);
         if (md->MergeRealTimeBars(entry->Bars, code, count, kind)) {
             entry->BarCount = uint32_t(count);

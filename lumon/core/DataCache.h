@@ -4,21 +4,37 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "lumon/core/HistoryRecords.h"
 
-// One cached stock. The bar buffer belongs to the entry and outlives its
-// clearing, so that reloads and evictions reuse it.
+// The bar buffer of a cache entry ((MaxDataRecords + 16) bars from EMemAlloc),
+// shared with the indicators that read the bars in place. The cache writes into
+// a block only while nothing else holds it: when the bars change (a reload, a
+// changed file, today's bars rebuilt while trading) under a reader, the reader
+// keeps the block as it was and the entry takes a new one.
+struct TBarBlock {
+    explicit TBarBlock(KLineRecord *bars) : Bars(bars) {}
+    TBarBlock(const TBarBlock &) = delete;
+    TBarBlock &operator=(const TBarBlock &) = delete;
+    ~TBarBlock();
+
+    KLineRecord *const Bars;
+};
+
+// One cached stock. The bar block belongs to the entry and outlives its
+// clearing, so that reloads and evictions reuse it when no reader holds it.
 struct CacheEntry {
-    uint16_t Market;
-    char Code[10];           // NUL-terminated
-    int32_t LoadedFor;       // yyyymmdd: the market's date when the bars were read
-    int32_t LastUse;         // yyyymmdd
-    uint32_t UseCount;
-    uint32_t BarCount;
-    int32_t LoadDate;        // yyyymmdd, equal to LoadedFor
-    int32_t RefreshMinute;   // clock minute of the last refresh (intraday caches)
-    KLineRecord *Bars;       // (MaxDataRecords + 16) bars
+    uint16_t Market = 0;
+    char Code[10] = {};      // NUL-terminated
+    int32_t LoadedFor = 0;   // yyyymmdd: the market's date when the bars were read
+    int32_t LastUse = 0;     // yyyymmdd
+    uint32_t UseCount = 0;
+    uint32_t BarCount = 0;
+    int32_t LoadDate = 0;    // yyyymmdd, equal to LoadedFor
+    int32_t RefreshMinute = 0; // clock minute of the last refresh (intraday caches)
+    KLineRecord *Bars = nullptr; // Block's bars
+    std::shared_ptr<TBarBlock> Block;
 };
 
 class TDataCache {
@@ -35,7 +51,8 @@ public:
     // handed in gets what fits); 1, or 0 when there are none.
     virtual int Fetch(int market, const char *code, KLineRecord *&bars, int &count, int force, int request);
     // Loads the stock's entry as Fetch does and counts the use; the entry itself,
-    // so that a caller copies its bars once, or null when it has none.
+    // so that a caller copies its bars once or holds its block to read them in
+    // place, or null when it has none.
     const CacheEntry *Use(int market, const char *code, int force, int request);
     // The base finds or makes the stock's entry; the caches replace it by their
     // load operation.
@@ -65,6 +82,10 @@ protected:
                          bool intraday);
 
 private:
+    // The entry's bars ready to be written: a new block when a reader still
+    // holds the current one, with the first `keep` bars carried over.
+    KLineRecord *WritableBars(CacheEntry &entry, int keep);
+
     int16_t m_Kind;
     int32_t m_RecordSize;
     int32_t m_Ready = 0;

@@ -249,25 +249,57 @@ int FetchBarsCached(int market, const char *code, int &count, int period, int fo
     return count > 0 ? 1 : 0;
 }
 
+namespace {
+
+// The cache entry of a period read without regrouping, its bars limited to what
+// the work buffers would have passed on; null for the other periods (`direct`
+// false) and when there are no bars.
+const CacheEntry *DirectEntry(int market, const char *code, int period, int force, int request, bool &direct,
+                              int &fetched)
+{
+    direct = period == 1 || period == 4 || period == 8;
+    fetched = 0;
+    if (!direct || !CreateDataCaches() || !MarketAt(market))
+        return nullptr;
+    TDataCache *cache = period == 8   ? static_cast<TDataCache *>(DayDataCache)
+                        : period == 4 ? static_cast<TDataCache *>(Min5DataCache)
+                                      : static_cast<TDataCache *>(Min1DataCache);
+    const CacheEntry *entry = cache->Use(market, code, force, request);
+    if (!entry)
+        return nullptr;
+    int room = int(EMemSize(TUtilData::GetBarBuffer()) / sizeof(KLineRecord));
+    fetched = std::min(int(entry->BarCount), room);
+    return entry;
+}
+
+} // namespace
+
+int ViewBarsCached(TBarView &view, int market, const char *code, int period, int n, int force, int request)
+{
+    view.Reset();
+    bool direct = false;
+    int fetched = 0;
+    const CacheEntry *entry = DirectEntry(market, code, period, force, request, direct, fetched);
+    if (!direct)
+        return -1;
+    if (!entry || fetched < 1 || !entry->Block)
+        return 0;
+    int first = n > 0 && n < fetched ? fetched - n : 0;
+    view.Block = entry->Block;
+    view.Bars = entry->Bars + first;
+    view.Count = fetched - first;
+    return 1;
+}
+
 int GetBarsCached(KLineRecord *&bars, int market, const char *code, int &count, int period, int n, int force,
                   int request)
 {
     count = 0;
-    if (period == 1 || period == 4 || period == 8) {
-        TMarketData *md = MarketAt(market);
-        if (!CreateDataCaches() || !md)
-            return 0;
-        TDataCache *cache = period == 8 ? static_cast<TDataCache *>(DayDataCache)
-                            : period == 4 ? static_cast<TDataCache *>(Min5DataCache)
-                                          : static_cast<TDataCache *>(Min1DataCache);
-        const CacheEntry *entry = cache->Use(market, code, force, request);
-        if (!entry)
-            return 0;
-        // As many as the work buffers would have passed on.
-        int room = int(EMemSize(TUtilData::GetBarBuffer()) / sizeof(KLineRecord));
-        return CopyTail(bars, *md, entry->Bars, std::min(int(entry->BarCount), room), n, count);
-    }
+    bool direct = false;
     int fetched = 0;
+    const CacheEntry *entry = DirectEntry(market, code, period, force, request, direct, fetched);
+    if (direct)
+        return entry ? CopyTail(bars, *MarketAt(market), entry->Bars, fetched, n, count) : 0;
     if (!FetchBarsCached(market, code, fetched, period, force, request))
         return 0;
     auto *out = static_cast<const KLineRecord *>(TUtilData::GetBarBuffer());

@@ -32,6 +32,23 @@ int FetchBarsCached(int market, const char *code, int &count, int period, int fo
 int GetBarsCached(KLineRecord *&bars, int market, const char *code, int &count, int period, int n, int force,
                   int request);
 
+// A stock's cached bars read in place: the block is held, so the bars stay as
+// they were while the cache moves on (a reload or today's refresh gives the
+// entry a new block). Read only: a reader that must change bars copies them.
+struct TBarView {
+    std::shared_ptr<const TBarBlock> Block;
+    const KLineRecord *Bars = nullptr;
+    int Count = 0;
+
+    void Reset() { *this = TBarView{}; }
+};
+
+// The bars GetBarsCached would copy, as a view of the cache's entry, for the
+// periods read without regrouping (1-minute, 5-minute, day): 1 with at least
+// one bar, 0 when there are none (the view is then empty); -1 for the other
+// periods, whose bars are made by regrouping and are copied instead.
+int ViewBarsCached(TBarView &view, int market, const char *code, int period, int n, int force, int request);
+
 // The whole of a small file that every compute reads (the reference lines, a
 // stock's weights): read once and handed out again while the file's stamp (the
 // same file, size and modification time, settled when read) is unchanged, so a

@@ -111,7 +111,7 @@ void TIndex::AdjustRecordBackward(KLineRecord &record, const ExRightsRecord *wei
 
 void TIndex::AdjustRecordsForward()
 {
-    if (!Records || !Weights)
+    if (!Records || !Weights || WeightCount < 1 || !OwnRecords())
         return;
     for (int i = 0; i < RecordCount; ++i)
         AdjustRecordForward(Records[i], Weights, WeightCount);
@@ -119,7 +119,7 @@ void TIndex::AdjustRecordsForward()
 
 void TIndex::AdjustRecordsBackward()
 {
-    if (!Records || !Weights)
+    if (!Records || !Weights || WeightCount < 1 || !OwnRecords())
         return;
     int n = 0;
     for (int i = 0; i < RecordCount; ++i) {

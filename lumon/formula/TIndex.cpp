@@ -140,6 +140,7 @@ TIndex::TIndex(StockId stock) : Stock(stock)
 
 TIndex::~TIndex()
 {
+    ReleaseBarView();
     EMemFree(Records);
     EMemFree(Weights);
     for (float *&line : Lines) {
@@ -243,13 +244,24 @@ bool TIndex::LoadData()
     PriceDivisor = PriceScaleOf(*s);
     WeightCount = LoadWeights();
     RecordCount = 0;
+    // The bars of the last compute are let go first, so that the cache can
+    // refresh its block in place when no one else reads it.
+    ReleaseBarView();
     char path[600];
     // A period outside the codes has no parameter set and no bars.
     if (!GetDataFileName(path, sizeof path) || !Records || Period < 1 || Period > 12)
         return false;
     int count = 0;
-    int ok = GetBarsCached(Records, StockMarket(Stock), code, count, Period, MaxDataRecords, int(ForceReload),
+    int ok = ViewBarsCached(m_BarView, StockMarket(Stock), code, Period, MaxDataRecords, int(ForceReload),
+                            int(HistoryRequest));
+    if (ok == 1) {
+        m_ParkedRecords = Records;
+        Records = const_cast<KLineRecord *>(m_BarView.Bars);
+        count = m_BarView.Count;
+    } else if (ok < 0) {
+        ok = GetBarsCached(Records, StockMarket(Stock), code, count, Period, MaxDataRecords, int(ForceReload),
                            int(HistoryRequest));
+    }
     ForceReload = 0;
     if (!Records)
         return false;
@@ -260,6 +272,36 @@ bool TIndex::LoadData()
     else if (WeightMode == WeightForward)
         AdjustRecordsForward();
     return true;
+}
+
+void TIndex::ReleaseBarView()
+{
+    if (!RecordsShared())
+        return;
+    Records = m_ParkedRecords;
+    m_ParkedRecords = nullptr;
+    m_BarView.Reset();
+}
+
+bool TIndex::OwnRecords()
+{
+    if (!RecordsShared())
+        return Records != nullptr;
+    // Room for every record a line can hold, and the bar a live quote adds.
+    const size_t need = size_t(std::max({RecordsPerBuffer(), LineCapacity, RecordCount + 1})) * sizeof(KLineRecord);
+    KLineRecord *own = m_ParkedRecords;
+    if (EMemSize(own) < need) {
+        EMemFree(own);
+        own = static_cast<KLineRecord *>(EMemAlloc(need));
+    }
+    if (own)
+        std::memcpy(static_cast<void *>(own), m_BarView.Bars, size_t(RecordCount) * sizeof(KLineRecord));
+    m_ParkedRecords = nullptr;
+    m_BarView.Reset();
+    Records = own;
+    if (!own)
+        RecordCount = 0;
+    return own != nullptr;
 }
 
 bool TIndex::UpdateLastBar()
@@ -273,10 +315,13 @@ bool TIndex::UpdateLastBar()
     if (!md->Quotes || index >= md->StockCount)
         return false;
     const RealQuoteRecord &q = md->Quotes[index];
-    KLineRecord *last = RecordCount > 0 ? &Records[RecordCount - 1] : nullptr;
+    const KLineRecord *shown = RecordCount > 0 ? &Records[RecordCount - 1] : nullptr;
     bool liveMarket = md->Info.Type == 3 || (md->Info.Unused0 >= 4 && md->Info.Unused0 <= 6);
-    if (last && !(last->Volume < q.Volume) && !(q.Last != 0 && liveMarket))
+    if (shown && !(shown->Volume < q.Volume) && !(q.Last != 0 && liveMarket))
         return false;
+    if (!OwnRecords())
+        return false;
+    KLineRecord *last = RecordCount > 0 ? &Records[RecordCount - 1] : nullptr;
     if (Period >= 8) {
         if (!last || ComparePackedDate(md->Now, last->Time) > 0) {
             last = &Records[RecordCount++];

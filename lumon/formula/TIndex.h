@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "lumon/core/DataPool.h"
 #include "lumon/core/HistoryRecords.h"
 #include "lumon/core/MarketRecords.h"
 #include "lumon/formula/IndexDefs.h"
@@ -116,8 +117,16 @@ public:
     virtual void Layout();
 
     // Reads the stock's bars of the period through the data pool and adjusts
-    // them by the weight mode.
+    // them by the weight mode. Bars that need neither regrouping nor adjusting
+    // are read in place from the pool's cache (Records points into a held
+    // block, read only); the others are copied into this indicator's buffer.
     bool LoadData();
+    // Makes Records this indicator's own before it writes them: bars read in
+    // place are copied into its own buffer first, so that nothing else reading
+    // them sees a change. False when no buffer can be had.
+    bool OwnRecords();
+    // Whether Records are the pool's bars read in place.
+    bool RecordsShared() const { return m_BarView.Bars != nullptr; }
     void GetViewState(float &barWidth, float &gap, int &visibleCount, int &firstVisible) const;
     void SetViewState(float barWidth, float gap, int visibleCount, int firstVisible);
     // 1 when record i closes above record i - 1, -1 below, else 0.
@@ -248,4 +257,13 @@ protected:
     PackedDateTime ShownDate(PackedDateTime t) const;
     // The price-pane ids whose lines break at ex-rights days in weight mode 1.
     bool BreaksLinesAtEvents() const;
+
+private:
+    // Points Records back at the own buffer and lets the held bars go.
+    void ReleaseBarView();
+
+    // The pool's bars Records points into while they are read in place; the
+    // own buffer is parked meanwhile.
+    TBarView m_BarView;
+    KLineRecord *m_ParkedRecords = nullptr;
 };

@@ -127,6 +127,61 @@ TEST(DataPool, RefreshesTodayWhileTradingAndLeavesTheMergeFlag)
     EMemFree(bars);
 }
 
+// Views of an entry share its bars without a copy; a reload or today's refresh
+// while trading gives the entry new bars and leaves a held view as it was.
+TEST(DataPool, ViewsKeepTheirBarsWhileTheEntryChanges)
+{
+    PoolMarkets f;
+    TBarView first, second;
+    ASSERT_EQ(ViewBarsCached(first, 0, "600000", 8, 0, 0, 0), 1);
+    ASSERT_EQ(ViewBarsCached(second, 0, "600000", 8, 1, 0, 0), 1);
+    ASSERT_EQ(first.Count, 2);
+    EXPECT_EQ(second.Count, 1); // the last n
+    EXPECT_EQ(second.Bars, first.Bars + 1);
+    EXPECT_EQ(first.Bars, DayDataCache->GetEntry(0)->Bars);
+    EXPECT_EQ(DayDataCache->GetEntry(0)->UseCount, 2u);
+
+    f.WriteRecords("sh/day/600000.day", std::vector<KLineRecord>{Bar(20061207, 0, 7)});
+    InvalidateCachedBars(0, "600000", 8);
+    TBarView reloaded;
+    ASSERT_EQ(ViewBarsCached(reloaded, 0, "600000", 8, 0, 0, 0), 1);
+    ASSERT_EQ(reloaded.Count, 1);
+    EXPECT_EQ(reloaded.Bars[0].Close, 7u);
+    EXPECT_EQ(first.Bars[0].Close, 100u);
+    EXPECT_EQ(first.Bars[1].Close, 200u);
+
+    // Trading: today's bar is merged into the entry on every fetch.
+    TMarketData &sh = f.Market(0);
+    f.SetClock(0, 20061208, 931);
+    sh.Quotes[1].Open = sh.Quotes[1].High = sh.Quotes[1].Low = 1000;
+    sh.Quotes[1].Last = 1001;
+    TBarView trading;
+    ASSERT_EQ(ViewBarsCached(trading, 0, "600000", 8, 0, 0, 0), 1);
+    ASSERT_EQ(trading.Count, 2);
+    EXPECT_EQ(trading.Bars[1].Close, 1001u);
+    sh.Quotes[1].Last = 1002;
+    EXPECT_EQ(f.Fetch("600000"), 2);
+    EXPECT_EQ(trading.Bars[1].Close, 1001u);
+    TBarView later;
+    ASSERT_EQ(ViewBarsCached(later, 0, "600000", 8, 0, 0, 0), 1);
+    EXPECT_EQ(later.Bars[1].Close, 1002u);
+    // With no other reader the entry is refreshed in its own block.
+    trading.Reset();
+    const KLineRecord *bars = later.Bars;
+    later.Reset();
+    sh.Quotes[1].Last = 1003;
+    ASSERT_EQ(ViewBarsCached(later, 0, "600000", 8, 0, 0, 0), 1);
+    EXPECT_EQ(later.Bars, bars);
+    EXPECT_EQ(later.Bars[1].Close, 1003u);
+
+    // Regrouped periods are copied, not viewed; no bars, an empty view.
+    TBarView none;
+    EXPECT_EQ(ViewBarsCached(none, 0, "600000", 9, 0, 0, 0), -1);
+    EXPECT_EQ(ViewBarsCached(none, 0, "nothing", 8, 0, 0, 0), 0);
+    EXPECT_EQ(none.Bars, nullptr);
+    EXPECT_EQ(none.Count, 0);
+}
+
 TEST(DataPool, LoadsTheIndicatorTables)
 {
     HistoryMarkets f;

@@ -130,6 +130,55 @@ TEST(IndexData, UpdateLastBarMergesTheQuote)
     Cycmins = cycmins;
 }
 
+// Indicators on one stock read the cache's bars in place; one that writes its
+// bars (the live quote, an ex-rights adjustment) writes its own copy, and one
+// that holds bars keeps them as they were when the cache reloads.
+TEST(IndexData, ReadersShareTheCachedBarsAndWritersCopyThem)
+{
+    IndexFixture f;
+    f.DayBars({1000, 1010, 1020});
+    Loaded a(8), b(8);
+    ASSERT_TRUE(a.ok && b.ok);
+    ASSERT_TRUE(a.index.RecordsShared());
+    EXPECT_EQ(a.index.Records, b.index.Records);
+
+    RealQuoteRecord &q = f.Market(0).Quotes[1];
+    q.Open = q.High = q.Low = 1011;
+    q.Last = 1050;
+    q.Volume = 500;
+    ASSERT_TRUE(a.index.UpdateLastBar());
+    EXPECT_FALSE(a.index.RecordsShared());
+    EXPECT_EQ(a.index.Records[a.index.RecordCount - 1].Close, 1050u);
+    ASSERT_EQ(b.index.RecordCount, 3);
+    EXPECT_EQ(b.index.Records[2].Close, 1020u);
+    q.Last = 0;
+    Loaded c(8);
+    ASSERT_EQ(c.index.RecordCount, 3);
+    EXPECT_EQ(c.index.Records[2].Close, 1020u);
+    EXPECT_EQ(c.index.Records, b.index.Records);
+
+    ExRightsRecord event{};
+    event.Date = MakePackedDateTime(2006, 11, 2, 0, 0);
+    event.Bonus = 100000; // 10 for 10: the price halves before the day
+    f.WriteRecords("sh/weight/600000.wgt", std::vector<ExRightsRecord>{event});
+    Loaded forward(8);
+    forward.index.WeightMode = WeightForward;
+    ASSERT_TRUE(forward.index.Compute());
+    EXPECT_FALSE(forward.index.RecordsShared());
+    EXPECT_EQ(forward.index.Records[0].Close, 500u);
+    EXPECT_EQ(b.index.Records[0].Close, 1000u);
+
+    // A changed file reloads the entry; the holders keep what they computed on.
+    f.WriteRecords("sh/day/600000.day", std::vector<KLineRecord>{Bar(20061207, 0, 1300)});
+    InvalidateCachedBars(0, "600000", 8);
+    ASSERT_TRUE(a.index.Compute());
+    ASSERT_EQ(a.index.RecordCount, 1);
+    EXPECT_EQ(a.index.Records[0].Close, 1300u);
+    ASSERT_EQ(b.index.RecordCount, 3);
+    EXPECT_EQ(b.index.Records[0].Close, 1000u);
+    EXPECT_EQ(b.index.Records[2].Close, 1020u);
+}
+
 TEST(IndexData, MovingAverageGuards)
 {
     const float src[6] = {1, 2, 3, 4, 5, 6};
