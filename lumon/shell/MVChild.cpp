@@ -171,6 +171,11 @@ void TMultiViewChild::WndProc(TMessage &Message)
     case WM_LBUTTONDOWN:
         Activate();
         break;
+    case WM_GETDLGCODE:
+        // A pane's arrow keys are its view's own (cursor, zoom, rows), not the
+        // frame's moves between controls.
+        Message.Result = DLGC_WANTARROWS;
+        return;
     case WM_MOVE:
     case WM_SIZE:
         PlaceCmdBox();

@@ -3,6 +3,7 @@
 the alarm list with the keyboard wizard beside them, and a firing alarm while the
 user types into another program."""
 
+import ctypes
 import json
 import os
 import shutil
@@ -33,6 +34,16 @@ def alarm_uppers(world):
         data = f.read()
     return [struct.unpack_from('<f', data, at + 28)[0]
             for at in range(ALARM_HEAD, len(data) - ALARM_SIZE + 1, ALARM_SIZE)]
+
+
+def pointer(d):
+    """Where the mouse pointer is on the screen."""
+    root, child = ctypes.c_ulong(), ctypes.c_ulong()
+    x, y, wx, wy, mask = (ctypes.c_int() for _ in range(5))
+    d.x11.XQueryPointer(d.dpy, ctypes.c_ulong(d.root), ctypes.byref(root), ctypes.byref(child),
+                        ctypes.byref(x), ctypes.byref(y), ctypes.byref(wx), ctypes.byref(wy),
+                        ctypes.byref(mask))
+    return x.value, y.value
 
 
 def control(server, command):
@@ -163,6 +174,31 @@ class TerminalTest(EndToEndTest):
         d.type_text('456')
         self.assertIsNone(d.find_window(WIZARD, pid=lumon.pid), 'the password went to lumon\'s wizard')
 
+    def test_the_k_line_chart_takes_its_keys_after_a_click(self):
+        world = self.chat_world()
+        window_manager(self, world)
+        lumon = Terminal(world)
+        lumon.login()
+        d = world.driver
+        x, y, w, h = d.window_rect(lumon.frame)
+        # The default page's K-line chart fills the lower right; its period is
+        # named in the corner right of its time axis.
+        period = (x + w - 237, y + h - 38, 40, 14)
+        wait_until(lambda: len(set(d.grab(period)[2])) > 1, message='no period name in the K-line chart')
+        daily = d.grab(period)
+        d.click(x + w * 2 // 3, y + h * 3 // 4)
+        # End puts the cursor on the last bar and the pointer there; Left steps
+        # the cursor, and the pointer with it, one bar back.
+        d.key('End')
+        last = wait_until(lambda: (lambda p: p if p[0] > x + w * 2 // 3 + 20 else None)(pointer(d)),
+                          message='End did not move the cursor to the last bar')
+        d.key('Left')
+        wait_until(lambda: pointer(d)[0] < last[0], message='Left did not step the cursor back')
+        # Up and Down zoom; F8 steps to the next period.
+        for key in ('Up', 'Down', 'F8'):
+            d.key(key)
+        wait_until(lambda: d.grab(period) != daily, message='F8 did not step the period')
+        d.save_png(os.path.join(world.dir, 'kline-weekly.png'))
 
 if __name__ == '__main__':
     unittest.main()
