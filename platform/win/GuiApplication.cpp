@@ -1,11 +1,30 @@
 #include "platform/win/GuiApplication.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "platform/win/Runtime.h"
 #include "platform/win/ThreadQueue.h"
 
 namespace win {
+
+namespace {
+
+// The toolkit's own texts (the labels and buttons of the file, print, colour and
+// font dialogs, the edit boxes' standard menu) in Chinese, as a Chinese system
+// shows them. Without the translations installed the texts stay English.
+void LoadToolkitTranslations()
+{
+    static QTranslator *translator = nullptr;
+    if (translator)
+        return;
+    translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
+} // namespace
 
 struct GuiApplication::Impl {
     std::unique_ptr<QApplication> app;
@@ -18,6 +37,7 @@ GuiApplication::GuiApplication(int &argc, char **argv) : impl_(std::make_unique<
         ExportRuntimeFolder();
         impl_->app = std::make_unique<QApplication>(argc, argv);
     }
+    LoadToolkitTranslations();
     AttachEventLoopHost(CurrentQueue());
 }
 

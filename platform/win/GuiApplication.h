@@ -1,6 +1,6 @@
 // The application object of a program: makes the GUI (Qt) application on the
 // calling thread, which becomes the GUI thread whose queue the event loop drives,
-// and runs that loop until PostQuitMessage.
+// and runs that loop until PostQuitMessage. The toolkit's own texts are Chinese.
 #pragma once
 
 #include <memory>

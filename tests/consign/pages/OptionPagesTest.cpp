@@ -13,6 +13,7 @@
 #include "consign/pages/COtherPage.h"
 #include "consign/pages/InfoPopups.h"
 #include "consign/pages/VarietyName.h"
+#include "platform/appframe/CDC.h"
 #include "consign/session/Des.h"
 #include "platform/appframe/CPropertySheet.h"
 #include "platform/forms/WindowHost.h"
@@ -61,6 +62,77 @@ std::string Hex(const char *text)
         s += two;
     }
     return s;
+}
+
+
+// A control of a page as the user sees it: its text and its place in the page.
+struct Placed {
+    int id;
+    std::string text;
+    RECT r;
+    bool group;
+    bool plain; // a label or a push button, whose text has the whole width
+};
+
+std::vector<Placed> ControlsOf(CWnd &page)
+{
+    std::vector<Placed> out;
+    for (CWnd *c = page.GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
+        if (!c->IsWindowVisible())
+            continue;
+        Placed p{c->GetDlgCtrlID(), {}, {}, false, false};
+        CString text;
+        c->GetWindowText(text);
+        p.text = static_cast<LPCSTR>(text);
+        c->GetWindowRect(&p.r);
+        page.ScreenToClient(&p.r);
+        const DWORD kind = c->GetStyle() & 0xF;
+        p.group = kind == BS_GROUPBOX;
+        p.plain = kind == 0 && !p.text.empty();
+        if (p.plain) {
+            CClientDC dc(c);
+            CFont *font = c->GetFont();
+            CFont *old = font ? dc.SelectObject(font) : nullptr;
+            const CSize extent = dc.GetTextExtent(text);
+            if (old)
+                dc.SelectObject(old);
+            EXPECT_LE(extent.cx, p.r.right - p.r.left) << "the text of " << p.id << " is cut: " << p.text;
+        }
+        out.push_back(p);
+    }
+    return out;
+}
+
+bool Meet(const RECT &a, const RECT &b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool Holds(const RECT &outer, const RECT &inner)
+{
+    return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+           inner.bottom <= outer.bottom;
+}
+
+// No two controls of the page cover each other; a group box holds a control
+// whole or not at all.
+void ExpectApart(CWnd &page)
+{
+    const std::vector<Placed> controls = ControlsOf(page);
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            const Placed &a = controls[i], &b = controls[j];
+            if (!Meet(a.r, b.r) || (a.group && b.group))
+                continue;
+            const Placed &box = a.group ? a : b, &inside = a.group ? b : a;
+            if (a.group || b.group) {
+                EXPECT_TRUE(Holds(box.r, inside.r)) << "\"" << inside.text << "\" (" << inside.id
+                                                    << ") sticks out of the box \"" << box.text << "\"";
+            } else {
+                ADD_FAILURE() << "\"" << a.text << "\" (" << a.id << ") and \"" << b.text << "\" (" << b.id
+                              << ") overlap";
+            }
+        }
 }
 
 class OptionPagesTest : public pagestest::PagesFixture {
@@ -326,6 +398,34 @@ TEST_F(OptionPagesTest, HotKeyRowIsEditedAndLookedUp)
     activate.iItem = -1;
     hotKeys.SendMessage(WM_NOTIFY, 1293, reinterpret_cast<LPARAM>(&activate));
     EXPECT_EQ(Text(hotKeys, 1294), "");
+}
+
+TEST_F(OptionPagesTest, ThePagesControlsLieApartAndShowTheirTexts)
+{
+    CKJJ hotKeys;
+    COtherPage options;
+    sheet.AddPage(&hotKeys);
+    OpenPage(options);
+    // The smallest main window (530 × 320) gives a page 514 × 214 pixels.
+    for (int page : {0, 1}) {
+        SCOPED_TRACE(page == 0 ? "快捷键" : "其它");
+        sheet.SetActivePage(page);
+        pagestest::Pump(20);
+        ExpectApart(*sheet.GetActivePage());
+        for (const Placed &c : ControlsOf(*sheet.GetActivePage())) {
+            if (c.id == 1293)
+                continue; // the list follows the page's size
+            EXPECT_LE(c.r.right, 514) << c.id << " " << c.text;
+            EXPECT_LE(c.r.bottom, 214) << c.id << " " << c.text;
+        }
+    }
+    // The list fills the hot-key page from 160 pixels on.
+    sheet.SetActivePage(0);
+    pagestest::Pump(20);
+    RECT list{};
+    hotKeys.m_List.GetWindowRect(&list);
+    hotKeys.ScreenToClient(&list);
+    EXPECT_EQ(list.left, 160);
 }
 
 } // namespace
