@@ -11,8 +11,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import EndToEndTest  # noqa: E402
-from world import TIMEOUT, wait_until  # noqa: E402
+from user import EndToEndTest, OrderClient  # noqa: E402
+from world import TIMEOUT, process_state, wait_until  # noqa: E402
+import procs  # noqa: E402  (tools/, on the path through world)
 
 WIZARD = '智能键盘'
 
@@ -60,6 +61,27 @@ class DesktopTest(EndToEndTest):
         time.sleep(3)
         self.assertIsNone(d.find_window(WIZARD, pid=lumon.pid), 'the wizard opened again after Enter')
         d.save_png(os.path.join(world.dir, 'chart-chosen.png'))
+
+    def test_an_order_client_started_by_buy_is_reaped_when_it_ends(self):
+        world, lumon = self.order_world()
+        d = world.driver
+        lumon.buy()
+        OrderClient.log_in(d)
+        consign = world.wait_program('consign')
+        sheet = d.wait_window('王五', pid=consign, timeout=TIMEOUT, exact=False)
+        d.close_window(sheet)
+        box = d.wait_window('确认', pid=consign, timeout=TIMEOUT)
+        d.activate(box)
+        d.key('Return')
+        world.wait_ended(consign, what='consign after its close box')
+
+        # The terminal, its parent, reaps it: no child of lumon is left defunct,
+        # and what it kept in the runtime folder is gone with it.
+        def defunct():
+            return [p for p in procs.children(lumon.pid) if process_state(p) == 'Z']
+        wait_until(lambda: not defunct(), message='children of lumon left defunct: %r' % defunct())
+        wait_until(lambda: not [h for h, e in world.window_entries().items() if e[0] == consign],
+                   message='the runtime folder keeps the ended order client\'s windows')
 
 
 if __name__ == '__main__':
