@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/win/Path.h"
+#include "platform/win/Remote.h"
 #include "platform/win/SessionSpawn.h"
 #include "platform/win/Text.h"
 #include "platform/win/Thread.h"
@@ -119,6 +120,10 @@ std::shared_ptr<ChildEnd> Watch(pid_t pid)
             do {
                 r = ::waitpid(pid, &status, 0);
             } while (r < 0 && errno == EINTR);
+            // What the program left in the runtime folder (killed, it could not
+            // clean up) goes with it.
+            if (r == pid)
+                ForgetProcess(static_cast<DWORD>(pid));
             std::lock_guard<std::mutex> guard(end->lock);
             end->ended = true;
             if (r == pid)

@@ -513,6 +513,29 @@ bool EntryOfOther(HWND hwnd, RemoteEntry &entry)
 
 std::string ProcessSocketPath(DWORD pid) { return RuntimeFolder() + "/p" + std::to_string(pid); }
 
+void ForgetProcess(DWORD pid)
+{
+    const std::string &folder = RuntimeFolder();
+    if (folder.empty() || pid == static_cast<DWORD>(getpid()))
+        return;
+    ::unlink(ProcessSocketPath(pid).c_str());
+    std::vector<HWND> stale;
+    if (DIR *dir = ::opendir(folder.c_str())) {
+        while (dirent *d = ::readdir(dir)) {
+            if (d->d_name[0] != 'w')
+                continue;
+            char *end = nullptr;
+            unsigned long h = std::strtoul(d->d_name + 1, &end, 10);
+            RemoteEntry entry;
+            if (end != d->d_name + 1 && *end == '\0' && ReadEntry(static_cast<HWND>(h), entry) && entry.pid == pid)
+                stale.push_back(static_cast<HWND>(h));
+        }
+        ::closedir(dir);
+    }
+    for (HWND h : stale)
+        ForgetEntry(h);
+}
+
 void ExportWindow(HWND hwnd, DWORD tid, const std::string &className, const std::string &title)
 {
     if (!Server::Instance().Start())

@@ -42,4 +42,8 @@ LRESULT RemoteQueryWindow(HWND hwnd, UINT code, WPARAM arg);
 // The socket path of a process.
 std::string ProcessSocketPath(DWORD pid);
 
+// Removes from the runtime folder what a process that has ended left there (its
+// socket and the entries of its windows), as it would have on a normal exit.
+void ForgetProcess(DWORD pid);
+
 } // namespace win

@@ -133,6 +133,25 @@ BOOL FindWindowOfProcess(HWND h, LPARAM pid)
     return FALSE;
 }
 
+// A program killed before it could clean up leaves its socket and its windows'
+// entries in the runtime folder: they go once its process is gone.
+TEST_F(RemoteTest, AKilledChildLeavesNothingInTheRuntimeFolder)
+{
+    Peer peer;
+    HWND other = StartWindowPeer(peer);
+    ASSERT_NE(other, 0u);
+    const std::string socket = ProcessSocketPath(peer.pi.dwProcessId);
+    const std::string entry = RuntimeFolder() + "/w" + std::to_string(other);
+    ASSERT_EQ(access(socket.c_str(), F_OK), 0);
+    ASSERT_EQ(access(entry.c_str(), F_OK), 0);
+    kill(static_cast<pid_t>(peer.pi.dwProcessId), SIGKILL);
+    // Nothing asks about the window meanwhile: the folder is looked at directly.
+    EXPECT_TRUE(PumpUntil([&] { return access(socket.c_str(), F_OK) != 0 && access(entry.c_str(), F_OK) != 0; },
+                          10000))
+        << "left: " << socket << " " << entry;
+    peer.Finish();
+}
+
 TEST_F(RemoteTest, ChildGetsCopyDataAndShowRequestsAndGoesAway)
 {
     Peer peer;
