@@ -559,10 +559,27 @@ void TMFrame::ReconnectAfterFault()
         FaultStartTick = 0;
         FaultAsked = 0;
         RequestClient->StartAsyncEvents();
-        RealTimeClient->ClearSubscription();
-        SubscribeVisibleStocks();
+        RenewPanesAfterReconnect();
     }
     DialogBusy = busy;
+}
+
+void TMFrame::RenewPanesAfterReconnect()
+{
+    // A list sorted by the server asks for its ranking again at once rather
+    // than at the next sort tick; its answer renews the subscription. Without
+    // such a list, every stock counts as new to the fresh link.
+    bool resorted = false;
+    if (CurrentPage && ViewHooks.ResortAfterReconnect) {
+        const std::vector<TMultiViewChild *> panes = CurrentPage->PaneSnapshot();
+        for (size_t i = panes.size(); i-- > 0;)
+            if (panes[i]->Attr.ViewType == VIEW_REPORT && ViewHooks.ResortAfterReconnect(panes[i]))
+                resorted = true;
+    }
+    if (resorted || !RealTimeClient)
+        return;
+    RealTimeClient->ClearSubscription();
+    SubscribeVisibleStocks();
 }
 
 void TMFrame::C1Click(TObject *)
@@ -578,8 +595,7 @@ void TMFrame::C1Click(TObject *)
     ShowLoginDialog(1);
     if (RealTimeClient && RealTimeClient->Connect() == 1) {
         FaultAsked = 0;
-        RealTimeClient->ClearSubscription();
-        SubscribeVisibleStocks();
+        RenewPanesAfterReconnect();
     } else if (RealTimeClient) {
         FrameBox("无法取得即时数据.  ", "网络错误", MB_ICONERROR);
         delete RealTimeClient;

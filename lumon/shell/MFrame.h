@@ -157,6 +157,9 @@ public:
 
     // The stocks the server is to push: index entries, alarms, panes (VisibleStocks.cpp).
     void SubscribeVisibleStocks();
+    // After a reconnection: the lists sorted by the server ask for their
+    // rankings again; without one, the subscription starts afresh.
+    void RenewPanesAfterReconnect();
 
     // The status bar (StatusBar.cpp).
     void BuildStatusBar();

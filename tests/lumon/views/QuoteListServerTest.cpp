@@ -1,6 +1,7 @@
 // The quote list against the simulated data server: ranking requests as the
 // server logs them, rows in the order of the answers, answers that come too late,
-// answer files removed, and quotes pushed by the server marking their rows.
+// answer files removed, quotes pushed by the server marking their rows, and the
+// ranking asked for again as soon as the server is back after an outage.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -225,6 +226,37 @@ TEST_F(QuoteListServerTest, AQuoteFromTheServerMarksItsRow)
     ASSERT_TRUE(Pump([&] { return list->Rows[2].Mask != 0; }, 10000));
     EXPECT_NE(list->Rows[2].Mask & 0x01, 0u) << "the last price is marked";
     EXPECT_EQ(list->Rows[1].Mask, 0u);
+}
+
+TEST_F(QuoteListServerTest, AListRankedByTheServerAsksForItsRankingAgainAsSoonAsTheServerIsBack)
+{
+    TReport *list = Connect();
+    ASSERT_NE(list, nullptr);
+    const int block = ClassBlock("上证A股");
+    ASSERT_GE(block, 0);
+    // The ranking of the class block by 幅度%, answered once.
+    list->Notify(1, 0, 1 << 16 | block, 11);
+    ASSERT_TRUE(Pump([&] { return answered.size() == 1; }, 10000));
+    const int32_t counter = list->ChangeCounter;
+
+    server.Stop();
+    ASSERT_TRUE(Pump([&] { return frame->GetConnectionState() != 3; }, 10000));
+    ASSERT_TRUE(server.Restart());
+    // The frame's one-second tick reports the fault until the link is back (the
+    // tick itself stays off: its sort step would ask for a ranking too).
+    ASSERT_TRUE(Pump(
+        [&] {
+            if (frame->GetConnectionState() != 3)
+                PostMessageA(frame->Handle, WM_NETWORK_FAULT, 0, 0);
+            return frame->GetConnectionState() == 3;
+        },
+        20000));
+    ASSERT_TRUE(Pump([&] { return !RankingRequests().empty(); }, 10000))
+        << "no ranking request after the reconnection";
+    const std::vector<uint8_t> body = RankingRequests().front();
+    ASSERT_GE(body.size(), 7u);
+    EXPECT_EQ(body[5] | body[6] << 8, block);
+    EXPECT_EQ(list->ChangeCounter, counter + 1);
 }
 
 class LargeQuoteListServerTest : public QuoteListServerTest {
