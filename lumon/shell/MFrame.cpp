@@ -334,6 +334,13 @@ void TMFrame::TearDown()
     }
     DeleteClients();
     DeleteSmartKB();
+    // The line tool box closes as the user would close it (the tool and the
+    // charts' menu items are released while the page still stands), then goes.
+    if (LineToolBox) {
+        LineToolBox->Perform(WM_CLOSE, 0, 0);
+        delete LineToolBox;
+        LineToolBox = nullptr;
+    }
     // A start that was aborted, or never ran, read none of the settings it
     // would write back (the block table comes right after the login step):
     // the user's file keeps its values.
