@@ -627,25 +627,33 @@ bool TMFrame::RequestNameTable(int market)
     return RequestClient && RequestClient->IsConnected() && RequestClient->LoadNameTable(market) >= 0;
 }
 
+TNormalClnt *ViewRequestClient()
+{
+    const TMFrame *frame = MainFrame();
+    if (frame && frame->LoginOpen)
+        return nullptr;
+    return RequestClient && RequestClient->IsConnected() ? RequestClient : nullptr;
+}
+
 bool TMFrame::RequestHistory(int market, const char *code, int period, int force, int argument)
 {
-    return RequestClient && RequestClient->IsConnected() &&
-           RequestClient->RequestHistory(market, code, period, force,
-                                         reinterpret_cast<const void *>(intptr_t(argument))) == 1;
+    TNormalClnt *client = ViewRequestClient();
+    return client && client->RequestHistory(market, code, period, force,
+                                            reinterpret_cast<const void *>(intptr_t(argument))) == 1;
 }
 
 bool TMFrame::RequestTickData(StockId stock)
 {
     const StockStaticRecord *s = StockOf(stock);
-    return s && RequestClient && RequestClient->IsConnected() &&
-           RequestClient->RequestTickData(StockMarket(stock), s->Code, nullptr) == 1;
+    TNormalClnt *client = ViewRequestClient();
+    return s && client && client->RequestTickData(StockMarket(stock), s->Code, nullptr) == 1;
 }
 
 bool TMFrame::RequestWeightFile(StockId stock)
 {
     const StockStaticRecord *s = StockOf(stock);
-    return s && RequestClient && RequestClient->IsConnected() &&
-           RequestClient->RequestWeightFile(StockMarket(stock), s->Code) == 1;
+    TNormalClnt *client = ViewRequestClient();
+    return s && client && client->RequestWeightFile(StockMarket(stock), s->Code) == 1;
 }
 
 HWND TMFrame::GetFrameWindow() { return HandleAllocated() ? Handle : HWND(0); }

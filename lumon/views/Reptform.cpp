@@ -85,7 +85,7 @@ BlockRecord *FindBlock(int id)
     return blocks && id >= 0 ? blocks->FindBlock(id) : nullptr;
 }
 
-bool ClientConnected() { return RequestClient && RequestClient->IsConnected(); }
+bool ClientConnected() { return ConnectedRequestClient() != nullptr; }
 
 const TMarketData *MarketOf(int market)
 {

@@ -1,8 +1,11 @@
 // The quote list against the simulated data server: ranking requests as the
 // server logs them, rows in the order of the answers, answers that come too late,
-// answer files removed, quotes pushed by the server marking their rows, and the
-// ranking asked for again as soon as the server is back after an outage.
+// answer files removed, quotes pushed by the server marking their rows, the
+// ranking asked for again as soon as the server is back after an outage, and no
+// use of the request client while the login thread starts a new one.
 #include <gtest/gtest.h>
+
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +20,10 @@
 #include "lumon/core/FrameServices.h"
 #include "lumon/core/MarketData.h"
 #include "lumon/core/TNormalClnt.h"
+#include "lumon/views/ViewCommon.h"
+#include "platform/forms/TButton.h"
+#include "platform/forms/TEdit.h"
+#include "platform/win/MessageBox.h"
 #include "tests/lumon/views/QuoteListFixture.h"
 #include "tests/support/MiniJson.h"
 #include "tests/support/TestApplication.h"
@@ -257,6 +264,51 @@ TEST_F(QuoteListServerTest, AListRankedByTheServerAsksForItsRankingAgainAsSoonAs
     ASSERT_GE(body.size(), 7u);
     EXPECT_EQ(body[5] | body[6] << 8, block);
     EXPECT_EQ(list->ChangeCounter, counter + 1);
+}
+
+TEST_F(QuoteListServerTest, NoViewUsesTheRequestClientWhileTheLoginThreadStartsIt)
+{
+    TReport *list = Connect();
+    ASSERT_NE(list, nullptr);
+    list->ShowBlockTab(ClassBlock("上证A股"));
+    SortBy(list, 11);
+    ASSERT_TRUE(Pump([&] { return answered.size() == 1; }, 10000));
+    // Disconnected, then logged in again from the menu.
+    RecordMessageBoxes(true);
+    ScriptMessageBoxAnswers({IDYES});
+    frame->C1Click(frame);
+    RecordMessageBoxes(false);
+    ASSERT_EQ(RequestClient, nullptr);
+    bool seenDialog = false, clientInLogin = false;
+    const TNormalClnt *viewClient = nullptr;
+    int32_t sortTicks = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        TClientRight *dialog = framefixture::OpenDialog(frame);
+        if (!dialog || !dialog->Modal() || seenDialog)
+            return;
+        seenDialog = true;
+        dialog->Edit1->Text = "demo";
+        dialog->Edit2->Text = "demo";
+        dialog->Button1->Click();
+        // The new client is logged in and its login thread runs: a view's sort
+        // tick meanwhile finds no client to ask.
+        clientInLogin = frame->LoginOpen && RequestClient && RequestClient->IsConnected();
+        viewClient = ConnectedRequestClient();
+        const int32_t before = list->ChangeCounter;
+        list->Notify(8, 0, 1, 0);
+        sortTicks = list->ChangeCounter - before;
+    });
+    watch.start(5);
+    frame->C1Click(frame);
+    watch.stop();
+    ASSERT_TRUE(seenDialog);
+    EXPECT_TRUE(clientInLogin);
+    EXPECT_EQ(viewClient, nullptr);
+    EXPECT_EQ(sortTicks, 0);
+    // Once the dialog has gone, the views have the client again.
+    EXPECT_EQ(frame->GetConnectionState(), 3);
+    EXPECT_EQ(ConnectedRequestClient(), RequestClient);
 }
 
 class LargeQuoteListServerTest : public QuoteListServerTest {
