@@ -373,8 +373,9 @@ void TMFrame::TearDown()
         delete HotKeyHelp;
         HotKeyHelp = nullptr;
     }
-    if (HWND tray = FindWindowA("Shell_trayWnd", nullptr))
-        ShowWindow(tray, SW_SHOW);
+    // The task bar comes back, in case full-screen mode hid it.
+    if (HandleAllocated())
+        ShowTaskBarFor(Handle, SW_SHOW);
     if (Application) {
         Application->OnHint = nullptr;
         Application->OnMessage = nullptr;
