@@ -43,13 +43,14 @@ packed, with the sizes asserted below.
 """
 
 import argparse
+import dataclasses
 import datetime
 import json
 import os
 import random
+import socket
 import struct
 import sys
-import dataclasses
 from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -2131,20 +2132,34 @@ def write_version(bin_dir):
     return [write_text(os.path.join(bin_dir, 'version.txt'), [str(PROGRAM_VERSION)])]
 
 
+def server_address_number(host):
+    """The data server's address as the terminal remembers it in [Server] BALADDR:
+    the 4 address bytes in network order read as one little-endian number, in
+    decimal. None for a host that is a name rather than a dotted address."""
+    try:
+        return struct.unpack('<I', socket.inet_aton(host))[0]
+    except OSError:
+        return None
+
+
 def write_server_list(bin_dir, model):
     """bin/server.ini: the data server as the only entry of the login dialog's list,
     chosen; its address and ports for the request and real-time clients; no proxy.
     A balancing port of 0 makes the terminal log in at the data port directly.
+    BALADDR names the server whose news the installation's news index holds (the
+    simulated server assigns its own address), so that the first login keeps it.
     Readable by its owner only: the login dialog saves passwords in it."""
     server = model.data_server
     balance, data, realtime = server.ports
     user, password = DEMO_DATA_ACCOUNT if model.demo else ('', '')
+    number = server_address_number(server.host)
+    held = [] if number is None else [('BALADDR', str(number))]
     return [write_text(os.path.join(bin_dir, 'server.ini'), ini_lines([
         ('RIGHT', [('svraddr0', server.host), ('company0', SERVER_NAME), ('tel0', ''),
                    ('webside0', ''), ('user0', user), ('password0', password),
                    ('save0', '1' if model.demo else '0'), ('lastindex', '0')]),
         ('Server', [('Address', server.host), ('Port', str(data)), ('R_Port', str(realtime)),
-                    ('NoJH', '0' if balance else '1')]),
+                    ('NoJH', '0' if balance else '1')] + held),
         ('ProxyServer', [('UseProxy', '0')]),
     ]), private=True)]
 

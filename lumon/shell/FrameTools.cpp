@@ -23,17 +23,6 @@
 
 using namespace win;
 
-namespace {
-
-// The task bar goes while the frame fills the screen (where there is one to hide).
-void ShowTaskBar(int show)
-{
-    if (HWND tray = FindWindowA("Shell_trayWnd", nullptr))
-        ShowWindow(tray, show);
-}
-
-} // namespace
-
 void TMFrame::BuildToolBar()
 {
     ToolBar1 = new TToolBar(this);
@@ -202,9 +191,10 @@ void TMFrame::MenuItem95Click(TObject *)
         WindowState = wsNormal;
         SetBounds(-f, -c - f, GetSystemMetrics(SM_CXSCREEN) + 2 * f,
                   GetSystemMetrics(SM_CYSCREEN) + 2 * f + c + 30);
-        ShowTaskBar(SW_HIDE);
+        // The task bar goes while the frame fills the screen.
+        ShowTaskBarFor(Handle, SW_HIDE);
     } else {
-        ShowTaskBar(SW_SHOW);
+        ShowTaskBarFor(Handle, SW_SHOW);
         SetBounds(FullScreenSaved.Left, FullScreenSaved.Top, FullScreenSaved.Width, FullScreenSaved.Height);
         WindowState = FullScreenSaved.State;
         PostMessageA(Handle, WM_ACTIVATE, 1, 0);

@@ -334,6 +334,13 @@ void TMFrame::TearDown()
     }
     DeleteClients();
     DeleteSmartKB();
+    // The line tool box closes as the user would close it (the tool and the
+    // charts' menu items are released while the page still stands), then goes.
+    if (LineToolBox) {
+        LineToolBox->Perform(WM_CLOSE, 0, 0);
+        delete LineToolBox;
+        LineToolBox = nullptr;
+    }
     // A start that was aborted, or never ran, read none of the settings it
     // would write back (the block table comes right after the login step):
     // the user's file keeps its values.
@@ -366,8 +373,9 @@ void TMFrame::TearDown()
         delete HotKeyHelp;
         HotKeyHelp = nullptr;
     }
-    if (HWND tray = FindWindowA("Shell_trayWnd", nullptr))
-        ShowWindow(tray, SW_SHOW);
+    // The task bar comes back, in case full-screen mode hid it.
+    if (HandleAllocated())
+        ShowTaskBarFor(Handle, SW_SHOW);
     if (Application) {
         Application->OnHint = nullptr;
         Application->OnMessage = nullptr;
@@ -559,10 +567,27 @@ void TMFrame::ReconnectAfterFault()
         FaultStartTick = 0;
         FaultAsked = 0;
         RequestClient->StartAsyncEvents();
-        RealTimeClient->ClearSubscription();
-        SubscribeVisibleStocks();
+        RenewPanesAfterReconnect();
     }
     DialogBusy = busy;
+}
+
+void TMFrame::RenewPanesAfterReconnect()
+{
+    // A list sorted by the server asks for its ranking again at once rather
+    // than at the next sort tick; its answer renews the subscription. Without
+    // such a list, every stock counts as new to the fresh link.
+    bool resorted = false;
+    if (CurrentPage && ViewHooks.ResortAfterReconnect) {
+        const std::vector<TMultiViewChild *> panes = CurrentPage->PaneSnapshot();
+        for (size_t i = panes.size(); i-- > 0;)
+            if (panes[i]->Attr.ViewType == VIEW_REPORT && ViewHooks.ResortAfterReconnect(panes[i]))
+                resorted = true;
+    }
+    if (resorted || !RealTimeClient)
+        return;
+    RealTimeClient->ClearSubscription();
+    SubscribeVisibleStocks();
 }
 
 void TMFrame::C1Click(TObject *)
@@ -578,8 +603,7 @@ void TMFrame::C1Click(TObject *)
     ShowLoginDialog(1);
     if (RealTimeClient && RealTimeClient->Connect() == 1) {
         FaultAsked = 0;
-        RealTimeClient->ClearSubscription();
-        SubscribeVisibleStocks();
+        RenewPanesAfterReconnect();
     } else if (RealTimeClient) {
         FrameBox("无法取得即时数据.  ", "网络错误", MB_ICONERROR);
         delete RealTimeClient;
@@ -604,25 +628,33 @@ bool TMFrame::RequestNameTable(int market)
     return RequestClient && RequestClient->IsConnected() && RequestClient->LoadNameTable(market) >= 0;
 }
 
+TNormalClnt *ViewRequestClient()
+{
+    const TMFrame *frame = MainFrame();
+    if (frame && frame->LoginOpen)
+        return nullptr;
+    return RequestClient && RequestClient->IsConnected() ? RequestClient : nullptr;
+}
+
 bool TMFrame::RequestHistory(int market, const char *code, int period, int force, int argument)
 {
-    return RequestClient && RequestClient->IsConnected() &&
-           RequestClient->RequestHistory(market, code, period, force,
-                                         reinterpret_cast<const void *>(intptr_t(argument))) == 1;
+    TNormalClnt *client = ViewRequestClient();
+    return client && client->RequestHistory(market, code, period, force,
+                                            reinterpret_cast<const void *>(intptr_t(argument))) == 1;
 }
 
 bool TMFrame::RequestTickData(StockId stock)
 {
     const StockStaticRecord *s = StockOf(stock);
-    return s && RequestClient && RequestClient->IsConnected() &&
-           RequestClient->RequestTickData(StockMarket(stock), s->Code, nullptr) == 1;
+    TNormalClnt *client = ViewRequestClient();
+    return s && client && client->RequestTickData(StockMarket(stock), s->Code, nullptr) == 1;
 }
 
 bool TMFrame::RequestWeightFile(StockId stock)
 {
     const StockStaticRecord *s = StockOf(stock);
-    return s && RequestClient && RequestClient->IsConnected() &&
-           RequestClient->RequestWeightFile(StockMarket(stock), s->Code) == 1;
+    TNormalClnt *client = ViewRequestClient();
+    return s && client && client->RequestWeightFile(StockMarket(stock), s->Code) == 1;
 }
 
 HWND TMFrame::GetFrameWindow() { return HandleAllocated() ? Handle : HWND(0); }

@@ -157,6 +157,9 @@ public:
 
     // The stocks the server is to push: index entries, alarms, panes (VisibleStocks.cpp).
     void SubscribeVisibleStocks();
+    // After a reconnection: the lists sorted by the server ask for their
+    // rankings again; without one, the subscription starts afresh.
+    void RenewPanesAfterReconnect();
 
     // The status bar (StatusBar.cpp).
     void BuildStatusBar();
@@ -505,6 +508,10 @@ public:
 
 // The frame, as the shell reaches it; null while there is none.
 TMFrame *MainFrame();
+// The request client as the views and the GUI thread's requests may use it: null
+// when none is connected, and while the login dialog is open (its thread starts
+// the new client's events, and the old one is deleted and replaced meanwhile).
+TNormalClnt *ViewRequestClient();
 
 // A market's name as the block menus and block tabs show it: a name longer
 // than 4 bytes loses a trailing "市场".

@@ -16,6 +16,7 @@ TSelStockDlg::TSelStockDlg(TComponent *Owner) : TForm(Owner)
     SetUpDialog(*this, "选择商品", 460, 330);
     ListBox2 = Place<TListBox>(this, this, 8, 8, 130, 280);
     ListBox1 = Place<TListBox>(this, this, 146, 8, 306, 280);
+    ListBox1->Columns = 4;
     Label1 = AddLabel(this, this, 8, 302, "提示: 可以使用智能键盘");
     Button1 = Place<TButton>(this, this, 290, 296, 75, 26);
     Button1->Caption = "确定";

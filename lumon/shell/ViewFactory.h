@@ -74,6 +74,9 @@ struct TViewHooks {
     // 9), a block chosen in the block menus, and the column tables at close.
     void (*RankVisibleStocks)(TMultiViewChild *list) = nullptr;
     void (*RedrawFastChangeColumn)(TMultiViewChild *list) = nullptr;
+    // After the data link came back: a list sorted by a field the server ranks
+    // asks for its ranking again under a new request number; true when it did.
+    bool (*ResortAfterReconnect)(TMultiViewChild *list) = nullptr;
     void (*RemoveBlockTab)(TMultiViewChild *list, int blockId) = nullptr;
     void (*RedrawGrid)(TMultiViewChild *list) = nullptr;
     void (*ShowBlockTab)(TMultiViewChild *list, int blockId) = nullptr;

@@ -91,8 +91,8 @@ void TDrawView::showbrokerClick(TObject *)
         if (!LoadBrokerTable())
             return;
         const StockView v = Look();
-        if (RequestClient && RequestClient->IsConnected() && v.Static)
-            RequestClient->RequestStockInfo(
+        if (TNormalClnt *client = ViewRequestClient(); client && v.Static)
+            client->RequestStockInfo(
                 v.Static->Market, std::string(v.Static->Code, strnlen(v.Static->Code, sizeof v.Static->Code)).c_str());
         showbroker->Caption = "显示成交明细";
         BrokerMode = 1;

@@ -36,8 +36,8 @@ int IndexTickCount(const ClassRecord *cls)
 
 void RequestStockInfo(const StockStaticRecord &s)
 {
-    if (RequestClient && RequestClient->IsConnected())
-        RequestClient->RequestStockInfo(s.Market, std::string(s.Code, strnlen(s.Code, sizeof s.Code)).c_str());
+    if (TNormalClnt *client = ViewRequestClient())
+        client->RequestStockInfo(s.Market, std::string(s.Code, strnlen(s.Code, sizeof s.Code)).c_str());
 }
 
 } // namespace

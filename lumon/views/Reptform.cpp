@@ -85,7 +85,7 @@ BlockRecord *FindBlock(int id)
     return blocks && id >= 0 ? blocks->FindBlock(id) : nullptr;
 }
 
-bool ClientConnected() { return RequestClient && RequestClient->IsConnected(); }
+bool ClientConnected() { return ConnectedRequestClient() != nullptr; }
 
 const TMarketData *MarketOf(int market)
 {
@@ -777,10 +777,10 @@ void TReport::RedrawFastChangeColumn()
 
 // ---- sorting ---------------------------------------------------------------------------
 
-void TReport::SortRows()
+bool TReport::SortRows()
 {
     if (!ResetPosition && Tabs->TabIndex >= 0)
-        return;
+        return false;
     const int field = SortField();
     const int n = std::max(DrawGrid1->RowCount - 1, 0);
     if (field == 0 || field == 1 || field == 9) {
@@ -789,25 +789,32 @@ void TReport::SortRows()
         else
             SortRowsByCode(Rows, std::min(n, RowCount), SortDescending ? 0 : 1);
         PositionRows();
-        return;
+        return false;
     }
     if (RankRecordSize(field) == 0 || !ClientConnected() || !CurrentBlock)
-        return;
-    if (CurrentBlock->Kind < 3) {
-        RequestClient->RequestSortData(ChangeCounter, field, CurrentBlock->Id, nullptr, this, 0);
-        return;
-    }
+        return false;
+    if (CurrentBlock->Kind < 3)
+        return RequestClient->RequestSortData(ChangeCounter, field, CurrentBlock->Id, nullptr, this, 0) == 1;
     const int count = std::min<int>(CurrentBlock->MemberCount, 256);
     if (count <= 0)
-        return;
+        return false;
     auto *keys = static_cast<STKMS *>(EMemAlloc(sizeof(STKMS) * size_t(count)));
     if (!keys)
-        return;
+        return false;
     for (int i = 0; i < count; ++i) {
         const StockId id = CurrentBlock->Members[i].Id;
         keys[i] = MakeSTKMS(StockMarket(id), StockIndex(id));
     }
-    RequestClient->RequestSortData(ChangeCounter, field, count, keys, this, 0);
+    return RequestClient->RequestSortData(ChangeCounter, field, count, keys, this, 0) == 1;
+}
+
+bool TReport::ResortAfterReconnect()
+{
+    const int field = SortField();
+    if (field == 0 || field == 1 || field == 9 || RankRecordSize(field) == 0)
+        return false;
+    ++ChangeCounter;
+    return SortRows();
 }
 
 void TReport::PositionRows()
@@ -1544,6 +1551,10 @@ void RegisterQuoteList()
     ViewHooks.RankVisibleStocks = [](TMultiViewChild *pane) {
         if (TReport *r = AsReport(pane))
             r->CollectVisibleStocks(nullptr);
+    };
+    ViewHooks.ResortAfterReconnect = [](TMultiViewChild *pane) {
+        TReport *r = AsReport(pane);
+        return r && r->ResortAfterReconnect();
     };
     ViewHooks.RedrawFastChangeColumn = [](TMultiViewChild *pane) {
         if (TReport *r = AsReport(pane))

@@ -51,7 +51,13 @@ public:
     // Selects the block's tab, or appends one (replacing the last of 16).
     void ShowBlockTab(int blockId);
     void TabsChange(win::TObject *Sender, int NewTab, bool &AllowChange);
-    void SortRows();
+    // Sorts by the field in force, locally or through a ranking request; true
+    // when a ranking request went out.
+    bool SortRows();
+    // After the data link came back: a list sorted by a field the server ranks
+    // takes a new request number and asks for its ranking again; true when it
+    // did (its answer renews the subscription of the rows it shows).
+    bool ResortAfterReconnect();
     void LoadSortKeys(const char *path);
     void DrawGrid1DrawCell(win::TObject *Sender, int ACol, int ARow, const win::TRect &Rect,
                            win::TGridDrawState State);

@@ -23,10 +23,7 @@ using namespace win;
 
 HWND ViewFrameWindow() { return MFrame ? MFrame->GetFrameWindow() : 0; }
 
-TNormalClnt *ConnectedRequestClient()
-{
-    return RequestClient && RequestClient->IsConnected() ? RequestClient : nullptr;
-}
+TNormalClnt *ConnectedRequestClient() { return ViewRequestClient(); }
 
 void ToggleViewLink(TMultiViewChild *view)
 {

@@ -29,7 +29,8 @@ class TNormalClnt;
 
 // The frame's window, 0 while there is none.
 win::HWND ViewFrameWindow();
-// The request client when it exists and is connected, else null.
+// The request client when it exists and is connected and no login is under
+// way, else null.
 TNormalClnt *ConnectedRequestClient();
 
 // Toggles the pane's link flag; switching it off unchecks the frame's "联动(&S)".

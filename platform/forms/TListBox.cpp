@@ -27,7 +27,20 @@ void TListBox::ItemsChanged()
     Invalidate();
 }
 
-int TListBox::VisibleCount() const { return std::max(GetClientHeight() / std::max(itemHeight_, 1), 1); }
+int TListBox::RowsPerColumn() const { return std::max(GetClientHeight() / std::max(itemHeight_, 1), 1); }
+
+int TListBox::VisibleCount() const { return RowsPerColumn() * std::max(columns_, 1); }
+
+int TListBox::ColumnWidth() const { return columns_ > 0 ? GetClientWidth() / columns_ : GetClientWidth(); }
+
+void TListBox::SetColumns(int columns)
+{
+    columns_ = std::max(columns, 0);
+    // The first item in view starts a column.
+    if (columns_ > 0)
+        topIndex_ -= topIndex_ % RowsPerColumn();
+    Invalidate();
+}
 
 void TListBox::SetItemIndex(int index)
 {
@@ -38,10 +51,12 @@ void TListBox::SetItemIndex(int index)
         std::fill(selected_.begin(), selected_.end(), false);
     if (index >= 0) {
         selected_[static_cast<size_t>(index)] = true;
+        // Scrolled by items, or by whole columns in a box of columns.
+        const int step = columns_ > 0 ? RowsPerColumn() : 1;
         if (index < topIndex_)
-            topIndex_ = index;
+            topIndex_ = index - index % step;
         else if (index >= topIndex_ + VisibleCount())
-            topIndex_ = index - VisibleCount() + 1;
+            topIndex_ = (index - index % step) - VisibleCount() + step;
     }
     Invalidate();
 }
@@ -55,6 +70,8 @@ void TListBox::SetItemHeight(int height)
 void TListBox::SetTopIndex(int index)
 {
     topIndex_ = std::clamp(index, 0, std::max(Items->Count() - 1, 0));
+    if (columns_ > 0)
+        topIndex_ -= topIndex_ % RowsPerColumn();
     Invalidate();
 }
 
@@ -87,11 +104,23 @@ int TListBox::ItemAtPos(int X, int Y) const
     if (X < 0 || Y < 0 || X >= GetClientWidth() || Y >= GetClientHeight())
         return -1;
     int index = topIndex_ + Y / itemHeight_;
+    if (columns_ > 0) {
+        const int rows = RowsPerColumn(), column = X / std::max(ColumnWidth(), 1);
+        if (column >= columns_ || Y / itemHeight_ >= rows)
+            return -1;
+        index += column * rows;
+    }
     return index < Items->Count() ? index : -1;
 }
 
 TRect TListBox::ItemRect(int index) const
 {
+    if (columns_ > 0) {
+        const int rows = RowsPerColumn(), at = index - topIndex_, width = ColumnWidth();
+        const int column = at >= 0 ? at / rows : -1 - (-1 - at) / rows;
+        const int x = column * width, y = (at - column * rows) * itemHeight_;
+        return TRect(x, y, x + width, y + itemHeight_);
+    }
     int y = (index - topIndex_) * itemHeight_;
     return TRect(0, y, GetClientWidth(), y + itemHeight_);
 }
@@ -104,7 +133,7 @@ void TListBox::Paint()
     bool focused = Focused();
     for (int i = topIndex_; i < Items->Count(); ++i) {
         TRect rect = ItemRect(i);
-        if (rect.Top >= GetClientHeight())
+        if (rect.Top >= GetClientHeight() || rect.Left >= GetClientWidth() || i - topIndex_ >= VisibleCount())
             break;
         TOwnerDrawState state;
         bool selected = GetSelected(i);
@@ -128,7 +157,8 @@ void TListBox::DrawItem(int Index, const TRect &Rect, TOwnerDrawState State)
     }
     Canvas->FillRect(Rect);
     Canvas->Brush->Style = bsClear;
-    Canvas->TextOut(Rect.Left + 2, Rect.Top, Items->Strings(Index));
+    // A column's text stays inside its column.
+    Canvas->TextRect(Rect, Rect.Left + 2, Rect.Top, Items->Strings(Index));
 }
 
 void TListBox::Select(int index)
@@ -171,6 +201,14 @@ void TListBox::KeyDown(WORD &Key, TShiftState Shift)
         break;
     case VK_DOWN:
         Select(std::min(itemIndex_ + 1, count - 1));
+        break;
+    case VK_LEFT:
+        if (columns_ > 0)
+            Select(std::max(itemIndex_ - RowsPerColumn(), 0));
+        break;
+    case VK_RIGHT:
+        if (columns_ > 0)
+            Select(std::min(std::max(itemIndex_, 0) + RowsPerColumn(), count - 1));
         break;
     case VK_PRIOR:
         Select(std::max(itemIndex_ - page + 1, 0));

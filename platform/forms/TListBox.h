@@ -1,7 +1,8 @@
 // The list box: one line per item, drawn by the box or (owner-drawn fixed) by
 // OnDrawItem on the Canvas; ItemIndex moved by clicks and keys (OnClick), or a
 // set of selected items with MultiSelect; TopIndex scrolled to keep the current
-// item shown.
+// item shown. With Columns set, the items run down one column after another, as
+// many columns side by side, scrolled a column at a time.
 #pragma once
 
 #include <functional>
@@ -45,6 +46,9 @@ public:
     void SetItemIndex(int index);
     int GetItemHeight() const { return itemHeight_; }
     void SetItemHeight(int height);
+    int GetColumns() const { return columns_; }
+    // 0: one column as wide as the box; otherwise that many columns of equal width.
+    void SetColumns(int columns);
     int GetTopIndex() const { return topIndex_; }
     void SetTopIndex(int index);
     bool GetSelected(int index) const;
@@ -56,6 +60,7 @@ public:
 
     Property<TListBox, int, &TListBox::GetItemIndex, &TListBox::SetItemIndex> ItemIndex{this};
     Property<TListBox, int, &TListBox::GetItemHeight, &TListBox::SetItemHeight> ItemHeight{this};
+    Property<TListBox, int, &TListBox::GetColumns, &TListBox::SetColumns> Columns{this};
     Property<TListBox, int, &TListBox::GetTopIndex, &TListBox::SetTopIndex> TopIndex{this};
     ReadOnlyProperty<TListBox, int, &TListBox::GetSelCount> SelCount{this};
     TListBoxStyle Style = lbStandard;
@@ -70,7 +75,10 @@ protected:
 
 private:
     void ItemsChanged();
+    // Items in one column, and in all the columns in view.
+    int RowsPerColumn() const;
     int VisibleCount() const;
+    int ColumnWidth() const;
     void Select(int index);
 
     std::unique_ptr<TControlItems> items_;
@@ -78,6 +86,7 @@ private:
     int itemIndex_ = -1;
     int itemHeight_ = 16;
     int topIndex_ = 0;
+    int columns_ = 0;
 };
 
 } // namespace win

@@ -12,8 +12,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -35,6 +38,11 @@ constexpr int64_t kRequestWindowMs = 30000;
 constexpr int64_t kQuestionTimeoutMs = 3000;
 // How long a send or a show request waits for the other process's answer.
 constexpr int64_t kSendTimeoutMs = 10000;
+// Posted messages that one receiving thread may have waiting here before a post
+// to it fails, as a thread's queue of posted messages holds on Windows; and how
+// long a program that ends waits for its posts still queued to go out.
+constexpr size_t kMaxQueuedPosts = 10000;
+constexpr int64_t kExitFlushMs = 3000;
 
 std::string EntryPath(HWND hwnd) { return RuntimeFolder() + "/w" + std::to_string(hwnd); }
 
@@ -501,6 +509,151 @@ Outcome Request(DWORD pid, const RemoteFrame &frame, const void *data, bool awai
 
 void ForgetEntry(HWND hwnd) { ::unlink(EntryPath(hwnd).c_str()); }
 
+// The posts to other processes. A post goes out at once when the receiving
+// process takes the connection; while it takes none (it is busy, its backlog is
+// full) the post waits here, in order behind the earlier ones to that process,
+// and a thread of this process delivers them as the receiver accepts. The
+// poster never waits: like a thread's queue on Windows, up to kMaxQueuedPosts
+// posts wait per receiving thread, and a post beyond that fails.
+class Outbox {
+public:
+    static Outbox &Instance()
+    {
+        static auto *outbox = new Outbox;
+        return *outbox;
+    }
+
+    BOOL Post(const RemoteEntry &entry, const RemoteFrame &f)
+    {
+        Item item;
+        item.hwnd = f.hwnd;
+        item.tid = entry.tid;
+        item.entryPath = EntryPath(f.hwnd);
+        item.path = ProcessSocketPath(entry.pid);
+        if (RuntimeFolder().empty() || !MakeAddress(item.path, item.addr)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        item.packet.resize(sizeof f);
+        std::memcpy(item.packet.data(), &f, sizeof f);
+
+        std::unique_lock<std::mutex> guard(lock_);
+        Target &target = targets_[entry.pid];
+        if (target.items.empty()) {
+            // Nothing waits before it: one try at once, without waiting.
+            switch (Attempt(item.addr, item.path, item.packet, false, 0, nullptr, nullptr, 0)) {
+            case Outcome::kDelivered:
+            case Outcome::kAnswered:
+                targets_.erase(entry.pid);
+                return TRUE;
+            case Outcome::kGone:
+                targets_.erase(entry.pid);
+                ::unlink(item.entryPath.c_str());
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                return FALSE;
+            case Outcome::kTimeout:
+            case Outcome::kCutOff:
+                break;
+            case Outcome::kFailed:
+                targets_.erase(entry.pid);
+                std::fprintf(stderr, "lumo: message 0x%04X to window %u of process %u was not delivered: %s\n",
+                             f.message, f.hwnd, entry.pid, std::strerror(errno));
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                return FALSE;
+            }
+        }
+        size_t &waiting = target.perThread[entry.tid];
+        if (waiting >= kMaxQueuedPosts) {
+            SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+            return FALSE;
+        }
+        ++waiting;
+        target.items.push_back(std::move(item));
+        if (!target.delivering) {
+            target.delivering = true;
+            RegisterFlushAtExit();
+            std::thread([this, pid = entry.pid] { Deliver(pid); }).detach();
+        }
+        return TRUE;
+    }
+
+private:
+    struct Item {
+        HWND hwnd = 0;
+        DWORD tid = 0;
+        std::string entryPath, path;
+        sockaddr_un addr{};
+        std::vector<char> packet;
+    };
+    struct Target {
+        std::deque<Item> items;
+        std::map<DWORD, size_t> perThread;
+        bool delivering = false;
+    };
+
+    // The delivering thread of one receiving process: the waiting posts in
+    // order, each as soon as the process takes it, until none is left. A
+    // process that has ended loses the posts to it, as its windows are gone.
+    void Deliver(DWORD pid)
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        for (;;) {
+            Target &target = targets_[pid];
+            if (target.items.empty()) {
+                targets_.erase(pid);
+                drained_.notify_all();
+                return;
+            }
+            const Item item = target.items.front();
+            guard.unlock();
+            const Outcome outcome =
+                Attempt(item.addr, item.path, item.packet, false, QueueClockMs() + 1000, nullptr, nullptr, 0);
+            guard.lock();
+            Target &now = targets_[pid];
+            switch (outcome) {
+            case Outcome::kTimeout:
+            case Outcome::kCutOff:
+                continue; // still busy: the same post again
+            case Outcome::kGone:
+                for (const Item &gone : now.items)
+                    ::unlink(gone.entryPath.c_str());
+                now.items.clear();
+                now.perThread.clear();
+                continue;
+            case Outcome::kFailed:
+                std::fprintf(stderr, "lumo: a message to window %u of process %u was not delivered: %s\n",
+                             item.hwnd, pid, std::strerror(errno));
+                break;
+            case Outcome::kDelivered:
+            case Outcome::kAnswered:
+                break;
+            }
+            now.items.pop_front();
+            --now.perThread[item.tid];
+        }
+    }
+
+    // A program that ends right after a post (the terminal telling the chat
+    // program to end) still has it delivered, if the receiver takes it soon.
+    void RegisterFlushAtExit()
+    {
+        static bool registered = [] {
+            std::atexit([] { Instance().Flush(kExitFlushMs); });
+            return true;
+        }();
+        (void)registered;
+    }
+    void Flush(int64_t ms)
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        drained_.wait_for(guard, std::chrono::milliseconds(ms), [this] { return targets_.empty(); });
+    }
+
+    std::mutex lock_;
+    std::condition_variable drained_;
+    std::map<DWORD, Target> targets_;
+};
+
 // The entry of a window of another process, as its file says, without asking.
 bool EntryOfOther(HWND hwnd, RemoteEntry &entry)
 {
@@ -627,25 +780,7 @@ BOOL RemotePost(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     RemoteFrame f{kRemoteMagic, kRemotePost, hwnd, msg, static_cast<uint32_t>(wParam),
                   static_cast<uint32_t>(lParam), 0, 0};
-    switch (Request(entry.pid, f, nullptr, false, kQuestionTimeoutMs, nullptr)) {
-    case Outcome::kDelivered:
-        return TRUE;
-    case Outcome::kGone:
-        ForgetEntry(hwnd);
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    case Outcome::kTimeout:
-        // The process lives but took no connection in all that time.
-        std::fprintf(stderr, "lumo: message 0x%04X to window %u of process %u was not delivered: no connection within %d s\n",
-                     msg, hwnd, entry.pid, static_cast<int>(kQuestionTimeoutMs / 1000));
-        SetLastError(ERROR_TIMEOUT);
-        return FALSE;
-    default:
-        std::fprintf(stderr, "lumo: message 0x%04X to window %u of process %u was not delivered: %s\n", msg, hwnd,
-                     entry.pid, std::strerror(errno));
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
+    return Outbox::Instance().Post(entry, f);
 }
 
 namespace {

@@ -648,6 +648,27 @@ BOOL IsZoomed(HWND hwnd) { return Query(hwnd, kQueryZoomed, 0) ? TRUE : FALSE; }
 BOOL SetForegroundWindow(HWND hwnd) { return Query(hwnd, kQueryForeground, 0) ? TRUE : FALSE; }
 BOOL BringWindowToTop(HWND hwnd) { return Query(hwnd, kQueryForeground, 0) ? TRUE : FALSE; }
 
+BOOL ShowTaskBarFor(HWND hwnd, int cmdShow)
+{
+    std::shared_ptr<WindowRecord> w = FindLocalWindow(hwnd);
+    if (!w || (w->style & WS_CHILD)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    const LRESULT done = RunOnQueueThread(w->queue, [w, cmdShow]() -> LRESULT {
+        QWidget *widget = w->surface ? w->surface->Widget() : nullptr;
+        if (!widget)
+            return 0;
+        QWidget *top = widget->window();
+        const Qt::WindowStates states = top->windowState();
+        top->setWindowState(cmdShow == SW_HIDE ? states | Qt::WindowFullScreen : states & ~Qt::WindowFullScreen);
+        return 1;
+    });
+    if (!done)
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return done ? TRUE : FALSE;
+}
+
 HWND GetActiveWindow()
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))

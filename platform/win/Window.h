@@ -169,6 +169,12 @@ BOOL IsIconic(HWND hwnd);
 BOOL IsZoomed(HWND hwnd);
 BOOL SetForegroundWindow(HWND hwnd);
 BOOL BringWindowToTop(HWND hwnd);
+// The desktop's task bar hidden (SW_HIDE) while the top-level window `hwnd` of
+// this process fills the screen, and shown again (SW_SHOW). The desktop's panels
+// are not this program's to hide: the window goes into the toolkit's full-screen
+// state, which covers them, and comes out of it again. FALSE for a window that
+// is no top-level window of this process.
+BOOL ShowTaskBarFor(HWND hwnd, int cmdShow);
 // Makes a top-level window of this process the active one (a child window
 // activates its top-level window); the window active before, or 0 when none
 // was or `hwnd` is no window.

@@ -43,8 +43,14 @@ class DataServer {
 public:
     bool Start(const std::string &install, const std::vector<std::string> &extra, const std::string &host = "127.0.0.1")
     {
+        return StartWithControl(install, extra, host, 0);
+    }
+    bool StartWithControl(const std::string &install, const std::vector<std::string> &extra, const std::string &host,
+                          uint16_t controlPort)
+    {
         std::vector<std::string> args = {"/usr/bin/python3", (Repo() / "tools" / "dataserver.py").string(),
-                                         "--install", install, "--tick", "0", "--control", "0", "--host", host};
+                                         "--install", install, "--tick", "0", "--control",
+                                         std::to_string(controlPort), "--host", host};
         args.insert(args.end(), extra.begin(), extra.end());
         std::string line;
         if (!child_.Start(args, &line))
@@ -54,7 +60,24 @@ public:
         realtime = uint16_t(Field(line, "realtime"));
         control = uint16_t(Field(line, "control"));
         host_ = host;
+        install_ = install;
+        extra_ = extra;
         return data != 0 && control != 0;
+    }
+
+    // Ends the server: every link drops and nothing listens any more.
+    void Stop() { child_.Stop(); }
+    // Starts a stopped server again on the same address and ports.
+    bool Restart()
+    {
+        const uint16_t ports[] = {balance, data, realtime, control};
+        std::vector<std::string> extra = extra_;
+        extra.insert(extra.end(), {"--balance-port", std::to_string(balance), "--data-port", std::to_string(data),
+                                   "--realtime-port", std::to_string(realtime)});
+        child_.Stop();
+        if (!StartWithControl(install_, extra, host_, control))
+            return false;
+        return balance == ports[0] && data == ports[1] && realtime == ports[2] && control == ports[3];
     }
 
     // One control command; the answer line parsed.
@@ -85,7 +108,8 @@ public:
 
 private:
     peersupport::PeerProcess child_;
-    std::string host_;
+    std::string host_, install_;
+    std::vector<std::string> extra_;
 };
 
 // microsocks on 127.0.0.1, with a user and password when given.

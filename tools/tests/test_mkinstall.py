@@ -913,8 +913,10 @@ class Installation(unittest.TestCase):
         self.assertEqual(server['right'], {
             'svraddr0': '127.0.0.1', 'company0': '模拟行情服务器', 'tel0': '', 'webside0': '',
             'user0': '', 'password0': '', 'save0': '0', 'lastindex': '0'})
+        # BALADDR: the server the news index was made for (127.0.0.1 read as the
+        # terminal reads an address), so that the first login keeps the news.
         self.assertEqual(server['server'], {'Address': '127.0.0.1', 'Port': '6666',
-                                            'R_Port': '6668', 'NoJH': '0'})
+                                            'R_Port': '6668', 'NoJH': '0', 'BALADDR': '16777343'})
         self.assertEqual(server['proxyserver'], {'UseProxy': '0'})
         order = ini_values(os.path.join(bin_dir, 'consign.ini'))
         self.assertEqual((order['login']['ServerCount'], order['login']['ServerSelect']), ('1', '1'))
@@ -1063,7 +1065,7 @@ class Servers(unittest.TestCase):
             self.assertEqual(server['right']['svraddr0'], '127.0.0.5')
             # No balancing server: the terminal logs in at the data port.
             self.assertEqual(server['server'], {'Address': '127.0.0.5', 'Port': '7001',
-                                                'R_Port': '7002', 'NoJH': '1'})
+                                                'R_Port': '7002', 'NoJH': '1', 'BALADDR': '83886207'})
             group = ini_values(os.path.join(root, 'bin', 'consign.ini'))['servergroup1']
             self.assertEqual((group['Server1IP'], group['Server1Port']), ('gw-1.example', '7004'))
             chat = ini_values(os.path.join(root, 'CFG', 'SETTING.INI'))['parameter']

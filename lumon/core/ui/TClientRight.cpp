@@ -405,8 +405,10 @@ void TClientRight::WndProc(TMessage &Message)
 {
     switch (Message.Msg) {
     case WM_MARKET_FAILED:
-        SetStage("出错");
+        // The progress stops, but the failure stays said until the next try.
         StopProgress();
+        SetStage("出错");
+        Label6->Visible = true;
         BringToFront();
         return;
     case WM_MARKET_LOADING: {

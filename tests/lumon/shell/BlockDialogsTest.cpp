@@ -233,6 +233,39 @@ TEST_F(BlockDialogsTest, TheChoosersListTheirBlocks)
     EXPECT_EQ(SelStockDlg, nullptr);
 }
 
+TEST_F(BlockDialogsTest, TheStockChooserShowsAMarketsStocksInFourColumns)
+{
+    TSelStockDlg stocks(frame);
+    stocks.AfterConstruction();
+    stocks.Show();
+    stocks.ListBox2->ItemIndex = 0;
+    stocks.ListBox2Click(&stocks);
+    TListBox *list = stocks.ListBox1;
+    const int rows = list->GetClientHeight() / list->ItemHeight;
+    const int count = list->Items->Count();
+    ASSERT_GT(count, rows) << "the market fills more than one column";
+    App().ProcessMessages();
+    const QImage image = list->Widget()->grab().toImage();
+    image.save(QString::fromUtf8(LUMO_TEST_BINARY_DIR "/selstock.png"));
+    // Dark text pixels in each quarter of the first line after the first (whose
+    // stock is chosen and drawn highlighted): the first stock of each further
+    // column is shown beside the first column.
+    const int quarter = list->GetClientWidth() / 4;
+    for (int column = 1; column < 4 && column * rows < count; ++column) {
+        int ink = 0;
+        for (int x = column * quarter + 1; x < (column + 1) * quarter - 1; ++x)
+            for (int y = 1; y < list->ItemHeight - 1; ++y)
+                ink += qGray(image.pixel(x, y)) < 100 && qBlue(image.pixel(x, y)) < 100;
+        EXPECT_GT(ink, 10) << "column " << column;
+    }
+    // A click on the second column's first line chooses the stock below the
+    // first column's last.
+    list->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(quarter + 10, 4));
+    list->Perform(WM_LBUTTONUP, 0, MAKELONG(quarter + 10, 4));
+    EXPECT_EQ(list->ItemIndex, rows);
+    EXPECT_EQ(stocks.ChosenStock, stocks.ListedBlocks[0].Members[rows].Id);
+}
+
 TEST_F(BlockDialogsTest, TheUserBoxShowsTheUserOnlyWhenConnected)
 {
     WritePrivateProfileStringA("UserInfo", "company", "某某公司", "..\\CFG\\SETTING.INI");

@@ -91,6 +91,19 @@ TEST_F(FrameConnectionTest, BalancingLoginComesBeforeTheDataLogin)
     EXPECT_EQ(std::string(AnsiString(frame->C1->Caption).c_str()), "断开连接(&D)");
 }
 
+TEST_F(FrameConnectionTest, TheFirstLoginKeepsTheNewsIndexOfTheInstallation)
+{
+    const fs::path index = root / "data" / "info" / "news.ntl";
+    const std::string before = ReadFile(index);
+    ASSERT_FALSE(before.empty());
+    peer::DataServer server;
+    ASSERT_TRUE(StartServer(server));
+    StartOnline(server);
+    // The index names the server the installation was made for: the news it
+    // holds stays (a news flash of the login may add to it).
+    EXPECT_EQ(ReadFile(index).substr(0, before.size()), before);
+}
+
 TEST_F(FrameConnectionTest, QuietRetriesReconnectAfterTheServerClosesTheLink)
 {
     peer::DataServer server;

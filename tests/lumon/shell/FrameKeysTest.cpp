@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 
 #include <cstdlib>
@@ -341,6 +342,29 @@ TEST_F(FrameKeysTest, ToolGroupsShowAndHideTheirMembers)
     frame->N61->Click();
     EXPECT_TRUE(frame->N61->Checked);
     EXPECT_TRUE(frame->ToolButton23->Visible);
+}
+
+TEST_F(FrameKeysTest, FullScreenPutsTheShownFrameOverTheWholeScreenTheCloseTakesItOut)
+{
+    frame->SetBounds(30, 40, 700, 500);
+    frame->Show();
+    QWidget *window = frame->Widget()->window();
+    const QRect screen = window->screen()->geometry();
+    frame->MenuItem95->Click();
+    // Nothing of the desktop stays in sight: the frame has the screen's size.
+    ASSERT_TRUE(testsupport::PumpUntil(framefixture::App(), [&] { return window->isFullScreen(); }, 5000));
+    ASSERT_TRUE(testsupport::PumpUntil(framefixture::App(), [&] { return window->geometry() == screen; }, 5000))
+        << window->geometry().width() << "x" << window->geometry().height();
+    const QPixmap picture = window->grab();
+    EXPECT_EQ(picture.size(), screen.size());
+    picture.save(QString::fromUtf8(LUMO_TEST_BINARY_DIR "/fullscreen.png"));
+    frame->ToolButton8->Click();
+    EXPECT_FALSE(window->isFullScreen());
+    // Closed while in full-screen mode, the frame gives the desktop back.
+    frame->MenuItem95->Click();
+    ASSERT_TRUE(window->isFullScreen());
+    frame->TearDown();
+    EXPECT_FALSE(window->isFullScreen());
 }
 
 TEST_F(FrameKeysTest, FullScreenCoversTheScreenAndComesBack)

@@ -241,6 +241,30 @@ TEST_F(LineToolTest, ToolBoxButtonsDeleteAllAndTheCycleDateBox)
     EXPECT_FALSE(chart->NLine->Checked);
 }
 
+TEST_F(LineToolTest, ClosingTheFrameClosesTheBoxAndDestroysIt)
+{
+    TTechForm *chart = OpenChart();
+    ASSERT_NE(chart, nullptr);
+    box->B9->Click();
+    ASSERT_EQ(frame->DrawingTool, 8);
+    ASSERT_TRUE(frame->LineBtn->Down);
+    const HWND boxWindow = box->Handle;
+    // The box's close unchecks the chart's 画线工具 while the page still stands.
+    chart->NLine->Checked = true;
+    bool uncheckedBeforeThePageWent = false;
+    TMultiViewMain *const shown = frame->CurrentPage;
+    box->OnHide = [&](TObject *) {
+        uncheckedBeforeThePageWent = frame->CurrentPage == shown && !chart->NLine->Checked;
+    };
+    frame->TearDown();
+    box = nullptr;
+    EXPECT_TRUE(uncheckedBeforeThePageWent);
+    EXPECT_EQ(frame->LineToolBox, nullptr);
+    EXPECT_FALSE(IsWindow(boxWindow));
+    EXPECT_EQ(frame->DrawingTool, -1);
+    EXPECT_FALSE(frame->LineBtn->Down);
+}
+
 TEST_F(LineToolTest, TheFloatingBoxLeavesTheFrameActive)
 {
     TTechForm *chart = OpenChart();

@@ -1,7 +1,11 @@
 // The quote list against the simulated data server: ranking requests as the
 // server logs them, rows in the order of the answers, answers that come too late,
-// answer files removed, and quotes pushed by the server marking their rows.
+// answer files removed, quotes pushed by the server marking their rows, the
+// ranking asked for again as soon as the server is back after an outage, and no
+// use of the request client while the login thread starts a new one.
 #include <gtest/gtest.h>
+
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +20,10 @@
 #include "lumon/core/FrameServices.h"
 #include "lumon/core/MarketData.h"
 #include "lumon/core/TNormalClnt.h"
+#include "lumon/views/ViewCommon.h"
+#include "platform/forms/TButton.h"
+#include "platform/forms/TEdit.h"
+#include "platform/win/MessageBox.h"
 #include "tests/lumon/views/QuoteListFixture.h"
 #include "tests/support/MiniJson.h"
 #include "tests/support/TestApplication.h"
@@ -225,6 +233,82 @@ TEST_F(QuoteListServerTest, AQuoteFromTheServerMarksItsRow)
     ASSERT_TRUE(Pump([&] { return list->Rows[2].Mask != 0; }, 10000));
     EXPECT_NE(list->Rows[2].Mask & 0x01, 0u) << "the last price is marked";
     EXPECT_EQ(list->Rows[1].Mask, 0u);
+}
+
+TEST_F(QuoteListServerTest, AListRankedByTheServerAsksForItsRankingAgainAsSoonAsTheServerIsBack)
+{
+    TReport *list = Connect();
+    ASSERT_NE(list, nullptr);
+    const int block = ClassBlock("上证A股");
+    ASSERT_GE(block, 0);
+    // The ranking of the class block by 幅度%, answered once.
+    list->Notify(1, 0, 1 << 16 | block, 11);
+    ASSERT_TRUE(Pump([&] { return answered.size() == 1; }, 10000));
+    const int32_t counter = list->ChangeCounter;
+
+    server.Stop();
+    ASSERT_TRUE(Pump([&] { return frame->GetConnectionState() != 3; }, 10000));
+    ASSERT_TRUE(server.Restart());
+    // The frame's one-second tick reports the fault until the link is back (the
+    // tick itself stays off: its sort step would ask for a ranking too).
+    ASSERT_TRUE(Pump(
+        [&] {
+            if (frame->GetConnectionState() != 3)
+                PostMessageA(frame->Handle, WM_NETWORK_FAULT, 0, 0);
+            return frame->GetConnectionState() == 3;
+        },
+        20000));
+    ASSERT_TRUE(Pump([&] { return !RankingRequests().empty(); }, 10000))
+        << "no ranking request after the reconnection";
+    const std::vector<uint8_t> body = RankingRequests().front();
+    ASSERT_GE(body.size(), 7u);
+    EXPECT_EQ(body[5] | body[6] << 8, block);
+    EXPECT_EQ(list->ChangeCounter, counter + 1);
+}
+
+TEST_F(QuoteListServerTest, NoViewUsesTheRequestClientWhileTheLoginThreadStartsIt)
+{
+    TReport *list = Connect();
+    ASSERT_NE(list, nullptr);
+    list->ShowBlockTab(ClassBlock("上证A股"));
+    SortBy(list, 11);
+    ASSERT_TRUE(Pump([&] { return answered.size() == 1; }, 10000));
+    // Disconnected, then logged in again from the menu.
+    RecordMessageBoxes(true);
+    ScriptMessageBoxAnswers({IDYES});
+    frame->C1Click(frame);
+    RecordMessageBoxes(false);
+    ASSERT_EQ(RequestClient, nullptr);
+    bool seenDialog = false, clientInLogin = false;
+    const TNormalClnt *viewClient = nullptr;
+    int32_t sortTicks = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        TClientRight *dialog = framefixture::OpenDialog(frame);
+        if (!dialog || !dialog->Modal() || seenDialog)
+            return;
+        seenDialog = true;
+        dialog->Edit1->Text = "demo";
+        dialog->Edit2->Text = "demo";
+        dialog->Button1->Click();
+        // The new client is logged in and its login thread runs: a view's sort
+        // tick meanwhile finds no client to ask.
+        clientInLogin = frame->LoginOpen && RequestClient && RequestClient->IsConnected();
+        viewClient = ConnectedRequestClient();
+        const int32_t before = list->ChangeCounter;
+        list->Notify(8, 0, 1, 0);
+        sortTicks = list->ChangeCounter - before;
+    });
+    watch.start(5);
+    frame->C1Click(frame);
+    watch.stop();
+    ASSERT_TRUE(seenDialog);
+    EXPECT_TRUE(clientInLogin);
+    EXPECT_EQ(viewClient, nullptr);
+    EXPECT_EQ(sortTicks, 0);
+    // Once the dialog has gone, the views have the client again.
+    EXPECT_EQ(frame->GetConnectionState(), 3);
+    EXPECT_EQ(ConnectedRequestClient(), RequestClient);
 }
 
 class LargeQuoteListServerTest : public QuoteListServerTest {

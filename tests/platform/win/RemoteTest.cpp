@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -203,6 +204,39 @@ TEST_F(RemoteTest, ChildGetsCopyDataAndShowRequestsAndGoesAway)
     EXPECT_FALSE(PostMessageA(other, WM_USER, 0, 0));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
     EXPECT_FALSE(std::filesystem::exists(RuntimeFolder() + "/w" + std::to_string(other)));
+}
+
+TEST_F(RemoteTest, PostsToAProcessThatTakesNoneQueueUpToTheLimitAndArriveInOrder)
+{
+    Peer peer;
+    HWND other = StartWindowPeer(peer);
+    ASSERT_NE(other, 0u);
+    const auto pid = static_cast<pid_t>(peer.pi.dwProcessId);
+    // Stopped, the peer accepts no connection: the posts wait in this process,
+    // and none keeps the poster waiting, up to 10,000 queued to the peer's
+    // thread (and the few its socket's backlog took before that); the next fails.
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    int posted = 0;
+    while (posted < 20000 && PostMessageA(other, WM_USER + 9, WPARAM(posted), 0))
+        ++posted;
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_QUOTA);
+    EXPECT_GE(posted, 10000);
+    EXPECT_LE(posted, 10000 + 200);
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    // Going again, the peer gets every queued post, in the order posted.
+    LRESULT got = 0;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            got = SendMessageA(other, WM_USER + 10, 0, 0);
+            return got == posted || got < 0;
+        },
+        120000));
+    EXPECT_EQ(got, posted);
+    // The queue is empty again: a post goes straight out.
+    EXPECT_TRUE(PostMessageA(other, WM_USER + 9, WPARAM(posted), 0));
+    EXPECT_TRUE(PumpUntil([&] { return SendMessageA(other, WM_USER + 10, 0, 0) == posted + 1; }, 10000));
+    ASSERT_TRUE(PostMessageA(other, WM_CLOSE, 0, 0));
+    EXPECT_EQ(peer.Finish(), 0u);
 }
 
 TEST_F(RemoteTest, PeerDyingMidSendGivesZeroWithoutHanging)

@@ -531,6 +531,30 @@ TEST_F(ClientRightTest, ProgressMessagesMoveTheSliderAndAnErrorGivesTheButtonsBa
     MarketInfoCount = 0;
 }
 
+TEST_F(ClientRightTest, AFailureLeavesTheErrorTextInSight)
+{
+    Open();
+    dialog->Show();
+    SendMessageA(dialog->Handle, WM_LOGIN_CONNECT, 0, 0);
+    SendMessageA(dialog->Handle, WM_MARKET_FAILED, 0, 0);
+    App().ProcessMessages();
+    EXPECT_FALSE(dialog->Panel2->Visible);
+    EXPECT_EQ(S(dialog->Label6->Caption), "出错");
+    // The text is drawn beside "提示信息:".
+    const QImage image = dialog->Widget()->grab().toImage();
+    image.save(QString::fromUtf8(LUMO_TEST_BINARY_DIR "/login_failed.png"));
+    const TRect at(dialog->Label6->Left, dialog->Label6->Top, dialog->Label6->Left + 40,
+                   dialog->Label6->Top + 14);
+    int ink = 0;
+    for (int x = at.Left; x < at.Right; ++x)
+        for (int y = at.Top; y < at.Bottom; ++y)
+            ink += qGray(image.pixel(x, y)) < 100;
+    EXPECT_GT(ink, 10) << "no text where the stage is shown";
+    // The next try starts without it.
+    SendMessageA(dialog->Handle, WM_LOGIN_CONNECT, 0, 0);
+    EXPECT_EQ(S(dialog->Label6->Caption), "连接服务器");
+}
+
 TEST_F(ClientRightTest, LoginThreadLoadsTheMarketsAndTheDialogEndsWithOne)
 {
     WriteServers({"[RIGHT]", "svraddr0=10.0.0.1", "company0=A", "lastindex=0"});

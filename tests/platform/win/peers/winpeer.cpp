@@ -3,7 +3,11 @@
 //   window <hwnd>         a top-level window that greets <hwnd> and answers
 //                         WM_COPYDATA, nested sends, show requests, the text
 //                         messages, the question whether a message was marked as
-//                         one from another process (WM_USER + 8) and WM_CLOSE
+//                         one from another process (WM_USER + 8) and WM_CLOSE;
+//                         it counts the posts of WM_USER + 9 that come in the
+//                         order of their wParam (0, 1, 2 ...) and answers
+//                         WM_USER + 10 with that count, or -1 once one came
+//                         out of order
 //   mutex <name>          exit code 183 when the named mutex already exists, else 0
 //   cmdline               writes its command line (and whether the carrier
 //                         variable is gone) to cmdline.out in its folder
@@ -56,6 +60,7 @@ using namespace win;
 namespace {
 
 HWND starter = 0;
+LRESULT postsInOrder = 0;
 
 LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -78,6 +83,12 @@ LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_USER + 8:
         // Whether the layer marked the message as one from another process.
         return InMessageFromOtherProcess();
+    case WM_USER + 9:
+        if (postsInOrder >= 0)
+            postsInOrder = LRESULT(wParam) == postsInOrder ? postsInOrder + 1 : -1;
+        return 0;
+    case WM_USER + 10:
+        return postsInOrder;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
