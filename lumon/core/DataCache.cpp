@@ -79,8 +79,11 @@ void TDataCache::ClearEntry(int i)
 
 KLineRecord *TDataCache::WritableBars(CacheEntry &entry, int keep)
 {
-    if (entry.Block && entry.Block.use_count() == 1)
+    if (entry.Block && entry.Block.use_count() == 1) {
+        for (TBarColumn &column : entry.Block->Columns)
+            column = TBarColumn{};
         return entry.Bars;
+    }
     auto *bars = static_cast<KLineRecord *>(EMemAlloc(size_t(MaxDataRecords + 16) * sizeof(KLineRecord)));
     std::shared_ptr<TBarBlock> block = bars ? std::make_shared<TBarBlock>(bars) : nullptr;
     if (block && entry.Bars && keep > 0)

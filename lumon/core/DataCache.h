@@ -5,8 +5,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "lumon/core/HistoryRecords.h"
+
+// The price fields a bar block keeps as columns.
+enum TBarField { BarOpen, BarHigh, BarLow, BarClose, BarPriceFields };
+
+// One price field of a block's first bars in the indicators' number type: each
+// price over the divisor it was scaled by.
+struct TBarColumn {
+    std::vector<float> Values;
+    float Divisor = 0;
+};
 
 // The bar buffer of a cache entry ((MaxDataRecords + 16) bars from EMemAlloc),
 // shared with the indicators that read the bars in place. The cache writes into
@@ -20,6 +31,10 @@ struct TBarBlock {
     ~TBarBlock();
 
     KLineRecord *const Bars;
+    // Made by the first indicator that asks and shared by the others on the
+    // stock and period (they compute on one thread); dropped when the cache
+    // writes the bars.
+    mutable TBarColumn Columns[BarPriceFields];
 };
 
 // One cached stock. The bar block belongs to the entry and outlives its

@@ -238,15 +238,14 @@ bool BOLL::Compute()
         return false;
     const int n = p[0];
     ShowLines(*this, 3, n >= 1);
-    float *w = WorkA[0];
     const bool events = EventMode();
-    const bool usable = RecordCount != 0 && n >= 1 && w && RecordCount <= WorkCapacity;
+    const bool usable = RecordCount != 0 && n >= 1 && WorkA[0] && RecordCount <= WorkCapacity;
     if (!usable || events)
         FillLinesNone();
     if (!usable)
         return false;
     const int count = RecordCount;
-    ScaledSeries<&KLineRecord::Close>(w, Records, count, PriceDivisor);
+    const float *w = PriceColumn(BarClose, WorkA[0]);
     float *middle = Lines[0];
     if (events)
         AdjustSeriesForExRights(middle, count, n, Weights, WeightCount);

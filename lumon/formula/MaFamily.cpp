@@ -44,8 +44,7 @@ bool MA::Compute()
         FillLinesNone();
         return false;
     }
-    float *c = WorkA[0];
-    ScaledSeries<&KLineRecord::Close>(c, Records, RecordCount, PriceDivisor);
+    const float *c = PriceColumn(BarClose, WorkA[0]);
     for (int k = 0; k < LineCount; ++k) {
         // The averages write their whole line; the others have none.
         if (p[k] <= 0) {
@@ -234,14 +233,23 @@ bool RAIL::Compute()
         // are still in the cache.
         for (int k = 0; k < 2; ++k)
             std::fill(Lines[k], Lines[k] + std::min(p[k] - 1, RecordCount), NoValue);
+        // Bars read in place have their highs and lows as shared columns.
+        const float *high = PriceColumn(BarHigh, nullptr);
+        const float *low = high ? PriceColumn(BarLow, nullptr) : nullptr;
         for (int b = 0; b < RecordCount; b += CacheStretch) {
             const int e = std::min(RecordCount, b + CacheStretch), lo = int(std::max<int64_t>(0, b - back));
-            ScaledSeries<&KLineRecord::High, &KLineRecord::Low>(WorkA[0], WorkA[1], Records + lo, e - lo,
-                                                                PriceDivisor);
+            const float *scaled[2] = {WorkA[0], WorkA[1]};
+            if (high && low) {
+                scaled[0] = high + lo;
+                scaled[1] = low + lo;
+            } else {
+                ScaledSeries<&KLineRecord::High, &KLineRecord::Low>(WorkA[0], WorkA[1], Records + lo, e - lo,
+                                                                    PriceDivisor);
+            }
             for (int k = 0; k < 2; ++k) {
                 const int from = std::max(b, p[k] - 1);
                 if (from < e)
-                    MovingAverageSpan(Lines[k] + from, WorkA[k] + (from - lo), e - from, p[k]);
+                    MovingAverageSpan(Lines[k] + from, scaled[k] + (from - lo), e - from, p[k]);
             }
         }
     } else if (p[0] != 0 && p[1] != 0) {

@@ -147,12 +147,16 @@ bool MTM::Compute()
         // A stretch at a time: its closes (and the n before them) scaled into
         // the start of the work area, differenced, and averaged while the
         // stretch is still in the cache.
-        float *c = WorkA[0], *line = Lines[0], *average = Lines[1];
+        // Bars read in place have their closes as a shared column.
+        const float *closes = PriceColumn(BarClose, nullptr);
+        float *line = Lines[0], *average = Lines[1];
         const int64_t first = int64_t(n) + m - 1;
         std::fill(average, average + std::min<int64_t>(first, RecordCount), NoValue);
         for (int b = 0; b < RecordCount; b += CacheStretch) {
             const int e = std::min(RecordCount, b + CacheStretch), lo = std::max(0, b - n);
-            ScaledSeries<&KLineRecord::Close>(c, Records + lo, e - lo, PriceDivisor);
+            const float *c = closes ? closes + lo : WorkA[0];
+            if (!closes)
+                ScaledSeries<&KLineRecord::Close>(WorkA[0], Records + lo, e - lo, PriceDivisor);
             for (int i = std::max(b, n); i < e; ++i)
                 line[i] = c[i - lo] - c[i - n - lo];
             const int64_t from = std::max<int64_t>(b, first);

@@ -11,6 +11,7 @@
 #include "lumon/core/DataPool.h"
 #include "lumon/core/EMemOp.h"
 #include "lumon/core/UtilData.h"
+#include "lumon/formula/BuiltinSupport.h"
 #include "lumon/formula/IndexSupport.h"
 #include "lumon/formula/RefLines.h"
 #include "platform/win/Path.h"
@@ -281,6 +282,51 @@ void TIndex::ReleaseBarView()
     Records = m_ParkedRecords;
     m_ParkedRecords = nullptr;
     m_BarView.Reset();
+}
+
+namespace {
+
+void ScaleField(TBarField field, float *dst, const KLineRecord *records, int count, float divisor)
+{
+    switch (field) {
+    case BarOpen:
+        ScaledSeries<&KLineRecord::Open>(dst, records, count, divisor);
+        break;
+    case BarHigh:
+        ScaledSeries<&KLineRecord::High>(dst, records, count, divisor);
+        break;
+    case BarLow:
+        ScaledSeries<&KLineRecord::Low>(dst, records, count, divisor);
+        break;
+    default:
+        ScaledSeries<&KLineRecord::Close>(dst, records, count, divisor);
+        break;
+    }
+}
+
+} // namespace
+
+const float *TIndex::PriceColumn(TBarField field, float *work)
+{
+    if (field < 0 || field >= BarPriceFields)
+        return nullptr;
+    if (RecordsShared() && m_BarView.Block) {
+        // The column covers the block from its start: a price scales the same
+        // wherever the series begins.
+        const TBarBlock &block = *m_BarView.Block;
+        const size_t first = size_t(m_BarView.Bars - block.Bars), need = first + size_t(std::max(RecordCount, 0));
+        TBarColumn &column = block.Columns[field];
+        if (column.Divisor != PriceDivisor || column.Values.size() < need) {
+            column.Values.resize(need);
+            ScaleField(field, column.Values.data(), block.Bars, int(need), PriceDivisor);
+            column.Divisor = PriceDivisor;
+        }
+        return column.Values.data() + first;
+    }
+    if (!work || !Records)
+        return nullptr;
+    ScaleField(field, work, Records, RecordCount, PriceDivisor);
+    return work;
 }
 
 bool TIndex::OwnRecords()

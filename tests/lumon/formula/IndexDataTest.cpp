@@ -179,6 +179,42 @@ TEST(IndexData, ReadersShareTheCachedBarsAndWritersCopyThem)
     EXPECT_EQ(b.index.Records[2].Close, 1020u);
 }
 
+// The prices over the price divisor are one column for every indicator on the
+// stock, made again when the cache rewrites the bars in place; an indicator
+// with bars of its own scales them into the work area it gives.
+TEST(IndexData, PriceColumnsAreSharedAndFollowTheBars)
+{
+    IndexFixture f;
+    f.DayBars({1000, 1010, 1020});
+    Loaded a(8);
+    const KLineRecord *bars = a.index.Records;
+    {
+        Loaded b(8);
+        const float *closes = a.index.PriceColumn(BarClose, nullptr);
+        ASSERT_NE(closes, nullptr);
+        EXPECT_EQ(b.index.PriceColumn(BarClose, nullptr), closes);
+        EXPECT_EQ(closes[2], 1020 / 100.0f);
+        EXPECT_EQ(a.index.PriceColumn(BarHigh, nullptr)[2], 1040 / 100.0f);
+    }
+    f.WriteRecords("sh/day/600000.day", std::vector<KLineRecord>{Bar(20061101, 0, 1300), Bar(20061102, 0, 1310),
+                                                                 Bar(20061103, 0, 1320)});
+    a.index.ForceReload = 1;
+    ASSERT_TRUE(a.index.Compute());
+    ASSERT_EQ(a.index.Records, bars); // reloaded in place: no one else held the block
+    EXPECT_EQ(a.index.PriceColumn(BarClose, nullptr)[2], 1320 / 100.0f);
+
+    RealQuoteRecord &q = f.Market(0).Quotes[1];
+    q.Open = q.High = q.Low = 1011;
+    q.Last = 1050;
+    q.Volume = 500;
+    ASSERT_TRUE(a.index.UpdateLastBar());
+    EXPECT_EQ(a.index.PriceColumn(BarClose, nullptr), nullptr);
+    float work[8] = {};
+    ASSERT_EQ(a.index.PriceColumn(BarClose, work), work);
+    EXPECT_EQ(work[a.index.RecordCount - 1], 1050 / 100.0f);
+    EXPECT_EQ(work[0], 1300 / 100.0f);
+}
+
 TEST(IndexData, MovingAverageGuards)
 {
     const float src[6] = {1, 2, 3, 4, 5, 6};
