@@ -25,8 +25,8 @@ public:
     // read (empty when nothing came). The archive never stays; the text file
     // stays for the caller. False when no text file resulted.
     bool FetchStatement();
-    // The statement in box 1106 as it prints: without its markup, centred lines
-    // centred, lines in another font in theirs.
+    // The statement's text in box 1106, as it came (the print view alone
+    // reads its markup).
     void ShowStatement();
     // 输出到文件: the statement copied to a file the user names, suggested as
     // "<customer>_<date>.txt".

@@ -68,19 +68,17 @@ TEST_F(SettlePageTest, QueryShowsTheStatementAndLeavesNoFile)
     EXPECT_NE(Shown().find("结算日期：" + today), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists("settle/10000002.rar"));
     EXPECT_FALSE(std::filesystem::exists("settle/10000002.txt"));
-    // It shows as it prints: no markup; the title centred in its own size.
-    EXPECT_EQ(Shown().find("<Center>"), std::string::npos);
-    EXPECT_EQ(Shown().find("<Font"), std::string::npos);
-    EXPECT_EQ(Shown().rfind("模拟期货经纪有限公司  交易结算单\r\n", 0), 0u) << Shown();
-    EXPECT_EQ(Settle().m_strStatement.Find("<Center>"), 0);
+    // The box shows the statement's text as it came, markup and all, in one
+    // plain look: no line centred, no line in another size.
+    EXPECT_EQ(Shown(), static_cast<const char *>(Settle().m_strStatement));
+    EXPECT_EQ(Shown().find("<Center>"), 0u) << Shown();
     auto *box = qobject_cast<QTextEdit *>(WindowWidget(Settle().GetDlgItem(1106)->m_hWnd));
     ASSERT_NE(box, nullptr);
-    const QTextBlock title = box->document()->firstBlock();
-    EXPECT_TRUE(title.blockFormat().alignment() & Qt::AlignHCenter);
-    EXPECT_FALSE(title.next().next().blockFormat().alignment() & Qt::AlignHCenter);
-    QTextCursor inTitle(title);
-    inTitle.movePosition(QTextCursor::Right);
-    EXPECT_EQ(inTitle.charFormat().fontPointSize(), 14.0);
+    for (QTextBlock block = box->document()->firstBlock(); block.isValid(); block = block.next()) {
+        EXPECT_FALSE(block.blockFormat().alignment() & Qt::AlignHCenter) << block.text().toStdString();
+        for (QTextBlock::iterator piece = block.begin(); !piece.atEnd(); ++piece)
+            EXPECT_EQ(piece.fragment().charFormat().fontPointSize(), 0.0) << block.text().toStdString();
+    }
 
     // Another day's statement.
     SYSTEMTIME day{};

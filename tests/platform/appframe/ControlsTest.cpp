@@ -20,7 +20,12 @@
 #include <QWidget>
 #include <QGuiApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -266,6 +271,55 @@ TEST_F(ControlsTest, EditCueMarginsAndCopy)
     edit.SendMessage(WM_COPY);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(u8"中"));
     edit.UnsubclassWindow();
+}
+
+// An edit box whose owner offers its own menu.
+class CMenuEdit : public CEdit {
+public:
+    std::vector<CPoint> asked;
+
+protected:
+    void OnContextMenu(CWnd *, CPoint point) { asked.push_back(point); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CMenuEdit, CEdit)
+    ON_WM_CONTEXTMENU()
+END_MESSAGE_MAP()
+
+TEST_F(ControlsTest, EditMenuRequestsBecomeWmContextMenu)
+{
+    // A request for the menu over the text reaches the window as WM_CONTEXTMENU
+    // at the screen position; the handler's answer is all that happens.
+    CMenuEdit number;
+    ASSERT_TRUE(number.SubclassDlgItem(1020, &dlg));
+    QWidget *line = WindowWidget(number.m_hWnd);
+    ASSERT_NE(line, nullptr);
+    const QPoint at(5, 6);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, line->mapToGlobal(at));
+    QCoreApplication::sendEvent(line, &request);
+    ASSERT_EQ(number.asked.size(), 1u);
+    const QPoint global = line->mapToGlobal(at);
+    EXPECT_EQ(number.asked[0], CPoint(global.x(), global.y()));
+    number.UnsubclassWindow();
+
+    // Without a handler of its own, a box shows its standard menu (here a
+    // multi-line one, asked over its text area).
+    auto *multi = qobject_cast<QPlainTextEdit *>(WindowWidget(dlg.transcript.m_hWnd));
+    ASSERT_NE(multi, nullptr);
+    int items = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            items = static_cast<int>(menu->actions().size());
+            menu->close();
+        }
+    });
+    poll.start(20);
+    QContextMenuEvent plain(QContextMenuEvent::Mouse, at, multi->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(multi->viewport(), &plain);
+    poll.stop();
+    EXPECT_GE(items, 2) << "at least copy and select all";
 }
 
 TEST_F(ControlsTest, ComboSelectsByLetterAndNotifiesOnlyTheUsersChoice)
