@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -80,19 +81,32 @@ int CodePageOfCharset(int charset)
 }
 
 // What a group's text is for.
-enum class Dest { Text, FontTable, Skip };
+enum class Dest { Text, FontTable, ColorTable, Skip };
 
+// What a group's text is for and the character and paragraph formatting in
+// force; a group gets a copy of its parent's and gives it up at its end.
 struct GroupState {
     Dest dest = Dest::Text;
     int font = -1;
     int uc = 1;
+    int halfPoints = 0;
+    int color = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    RtfAlign align = RtfAlign::Left;
 };
+
+// Bounds on what damaged or hostile rich text can make the reader keep.
+constexpr size_t kMaxColors = 4096;
+constexpr size_t kMaxFonts = 4096;
+constexpr size_t kMaxFontName = 128;
 
 // Control words whose group is left out with all it holds.
 bool IsSkippedDestination(std::string_view word)
 {
     static const char *const words[] = {
-        "colortbl", "stylesheet", "info", "pict", "object", "header", "headerl", "headerr", "headerf",
+        "stylesheet", "info", "pict", "object", "header", "headerl", "headerr", "headerf",
         "footer", "footerl", "footerr", "footerf", "footnote", "fldinst", "listtable", "listoverridetable",
         "rsidtbl", "revtbl", "generator", "xmlnstbl", "themedata", "colorschememapping", "latentstyles",
         "datastore", "filetbl", "private", "pn", "shp", "xe", "tc", "txe", "nonshppict", "bkmkstart",
@@ -121,7 +135,8 @@ char16_t SymbolOf(std::string_view word)
 
 class Reader {
 public:
-    explicit Reader(std::string_view in) : in_(in) {}
+    // With a document, the formatting is kept as well.
+    Reader(std::string_view in, RtfDocument *document) : in_(in), doc_(document) {}
     ~Reader()
     {
         for (auto &entry : converters_)
@@ -145,6 +160,8 @@ public:
                 TextByte(static_cast<unsigned char>(c));
         }
         Flush();
+        if (doc_ && !out_.empty() && !(out_.size() >= 2 && out_.compare(out_.size() - 2, 2, "\r\n") == 0))
+            doc_->Aligns.push_back(lastAlign_);
         return std::move(out_);
     }
 
@@ -165,10 +182,59 @@ private:
     {
         Flush();
         skipFallback_ = 0;
+        if (!stack_.empty() && stack_.back().dest == Dest::ColorTable && colorPending_)
+            EndColor();
         if (!stack_.empty())
             stack_.pop_back();
         if (stack_.empty())
             done_ = true;
+        else
+            lastAlign_ = State().align;
+    }
+
+    // The format of the text that comes now; a stretch starts where it changes.
+    void MarkFormat()
+    {
+        if (!doc_ || stack_.empty())
+            return;
+        const GroupState &g = State();
+        RtfCharFormat f;
+        if (auto it = fontNames_.find(g.font); it != fontNames_.end())
+            f.Font = AnsiString(it->second.data(), static_cast<int>(it->second.size()));
+        f.HalfPoints = g.halfPoints;
+        if (g.color >= 0 && static_cast<size_t>(g.color) < colors_.size() && colors_[size_t(g.color)].given) {
+            f.HasColor = true;
+            f.Color = colors_[size_t(g.color)].rgb;
+        }
+        f.Bold = g.bold;
+        f.Italic = g.italic;
+        f.Underline = g.underline;
+        if (doc_->Runs.empty() || !(doc_->Runs.back().Format == f)) {
+            if (!doc_->Runs.empty() && doc_->Runs.back().Start == out_.size())
+                doc_->Runs.back().Format = f;
+            else
+                doc_->Runs.push_back({out_.size(), f});
+        }
+    }
+
+    // A paragraph or a line ends: its alignment is the one in force.
+    void LineBreak()
+    {
+        if (Skipping())
+            return;
+        Flush();
+        MarkFormat();
+        out_ += "\r\n";
+        if (doc_)
+            doc_->Aligns.push_back(State().align);
+    }
+
+    void EndColor()
+    {
+        if (colors_.size() < kMaxColors)
+            colors_.push_back(color_);
+        color_ = Color{};
+        colorPending_ = false;
     }
 
     bool Skipping() const { return stack_.empty() || stack_.back().dest != Dest::Text; }
@@ -198,6 +264,11 @@ private:
             FontTableByte(c);
             return;
         }
+        if (State().dest == Dest::ColorTable) {
+            if (c == ';')
+                EndColor();
+            return;
+        }
         if (Skipping() || TakeFallback())
             return;
         if (c < 0x20 && c != '\t')
@@ -205,6 +276,7 @@ private:
         if (c < 0x80) {
             FlushBytes();
             FlushUnicode();
+            MarkFormat();
             out_ += static_cast<char>(c);
             return;
         }
@@ -212,6 +284,7 @@ private:
         if (cp == kGbkCodePage) {
             FlushBytes();
             FlushUnicode();
+            MarkFormat();
             out_ += static_cast<char>(c);
             return;
         }
@@ -222,10 +295,24 @@ private:
         bytes_ += static_cast<char>(c);
     }
 
+    // A font's name runs up to its ';'. Names are kept as GBK; a byte of
+    // another code page's name stands as '?'.
     void FontTableByte(unsigned char c)
     {
-        if (c == ';')
+        if (c == ';') {
+            if (currentFont_ >= 0 && (fontNames_.size() < kMaxFonts || fontNames_.count(currentFont_))) {
+                const size_t first = fontName_.find_first_not_of(' ');
+                fontNames_[currentFont_] = first == std::string::npos ? std::string() : fontName_.substr(first);
+            }
+            fontName_.clear();
             currentFont_ = -1;
+            return;
+        }
+        if (currentFont_ < 0 || fontName_.size() >= kMaxFontName || c < 0x20)
+            return;
+        const auto cp = fontCodePages_.find(currentFont_);
+        const bool gbk = cp == fontCodePages_.end() || cp->second == 0 || cp->second == kGbkCodePage;
+        fontName_ += static_cast<char>(c < 0x80 || gbk ? c : '?');
     }
 
     void Emit(std::string_view gbk)
@@ -233,6 +320,7 @@ private:
         if (Skipping())
             return;
         Flush();
+        MarkFormat();
         out_ += gbk;
     }
 
@@ -262,6 +350,9 @@ private:
     void AppendUnicode(std::u16string &text)
     {
         std::erase_if(text, [](char16_t ch) { return ch < 0x20 && ch != u'\t'; });
+        if (text.empty())
+            return;
+        MarkFormat();
         out_ += Utf16ToGbk(text);
     }
 
@@ -359,7 +450,7 @@ private:
         case '\r':
         case '\n':
             if (!TakeFallback())
-                Emit("\r\n");
+                LineBreak();
             return;
         case '~':
             if (!TakeFallback())
@@ -419,6 +510,7 @@ private:
         }
         if (word == "deff" && hasParam) {
             State().font = param;
+            defaultFont_ = param;
             return;
         }
         if (word == "fonttbl") {
@@ -427,6 +519,15 @@ private:
         }
         if (State().dest == Dest::FontTable) {
             FontTableWord(word, param);
+            return;
+        }
+        if (word == "colortbl") {
+            Flush();
+            State().dest = Dest::ColorTable;
+            return;
+        }
+        if (State().dest == Dest::ColorTable) {
+            ColorTableWord(word, param);
             return;
         }
         if (IsSkippedDestination(word)) {
@@ -447,11 +548,10 @@ private:
         }
         if (TakeFallback())
             return;
-        if (word == "f" && hasParam) {
-            Flush();
-            State().font = param;
-        } else if (word == "par" || word == "line" || word == "row" || word == "page" || word == "sect") {
-            Emit("\r\n");
+        if (FormatWord(word, hasParam, param))
+            return;
+        if (word == "par" || word == "line" || word == "row" || word == "page" || word == "sect") {
+            LineBreak();
         } else if (word == "tab" || word == "cell" || word == "nestcell") {
             Emit("\t");
         } else if (char16_t ch = SymbolOf(word)) {
@@ -459,10 +559,69 @@ private:
         }
     }
 
+    // Character and paragraph formatting; true when `word` was one of them.
+    bool FormatWord(std::string_view word, bool hasParam, int param)
+    {
+        const bool on = !hasParam || param != 0;
+        GroupState &g = State();
+        auto set = [this](auto &field, auto value) {
+            Flush();
+            field = value;
+        };
+        if (word == "f" && hasParam) {
+            set(g.font, param);
+        } else if (word == "plain") {
+            Flush();
+            g.font = defaultFont_;
+            g.halfPoints = 0;
+            g.color = 0;
+            g.bold = g.italic = g.underline = false;
+        } else if (word == "b") {
+            set(g.bold, on);
+        } else if (word == "i") {
+            set(g.italic, on);
+        } else if (word == "ul" || word == "uld" || word == "uldb" || word == "ulw" || word == "uldash" ||
+                   word == "ulth" || word == "ulwave") {
+            set(g.underline, on);
+        } else if (word == "ulnone") {
+            set(g.underline, false);
+        } else if (word == "fs" && hasParam) {
+            set(g.halfPoints, param < 0 ? 0 : param > 3276 ? 3276 : param);
+        } else if (word == "cf" && hasParam) {
+            set(g.color, param < 0 ? 0 : param);
+        } else if (word == "pard") {
+            g.align = lastAlign_ = RtfAlign::Left;
+        } else if (word == "ql" || word == "qc" || word == "qr" || word == "qj" || word == "qd") {
+            g.align = lastAlign_ = word == "qc"   ? RtfAlign::Center
+                                   : word == "qr" ? RtfAlign::Right
+                                   : word == "ql" ? RtfAlign::Left
+                                                  : RtfAlign::Justify;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    void ColorTableWord(std::string_view word, int param)
+    {
+        const auto component = static_cast<COLORREF>(param < 0 ? 0 : param > 255 ? 255 : param);
+        if (word == "red")
+            color_.rgb = (color_.rgb & ~COLORREF(0xFF)) | component;
+        else if (word == "green")
+            color_.rgb = (color_.rgb & ~COLORREF(0xFF00)) | component << 8;
+        else if (word == "blue")
+            color_.rgb = (color_.rgb & ~COLORREF(0xFF0000)) | component << 16;
+        else
+            return;
+        color_.given = true;
+        colorPending_ = true;
+    }
+
     void FontTableWord(std::string_view word, int param)
     {
         if (word == "f") {
             currentFont_ = param;
+            fontName_.clear();
         } else if (currentFont_ >= 0 && word == "fcharset") {
             int &cp = fontCodePages_[currentFont_];
             if (!fontHasCpg_[currentFont_])
@@ -473,7 +632,13 @@ private:
         }
     }
 
+    struct Color {
+        bool given = false;
+        COLORREF rgb = 0;
+    };
+
     std::string_view in_;
+    RtfDocument *doc_;
     size_t pos_ = 0;
     bool done_ = false;
     std::vector<GroupState> stack_;
@@ -485,6 +650,13 @@ private:
     // Without \ansicpg the text is in the system's code page, GBK here.
     int documentCodePage_ = kGbkCodePage;
     int currentFont_ = -1;
+    int defaultFont_ = -1;
+    std::string fontName_;
+    std::map<int, std::string> fontNames_;
+    std::vector<Color> colors_;
+    Color color_;
+    bool colorPending_ = false;
+    RtfAlign lastAlign_ = RtfAlign::Left;
     std::map<int, int> fontCodePages_;
     std::map<int, bool> fontHasCpg_;
     std::map<int, iconv_t> converters_;
@@ -516,11 +688,138 @@ std::string WriteRtf(const TStringList &lines, const RtfFont &font)
     return out;
 }
 
+std::string WriteRtf(const RtfDocument &document, const RtfFont &font)
+{
+    // The tables: the control's font and colour first (\f0, \cf1), then the
+    // others as the text uses them.
+    std::vector<std::string> fonts{std::string(font.Name.c_str(), static_cast<size_t>(font.Name.Length()))};
+    std::vector<COLORREF> colors{font.Color};
+    auto fontOf = [&fonts](const RtfCharFormat &f) {
+        const std::string name(f.Font.c_str(), static_cast<size_t>(f.Font.Length()));
+        if (name.empty())
+            return 0;
+        for (size_t i = 0; i < fonts.size(); ++i)
+            if (fonts[i] == name)
+                return static_cast<int>(i);
+        fonts.push_back(name);
+        return static_cast<int>(fonts.size() - 1);
+    };
+    auto colorOf = [&colors](const RtfCharFormat &f) {
+        if (!f.HasColor)
+            return 1;
+        for (size_t i = 1; i < colors.size(); ++i)
+            if (colors[i] == f.Color)
+                return static_cast<int>(i + 1);
+        colors.push_back(f.Color);
+        return static_cast<int>(colors.size());
+    };
+    for (const RtfDocument::Run &run : document.Runs) {
+        fontOf(run.Format);
+        colorOf(run.Format);
+    }
+    char buf[96];
+    std::string out = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl";
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        std::snprintf(buf, sizeof buf, "{\\f%d\\fnil\\fcharset134 ", static_cast<int>(i));
+        out += buf;
+        AppendEscaped(out, fonts[i], ';');
+        out += ";}";
+    }
+    out += "}\r\n{\\colortbl ;";
+    for (COLORREF c : colors) {
+        std::snprintf(buf, sizeof buf, "\\red%u\\green%u\\blue%u;", unsigned(c & 0xFF), unsigned((c >> 8) & 0xFF),
+                      unsigned((c >> 16) & 0xFF));
+        out += buf;
+    }
+    out += "}\r\n\\viewkind4\\uc1\\pard\\cf1\\f0";
+    const int baseSize = font.Size > 0 ? font.Size * 2 : 0;
+    if (baseSize > 0) {
+        std::snprintf(buf, sizeof buf, "\\fs%d", baseSize);
+        out += buf;
+    }
+    out += ' ';
+
+    int curFont = 0, curSize = baseSize, curColor = 1;
+    bool bold = false, italic = false, underline = false;
+    RtfAlign align = RtfAlign::Left;
+    // Control words, then one blank before the text that follows them.
+    auto emitFormat = [&](const RtfCharFormat &f) {
+        std::string words;
+        const int fi = fontOf(f);
+        if (fi != curFont) {
+            std::snprintf(buf, sizeof buf, "\\f%d", fi);
+            words += buf;
+            curFont = fi;
+        }
+        const int size = f.HalfPoints > 0 ? f.HalfPoints : baseSize > 0 ? baseSize : 24;
+        if (size != curSize && (curSize != 0 || f.HalfPoints > 0)) {
+            std::snprintf(buf, sizeof buf, "\\fs%d", size);
+            words += buf;
+            curSize = size;
+        }
+        const int ci = colorOf(f);
+        if (ci != curColor) {
+            std::snprintf(buf, sizeof buf, "\\cf%d", ci);
+            words += buf;
+            curColor = ci;
+        }
+        if (f.Bold != bold)
+            words += (bold = f.Bold) ? "\\b" : "\\b0";
+        if (f.Italic != italic)
+            words += (italic = f.Italic) ? "\\i" : "\\i0";
+        if (f.Underline != underline)
+            words += (underline = f.Underline) ? "\\ul" : "\\ulnone";
+        if (!words.empty())
+            out += words + ' ';
+    };
+
+    const std::string &text = document.Text;
+    const RtfCharFormat plain;
+    size_t run = 0, line = 0, start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        const RtfAlign want = line < document.Aligns.size() ? document.Aligns[line] : RtfAlign::Left;
+        if (want != align) {
+            out += want == RtfAlign::Center  ? "\\pard\\qc "
+                   : want == RtfAlign::Right ? "\\pard\\qr "
+                   : want == RtfAlign::Justify ? "\\pard\\qj "
+                                               : "\\pard ";
+            align = want;
+        }
+        for (size_t at = start; at < end;) {
+            while (run < document.Runs.size() && document.Runs[run].Start <= at)
+                ++run;
+            const RtfCharFormat &f = run > 0 ? document.Runs[run - 1].Format : plain;
+            const size_t next = run < document.Runs.size() ? std::min(end, document.Runs[run].Start) : end;
+            emitFormat(f);
+            AppendEscaped(out, std::string_view(text).substr(at, next - at));
+            at = next;
+        }
+        out += "\\par\r\n";
+        ++line;
+        start = end == text.size() ? end : end + 2;
+    }
+    out += "}\r\n";
+    return out;
+}
+
 bool ReadRtf(std::string_view bytes, std::string &text)
 {
     if (bytes.substr(0, 5) != "{\\rtf")
         return false;
-    text = Reader(bytes).Run();
+    text = Reader(bytes, nullptr).Run();
+    return true;
+}
+
+bool ReadRtf(std::string_view bytes, RtfDocument &document)
+{
+    if (bytes.substr(0, 5) != "{\\rtf")
+        return false;
+    RtfDocument read;
+    read.Text = Reader(bytes, &read).Run();
+    document = std::move(read);
     return true;
 }
 

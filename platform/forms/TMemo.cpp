@@ -48,7 +48,7 @@ TMemo::TMemo(TComponent *Owner) : TMemo(Owner, [](std::function<void()> changed)
 
 TMemo::TMemo(TComponent *Owner,
              const std::function<std::unique_ptr<TControlItems>(std::function<void()>)> &makeLines)
-    : TWinControl(Owner), Lines(makeLines([this] { ShowLines(); }).release()), lines_(Lines)
+    : TWinControl(Owner), Lines(makeLines([this] { LinesChanged(); }).release()), lines_(Lines)
 {
     TControl::SetColor(clWindow);
     SetBounds(0, 0, 185, 89);
@@ -85,6 +85,8 @@ void TMemo::CreateWnd()
 AnsiString TMemo::GetCaption() const { return Lines->Text(); }
 
 void TMemo::SetCaption(AnsiString caption) { Lines->SetText(caption); }
+
+void TMemo::LinesChanged() { ShowLines(); }
 
 void TMemo::ShowLines()
 {

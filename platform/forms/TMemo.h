@@ -37,14 +37,19 @@ protected:
     void CreateWnd() override;
     // Passes ReadOnly and ScrollBars to the widget.
     virtual void Apply();
+    // The lines were changed (in code, or loaded): they are shown.
+    virtual void LinesChanged();
+    // Puts the lines into the widget.
+    virtual void ShowLines();
+
+    // Set while the widget's text is being replaced from the lines, so that the
+    // widget's change is not taken back into them.
+    bool showing_ = false;
 
 private:
-    void ShowLines();
-
     std::unique_ptr<TControlItems> lines_;
     bool readOnly_ = false;
     TScrollStyle scrollBars_ = ssNone;
-    bool showing_ = false;
 };
 
 } // namespace win

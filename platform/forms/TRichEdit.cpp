@@ -1,8 +1,14 @@
 #include "platform/forms/TRichEdit.h"
 
+#include <QColor>
+#include <QFont>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -85,6 +91,40 @@ private:
     std::map<std::string, int> widths_;
 };
 
+// The Qt format of a stretch: only what the stretch gives itself, so that the
+// rest is the control's font and colour. Sizes in points at the screen's 96
+// pixels per inch, as the control's own font.
+QTextCharFormat QtFormat(const RtfCharFormat &f)
+{
+    QTextCharFormat q;
+    q.setFontStyleStrategy(QFont::NoAntialias);
+    q.setFontKerning(false);
+    if (!f.Font.IsEmpty())
+        q.setFontFamilies(QStringList{QtText(std::string(f.Font.c_str(), static_cast<size_t>(f.Font.Length())))});
+    if (f.HalfPoints > 0)
+        q.setProperty(QTextFormat::FontPixelSize, std::max(1, (f.HalfPoints * 96 + 72) / 144));
+    if (f.HasColor)
+        q.setForeground(QColor(int(f.Color & 0xFF), int((f.Color >> 8) & 0xFF), int((f.Color >> 16) & 0xFF)));
+    if (f.Bold)
+        q.setFontWeight(QFont::Bold);
+    if (f.Italic)
+        q.setFontItalic(true);
+    if (f.Underline)
+        q.setFontUnderline(true);
+    return q;
+}
+
+Qt::Alignment QtAlignment(RtfAlign align)
+{
+    switch (align) {
+    case RtfAlign::Center: return Qt::AlignHCenter;
+    case RtfAlign::Right: return Qt::AlignRight;
+    case RtfAlign::Justify: return Qt::AlignJustify;
+    case RtfAlign::Left: break;
+    }
+    return Qt::AlignLeft;
+}
+
 } // namespace
 
 TRichEdit::TRichEdit(TComponent *Owner)
@@ -101,6 +141,72 @@ void TRichEdit::Apply()
     TMemo::Apply();
     if (HandleAllocated() && ReadOnly)
         Edit(Widget())->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+RtfDocument TRichEdit::Document() const
+{
+    if (rich_)
+        return *rich_;
+    RtfDocument plain;
+    const AnsiString text = Lines->Text();
+    plain.Text.assign(text.c_str(), static_cast<size_t>(text.Length()));
+    return plain;
+}
+
+void TRichEdit::SetDocument(RtfDocument document)
+{
+    const std::string text = document.Text;
+    pending_ = std::make_unique<RtfDocument>(std::move(document));
+    Lines->SetText(AnsiString(text.data(), static_cast<int>(text.size())));
+    // Lines that were the same already changed nothing: the text is shown anew.
+    if (pending_)
+        LinesChanged();
+}
+
+void TRichEdit::LinesChanged()
+{
+    rich_ = std::move(pending_);
+    ShowLines();
+}
+
+void TRichEdit::ShowLines()
+{
+    if (!rich_) {
+        TMemo::ShowLines();
+        return;
+    }
+    if (showing_ || !HandleAllocated())
+        return;
+    showing_ = true;
+    QTextEdit *edit = Edit(Widget());
+    edit->clear();
+    QTextCursor cursor(edit->document());
+    const std::string &text = rich_->Text;
+    const std::vector<RtfDocument::Run> &runs = rich_->Runs;
+    const RtfCharFormat plain;
+    size_t run = 0, line = 0, start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (line > 0)
+            cursor.insertBlock();
+        QTextBlockFormat block = cursor.blockFormat();
+        block.setAlignment(QtAlignment(line < rich_->Aligns.size() ? rich_->Aligns[line] : RtfAlign::Left));
+        cursor.setBlockFormat(block);
+        for (size_t at = start; at < end;) {
+            while (run < runs.size() && runs[run].Start <= at)
+                ++run;
+            const RtfCharFormat &f = run > 0 ? runs[run - 1].Format : plain;
+            const size_t next = run < runs.size() ? std::min(end, runs[run].Start) : end;
+            cursor.insertText(QtText(text.substr(at, next - at)), QtFormat(f));
+            at = next;
+        }
+        ++line;
+        start = end == text.size() ? end : end + 2;
+    }
+    edit->moveCursor(QTextCursor::Start);
+    showing_ = false;
 }
 
 int TRichEdit::GetSelStart() { return Edit(Widget())->textCursor().selectionStart(); }

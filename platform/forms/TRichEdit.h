@@ -1,9 +1,13 @@
 // The rich edit: a text viewer (read-only or editable) whose lines load from rich
 // or plain text files and save as either, with a selection, copying to the
 // clipboard, printing through the program's printer, and the page keys scrolling
-// it like any edit (also when posted).
+// it like any edit (also when posted). Rich text is shown with its fonts, sizes,
+// colours, bold, italic, underline and paragraph alignment, and saved with them.
 #pragma once
 
+#include <memory>
+
+#include "platform/forms/RtfText.h"
 #include "platform/forms/TMemo.h"
 #include "platform/forms/TRichEditStrings.h"
 
@@ -39,9 +43,21 @@ public:
     Property<TRichEdit, int, &TRichEdit::GetSelStart, &TRichEdit::SetSelStart> SelStart{this};
     Property<TRichEdit, int, &TRichEdit::GetSelLength, &TRichEdit::SetSelLength> SelLength{this};
 
+    // The text with its formatting: as loaded from rich text while the lines are
+    // those loaded; otherwise the lines in the control's own format.
+    RtfDocument Document() const;
+    // Shows formatted text: the lines become its text.
+    void SetDocument(RtfDocument document);
+
 protected:
     // A read-only rich edit keeps its caret: the keys move it and select.
     void Apply() override;
+    // Lines changed other than by SetDocument lose the formatting.
+    void LinesChanged() override;
+    void ShowLines() override;
+
+private:
+    std::unique_ptr<RtfDocument> rich_, pending_;
 };
 
 } // namespace win

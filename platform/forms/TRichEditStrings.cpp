@@ -22,14 +22,20 @@ bool TRichEditStrings::LoadFromFile(const AnsiString &fileName)
     std::string bytes;
     if (!ProfileStore::ReadBytes(Bytes(fileName), bytes))
         return false;
-    std::string text;
-    if (owner_->PlainText || !ReadRtf(bytes, text))
-        text = std::move(bytes);
-    if (text.size() > static_cast<size_t>(INT_MAX)) {
+    RtfDocument document;
+    if (owner_->PlainText || !ReadRtf(bytes, document)) {
+        document = RtfDocument();
+        document.Text = std::move(bytes);
+    }
+    if (document.Text.size() > static_cast<size_t>(INT_MAX)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY); // beyond what a string can hold
         return false;
     }
-    SetText(AnsiString(text.data(), static_cast<int>(text.size())));
+    if (document.Runs.empty() && document.Aligns.empty()) {
+        SetText(AnsiString(document.Text.data(), static_cast<int>(document.Text.size())));
+        return true;
+    }
+    owner_->SetDocument(std::move(document));
     return true;
 }
 
@@ -41,7 +47,7 @@ bool TRichEditStrings::SaveToFile(const AnsiString &fileName) const
     font.Name = owner_->Font->Name;
     font.Size = owner_->Font->Size;
     font.Color = ColorToRGB(owner_->Font->Color);
-    return ProfileStore::WriteBytes(Bytes(fileName), WriteRtf(List(), font)) != FALSE;
+    return ProfileStore::WriteBytes(Bytes(fileName), WriteRtf(owner_->Document(), font)) != FALSE;
 }
 
 } // namespace win

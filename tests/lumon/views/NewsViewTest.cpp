@@ -1,7 +1,7 @@
 // The news view on a maker installation: the titles newest first with day
 // separators and read marks, the type and branch tabs of NEWSTYPE.INI, the
 // branch and search filters, the search history, message 1025, saving and
-// printing; against the simulated data server the article request and its
+// printing, a rich-text article shown and saved with its formatting; against the simulated data server the article request and its
 // arrival, news flashes, and the ticker's double-click.
 #include <cstdlib>
 #include <cstring>
@@ -277,6 +277,49 @@ TEST_F(NewsViewTest, OpenSaveAndPrint)
     news->OpenLine(0);
     ASSERT_TRUE(news->ArticleShown());
     EXPECT_EQ(std::string((*news->RichEdit1->Lines)[0].c_str()), "无此项资料");
+}
+
+TEST_F(NewsViewTest, ARichTextArticleIsShownWithItsFormattingAndSavedWithIt)
+{
+    Offline();
+    TMsgForm *news = OpenNews();
+    ASSERT_NE(news, nullptr);
+    // A red heading in the middle, a bold word, a right-aligned signature.
+    std::ofstream(root / "data" / "info" / "styled.txt", std::ios::binary)
+        << "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"
+           "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
+           "\\pard\\qc\\cf1\\fs36 \\'b9\\'ab\\'b8\\'e6\\par\r\n"
+           "\\pard\\cf0\\fs24 \\b \\'d6\\'d8\\'d2\\'aa\\b0 \\'cc\\'e1\\'ca\\'be\\par\r\n"
+           "\\pard\\qr \\'b1\\'be\\'b1\\'a8\\par\r\n}";
+    std::snprintf(news->ArticleName, sizeof news->ArticleName, "%s", "styled.txt");
+    news->LoadArticle();
+    ASSERT_TRUE(news->ArticleShown());
+    EXPECT_EQ(Lines(*news->RichEdit1->Lines), (std::vector<std::string>{"公告", "重要提示", "本报"}));
+    SavePicture(news->RichEdit1, "news_richtext.png");
+    QCoreApplication::processEvents();
+    const QImage picture = news->RichEdit1->Widget()->grab().toImage();
+    int left = picture.width(), right = -1, reds = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if ((picture.pixel(x, y) & 0xFFFFFF) == 0xFF0000) {
+                ++reds;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GT(reds, 20) << "the heading is drawn in its own red";
+    EXPECT_NEAR((left + right) / 2, picture.width() / 2, 20) << "the heading stands in the middle";
+
+    // Saved as rich text: the formatting goes with it, and text of no colour
+    // of its own is black in the file; the viewer's colour comes back.
+    const TColor colour = news->RichEdit1->Font->Color;
+    const fs::path folder = fs::current_path();
+    ScriptDialogAnswers({{true, (folder / "styled").c_str()}});
+    news->N4->Click();
+    const std::string saved = ReadAll(folder / "styled.doc");
+    for (const char *part : {"{\\colortbl ;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}", "\\pard\\qc",
+                             "\\pard\\qr", "\\fs36", "\\b "})
+        EXPECT_NE(saved.find(part), std::string::npos) << part << " in " << saved;
+    EXPECT_EQ(news->RichEdit1->Font->Color, colour);
 }
 
 TEST_F(NewsViewTest, AMissingArticleIsAskedForShownOnArrivalAndKeepsItsMark)

@@ -1,7 +1,13 @@
 // The company text view and the notes view on a maker installation: the text
-// of a stock, its copy, font steps and saving; the note list file read as a
-// ring, damaged lists deleted, opened notes marked in the file; against the
-// simulated data server the text, list and note requests and their arrival.
+// of a stock, its copy, font steps and saving (the saved rich text read back by
+// the article viewer); the note list file read as a ring, damaged lists
+// deleted, opened notes marked in the file; against the simulated data server
+// the text, list and note requests and their arrival.
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +19,7 @@
 #include "lumon/core/MarketData.h"
 #include "lumon/core/UtilData.h"
 #include "lumon/shell/BrowseList.h"
+#include "lumon/shell/NewsTypes.h"
 #include "lumon/views/NoteList.h"
 #include "platform/forms/TListBox.h"
 #include "platform/forms/TMenuItem.h"
@@ -20,6 +27,7 @@
 #include "platform/forms/TRichEdit.h"
 #include "platform/gdi/TClipboard.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Text.h"
 #include "tests/lumon/views/TextViewFixture.h"
 
 using namespace win;
@@ -136,6 +144,50 @@ TEST_F(TextNotesTest, CompanyTextIsShownCopiedZoomedAndReloadedForItsStock)
     ScriptDialogAnswers({{true, saved.c_str()}});
     text->N2->Click();
     EXPECT_EQ(ReadAll(saved).rfind("{\\rtf", 0), 0u);
+}
+
+TEST_F(TextNotesTest, TheCompanyTextSavedAsRichTextReadsBackInTheArticleViewerInItsFont)
+{
+    Offline();
+    fs::path path;
+    const StockId stock = TextStock(&path);
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << "公司概况\r\n主营业务：钢铁\r\n";
+    TTextForm *text = OpenText(stock);
+    ASSERT_NE(text, nullptr);
+    // Four steps larger than it starts, then saved as rich text.
+    for (int i = 0; i < 4; ++i)
+        text->Notify(15, 0, 1, 0);
+    const int size = text->RichEdit1->Font->Size;
+    const std::string face = text->RichEdit1->Font->Name.c_str();
+    const fs::path saved = root / "data" / "info" / "f10.doc";
+    ScriptDialogAnswers({{true, (root / "data" / "info" / "f10").c_str()}});
+    text->N2->Click();
+    ASSERT_TRUE(fs::exists(saved));
+
+    // The article viewer shows it in the company text's font and size, not its own.
+    LoadNewsTypes();
+    TMsgForm *news = Open<TMsgForm>(VIEW_NEWS);
+    ASSERT_NE(news, nullptr);
+    ASSERT_LT(news->RichEdit1->Font->Size, size);
+    std::ofstream(root / "data" / "info" / "plain.txt", std::ios::binary) << "公司概况\r\n";
+    std::snprintf(news->ArticleName, sizeof news->ArticleName, "%s", "plain.txt");
+    news->LoadArticle();
+    auto *view = static_cast<QTextEdit *>(news->RichEdit1->Widget());
+    auto lineHeight = [view] {
+        QCoreApplication::processEvents();
+        const QTextBlock first = view->document()->firstBlock();
+        return view->document()->documentLayout()->blockBoundingRect(first).height();
+    };
+    const double own = lineHeight();
+    std::snprintf(news->ArticleName, sizeof news->ArticleName, "%s", "f10.doc");
+    news->LoadArticle();
+    ASSERT_TRUE(news->ArticleShown());
+    EXPECT_EQ(Lines(*news->RichEdit1->Lines), (std::vector<std::string>{"公司概况", "主营业务：钢铁"}));
+    EXPECT_GT(lineHeight(), own);
+    const QTextCharFormat shown = view->document()->firstBlock().begin().fragment().charFormat();
+    EXPECT_EQ(shown.fontFamilies().toStringList().value(0).toStdString(), GbkToUtf8(face));
+    SavePicture(news, "news_company_text.png");
 }
 
 TEST_F(TextNotesTest, ShowingAStockTakesOverTheCreatorsBrowseListAndReleasesTheOldOne)

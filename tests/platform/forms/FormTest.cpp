@@ -106,6 +106,22 @@ protected:
     TestForm *form = nullptr;
 };
 
+TEST_F(FormTest, HidingTheTaskBarPutsTheWindowIntoFullScreenAndShowingItTakesItOut)
+{
+    QWidget *window = form->Widget()->window();
+    ASSERT_FALSE(window->isFullScreen());
+    EXPECT_TRUE(ShowTaskBarFor(form->Handle, SW_HIDE));
+    EXPECT_TRUE(PumpUntil([&] { return window->isFullScreen(); }));
+    EXPECT_TRUE(ShowTaskBarFor(form->Handle, SW_SHOW));
+    EXPECT_TRUE(PumpUntil([&] { return !window->isFullScreen(); }));
+    // Only a top-level window of this process fills the screen.
+    auto *edit = new TEdit(form);
+    edit->Parent = form;
+    EXPECT_FALSE(ShowTaskBarFor(edit->Handle, SW_HIDE));
+    EXPECT_FALSE(ShowTaskBarFor(HWND(0x7FFFFFF0), SW_HIDE));
+    EXPECT_FALSE(window->isFullScreen());
+}
+
 TEST_F(FormTest, PostedCharactersLandInTheEdit)
 {
     HWND edit = form->Edit->Handle;

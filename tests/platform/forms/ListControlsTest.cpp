@@ -86,6 +86,35 @@ TEST_F(ListControlsTest, OwnerDrawnListBoxDrawsAndSelects)
     EXPECT_TRUE(list->GetSelected(8));
 }
 
+TEST_F(ListControlsTest, ListBoxColumnsRunDownOneAfterAnotherAndScrollByColumns)
+{
+    auto *list = Add<TListBox>();
+    list->SetBounds(0, 0, 200, 70);
+    list->Columns = 2;
+    for (int i = 0; i < 20; ++i)
+        list->Items->Add(("第" + std::to_string(i) + "项").c_str());
+    form->Show();
+    const int rows = list->GetClientHeight() / list->ItemHeight, half = list->GetClientWidth() / 2;
+    ASSERT_GE(rows, 2);
+    // The second column starts with the item below the first column's last.
+    EXPECT_EQ(list->ItemRect(rows), TRect(half, 0, 2 * half, list->ItemHeight));
+    EXPECT_EQ(list->ItemAtPos(half + 5, list->ItemHeight + 2), rows + 1);
+    EXPECT_EQ(list->ItemAtPos(5, 2), 0);
+    // Right and Left move a column; past the last column in view the box
+    // scrolls by a whole column.
+    list->ItemIndex = 1;
+    list->Perform(WM_KEYDOWN, VK_RIGHT, 1);
+    EXPECT_EQ(list->ItemIndex, rows + 1);
+    EXPECT_EQ(list->TopIndex, 0);
+    list->Perform(WM_KEYDOWN, VK_RIGHT, 1);
+    EXPECT_EQ(list->ItemIndex, 2 * rows + 1);
+    EXPECT_EQ(list->TopIndex, rows);
+    list->Perform(WM_KEYDOWN, VK_LEFT, 1);
+    list->Perform(WM_KEYDOWN, VK_LEFT, 1);
+    EXPECT_EQ(list->ItemIndex, 1);
+    EXPECT_EQ(list->TopIndex, 0);
+}
+
 TEST_F(ListControlsTest, ComboBoxItemsChoiceAndText)
 {
     auto *combo = Add<TComboBox>();

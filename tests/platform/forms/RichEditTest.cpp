@@ -1,10 +1,15 @@
 // The rich edit: rich text written and read back, rich text of other programs,
-// plain-text fallback, saving as rich or plain text, selection and copying,
-// printing to a PDF, and a posted Page Down scrolling the text.
+// plain-text fallback, formatted rich text shown and saved with its formatting,
+// saving as rich or plain text, selection and copying, printing to a PDF, and a
+// posted Page Down scrolling the text.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
+#include <QImage>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <cstdio>
@@ -173,6 +178,164 @@ TEST_F(RichEditTest, LoadsRichTextOrFallsBackToPlainText)
     edit->Lines->Add("公告");
     edit->Lines->Add("two");
     EXPECT_EQ(widget->toPlainText(), QStringView(u"公告\ntwo").toString());
+}
+
+// A centred red heading in 16 points; a line of four words: plain, bold,
+// underlined and italic, in 10 points and the control's colour; a line on the right.
+const char kStyled[] =
+    "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"
+    "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
+    "\\pard\\qc\\cf1\\fs32 Title\\par\r\n"
+    "\\pard\\cf0\\fs20 WW \\b WW\\b0  \\ul WW\\ulnone  \\i WW\\i0\\par\r\n"
+    "\\pard\\qr right\\par\r\n}";
+
+TEST(RtfText, FormattingIsReadAndWrittenBack)
+{
+    RtfDocument d;
+    ASSERT_TRUE(ReadRtf(kStyled, d));
+    EXPECT_EQ(SplitLines(d.Text), (std::vector<std::string>{"Title", "WW WW WW WW", "right"}));
+    EXPECT_EQ(d.Aligns, (std::vector<RtfAlign>{RtfAlign::Center, RtfAlign::Left, RtfAlign::Right}));
+    // The format of the byte at each offset.
+    auto at = [](const RtfDocument &doc, size_t offset) {
+        RtfCharFormat f;
+        for (const RtfDocument::Run &r : doc.Runs)
+            if (r.Start <= offset)
+                f = r.Format;
+        return f;
+    };
+    const size_t line1 = d.Text.find("WW");
+    const RtfCharFormat title = at(d, 0), plain = at(d, line1), bold = at(d, line1 + 3),
+                        under = at(d, line1 + 6), italic = at(d, line1 + 9);
+    EXPECT_TRUE(title.HasColor);
+    EXPECT_EQ(title.Color, COLORREF(0x0000FF));
+    EXPECT_EQ(title.HalfPoints, 32);
+    EXPECT_EQ(Str(title.Font), "宋体");
+    EXPECT_FALSE(plain.HasColor);
+    EXPECT_EQ(plain.HalfPoints, 20);
+    EXPECT_FALSE(plain.Bold || plain.Italic || plain.Underline);
+    EXPECT_TRUE(bold.Bold && !bold.Underline);
+    EXPECT_TRUE(under.Underline && !under.Bold);
+    EXPECT_TRUE(italic.Italic && !italic.Underline);
+
+    // Written again with black for what has no colour of its own, and read back.
+    const std::string rtf = WriteRtf(d, RtfFont{"Tahoma", 9, 0});
+    for (const char *part : {"{\\colortbl ;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}", "\\pard\\qc", "\\pard\\qr",
+                             "\\fs32", "\\fs20", "\\b ", "\\b0", "\\ul ", "\\ulnone", "\\i ", "\\cf2"})
+        EXPECT_NE(rtf.find(part), std::string::npos) << part << " in " << rtf;
+    RtfDocument back;
+    ASSERT_TRUE(ReadRtf(rtf, back));
+    EXPECT_EQ(back.Text, d.Text);
+    EXPECT_EQ(back.Aligns, d.Aligns);
+    EXPECT_EQ(at(back, 0), title);
+    EXPECT_TRUE(at(back, line1 + 3).Bold);
+    EXPECT_TRUE(at(back, line1 + 6).Underline);
+    EXPECT_TRUE(at(back, line1 + 9).Italic);
+    // Text without a colour of its own has the colour written for it.
+    EXPECT_TRUE(at(back, line1).HasColor);
+    EXPECT_EQ(at(back, line1).Color, COLORREF(0));
+}
+
+class RichPicture {
+public:
+    explicit RichPicture(TRichEdit *edit) : edit_(static_cast<QTextEdit *>(edit->Widget()))
+    {
+        QCoreApplication::processEvents();
+        image_ = edit_->viewport()->grab().toImage();
+    }
+    const QImage &Image() const { return image_; }
+    // Where characters [from, to) of a line are drawn, the line's full height.
+    QRect Span(int line, int from, int to) const
+    {
+        const QTextBlock block = edit_->document()->findBlockByNumber(line);
+        const QRectF box = edit_->document()->documentLayout()->blockBoundingRect(block);
+        QTextCursor a(block), b(block);
+        a.setPosition(block.position() + from);
+        b.setPosition(block.position() + to);
+        const int left = edit_->cursorRect(a).left(), right = edit_->cursorRect(b).left();
+        return QRect(left, int(box.top()), right - left, int(box.height()));
+    }
+    template <typename Test>
+    int Count(const QRect &r, Test test) const
+    {
+        int n = 0;
+        for (int y = std::max(r.top(), 0); y <= r.bottom() && y < image_.height(); ++y)
+            for (int x = std::max(r.left(), 0); x <= r.right() && x < image_.width(); ++x)
+                n += test(image_.pixel(x, y)) ? 1 : 0;
+        return n;
+    }
+    int Dark(const QRect &r) const
+    {
+        return Count(r, [](QRgb p) { return qGray(p) < 128; });
+    }
+    // The bounds of the pixels that pass the test.
+    template <typename Test>
+    QRect Bounds(Test test) const
+    {
+        QRect out;
+        for (int y = 0; y < image_.height(); ++y)
+            for (int x = 0; x < image_.width(); ++x)
+                if (test(image_.pixel(x, y)))
+                    out |= QRect(x, y, 1, 1);
+        return out;
+    }
+    // Whether a row of the span is dark nearly all along: an underline.
+    bool HasRule(const QRect &r) const
+    {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (Dark(QRect(r.left() + 1, y, r.width() - 2, 1)) >= (r.width() - 2) * 9 / 10)
+                return true;
+        return false;
+    }
+
+private:
+    QTextEdit *edit_;
+    QImage image_;
+};
+
+TEST_F(RichEditTest, ShowsRichTextWithItsFormattingAndSavesItBack)
+{
+    auto *edit = NewViewer();
+    edit->SetBounds(0, 0, 300, 150);
+    edit->Color = clWhite;
+    edit->Font->Color = clBlack;
+    edit->Font->Size = 9;
+    WriteBytes("styled.rtf", kStyled);
+    ASSERT_TRUE(edit->Lines->LoadFromFile("styled.rtf"));
+    EXPECT_EQ(LinesOf(*edit->Lines), (std::vector<std::string>{"Title", "WW WW WW WW", "right"}));
+    form->Show();
+    const RichPicture picture(edit);
+    picture.Image().save(QString::fromUtf8(LUMO_TEST_BINARY_DIR "/richedit_styled.png"));
+    const int width = picture.Image().width();
+
+    // The heading: red, in the middle, taller than the words below it.
+    const QRect red = picture.Bounds([](QRgb p) { return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80; });
+    ASSERT_FALSE(red.isEmpty()) << "no red heading";
+    EXPECT_NEAR(red.center().x(), width / 2, 12);
+    const QRect plain = picture.Span(1, 0, 2), bold = picture.Span(1, 3, 5), under = picture.Span(1, 6, 8);
+    EXPECT_GT(picture.Span(0, 0, 5).height(), plain.height()) << "16 points against 10";
+    // Bold draws heavier strokes than the same letters plain; only the
+    // underlined word has a rule under it.
+    EXPECT_GT(picture.Dark(bold), picture.Dark(plain) * 5 / 4);
+    EXPECT_TRUE(picture.HasRule(under));
+    EXPECT_FALSE(picture.HasRule(plain));
+    // The last line stands against the right edge.
+    const QRect right = picture.Span(2, 0, 5);
+    EXPECT_GT(right.left(), width / 2);
+    EXPECT_GT(right.right(), width - 30);
+
+    // Saved: the heading keeps its red.
+    ASSERT_TRUE(edit->Lines->SaveToFile("styled.doc"));
+    const std::string saved = FileBytes("styled.doc");
+    for (const char *part : {"\\pard\\qc", "\\pard\\qr", "\\red255\\green0\\blue0", "\\fs32", "\\b ", "\\ul ", "\\i "})
+        EXPECT_NE(saved.find(part), std::string::npos) << part << " in " << saved;
+    RtfDocument back;
+    ASSERT_TRUE(ReadRtf(saved, back));
+    EXPECT_EQ(SplitLines(back.Text), (std::vector<std::string>{"Title", "WW WW WW WW", "right"}));
+
+    // Lines changed in code are plain text again.
+    edit->Lines->Add("more");
+    ASSERT_TRUE(edit->Lines->SaveToFile("plain.doc"));
+    EXPECT_EQ(FileBytes("plain.doc").find("\\qc"), std::string::npos);
 }
 
 TEST_F(RichEditTest, SavesRichTextOrPlainLines)
