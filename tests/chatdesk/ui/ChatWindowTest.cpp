@@ -470,6 +470,56 @@ TEST_F(ChatWindowTest, BarsDragWithinTheirLimitsHintsAndTheSearchCue)
     EXPECT_TRUE(search.IsCueShown());
 }
 
+// The search box draws its own cue, in its cue colour, while it is empty and
+// has no focus, and its own blue border; it sits at the pane's top left,
+// (width - 22) x 20.
+TEST_F(ChatWindowTest, TheSearchBoxDrawsItsCueAndBorder)
+{
+    OpenConnected();
+    window->ShowWindow(SW_SHOW);
+    PumpFor(100);
+    CCueEdit &search = window->UserListPane().SearchBox();
+    RECT pane{}, box{};
+    window->UserListPane().GetClientRect(&pane);
+    search.GetWindowRect(&box);
+    window->UserListPane().ScreenToClient(&box);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.top, 0);
+    EXPECT_EQ(box.right - box.left, pane.right - 22);
+    EXPECT_EQ(box.bottom - box.top, 20);
+
+    auto picture = [&] { return WindowWidget(search.m_hWnd)->grab().toImage(); };
+    auto count = [](const QImage &image, QRgb colour) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixel(x, y) == colour;
+        return n;
+    };
+    const QRgb cue = qRgb(191, 191, 191), border = qRgb(36, 103, 194);
+    QImage image = picture();
+    image.save(QString::fromUtf8(LUMO_TEST_BINARY_DIR "/search_box.png"));
+    EXPECT_GT(count(image, cue), 30) << "the cue in its colour";
+    for (const QPoint p : {QPoint(0, 0), QPoint(image.width() - 1, 0), QPoint(0, image.height() - 1),
+                           QPoint(image.width() - 1, image.height() - 1), QPoint(image.width() / 2, 0)})
+        EXPECT_EQ(image.pixel(p), border) << p.x() << "," << p.y();
+
+    // Another colour is drawn as it is set.
+    search.SetCueColor(RGB(255, 0, 0));
+    image = picture();
+    EXPECT_GT(count(image, qRgb(255, 0, 0)), 30);
+    EXPECT_EQ(count(image, cue), 0);
+    // Gone with the focus and while the box holds text; the border stays.
+    search.SendMessage(WM_SETFOCUS);
+    image = picture();
+    EXPECT_EQ(count(image, qRgb(255, 0, 0)), 0);
+    EXPECT_EQ(image.pixel(0, 0), border);
+    search.SendMessage(WM_KILLFOCUS);
+    EXPECT_GT(count(picture(), qRgb(255, 0, 0)), 30);
+    search.SetWindowText("abc");
+    EXPECT_EQ(count(picture(), qRgb(255, 0, 0)), 0);
+}
+
 TEST_F(ChatWindowTest, ServerSettingsThatNameNoServerFailWithTheLine)
 {
     Open("user01", "123456", false);
