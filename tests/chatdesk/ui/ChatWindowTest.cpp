@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -31,6 +32,7 @@
 #include "chatdesk/ui/ChatUiIds.h"
 #include "chatdesk/ui/HintWnd.h"
 #include "platform/appframe/AfxMessages.h"
+#include "platform/appframe/CDC.h"
 #include "platform/forms/FormTypes.h"
 #include "platform/forms/KeyState.h"
 #include "platform/win/File.h"
@@ -518,6 +520,76 @@ TEST_F(ChatWindowTest, TheSearchBoxDrawsItsCueAndBorder)
     EXPECT_GT(count(picture(), qRgb(255, 0, 0)), 30);
     search.SetWindowText("abc");
     EXPECT_EQ(count(picture(), qRgb(255, 0, 0)), 0);
+}
+
+// The user lists lie where the strip puts them, whichever list is open, and
+// each item shows the name and " [id]" from 31 pixels in to 3 before the item's
+// right edge: whole in the window's own width, cut with its dots (never past
+// that edge) when the bar leaves the pane narrow.
+TEST_F(ChatWindowTest, UserListsAndTheirItemsKeepToTheirPlaces)
+{
+    OpenConnected();
+    window->ShowWindow(SW_SHOW);
+    PumpFor(100);
+    CUserTabStrip &strip = window->UserListPane().TabStrip();
+    auto place = [&](CWnd &list) {
+        RECT r{};
+        list.GetWindowRect(&r);
+        strip.ScreenToClient(&r);
+        return std::vector<LONG>{r.left, r.top, r.right, r.bottom};
+    };
+    RECT client{};
+    strip.GetClientRect(&client);
+    const LONG cx = client.right, cy = client.bottom;
+    if (strip.GetOpenList() != 0)
+        strip.Toggle();
+    EXPECT_EQ(place(Online()), (std::vector<LONG>{1, 23, cx - 1, cy - 23}));
+    strip.Toggle();
+    EXPECT_EQ(place(Recent()), (std::vector<LONG>{1, 46, cx - 1, cy - 1}));
+    strip.Toggle();
+
+    // The ink of the first item's text, in item coordinates.
+    auto ink = [&]() {
+        RECT item{};
+        Online().GetItemRect(0, &item);
+        const QImage image = WindowWidget(Online().m_hWnd)->grab().toImage();
+        int left = INT_MAX, right = -1;
+        for (int y = item.top + 3; y < item.bottom - 3; ++y)
+            for (int x = item.left + 26; x < item.right; ++x)
+                if (qGray(image.pixel(x, y)) < 80) {
+                    left = std::min(left, x - int(item.left));
+                    right = std::max(right, x - int(item.left));
+                }
+        return std::pair<int, int>{left, right};
+    };
+    ChatUser *first = Online().UserAt(0);
+    ASSERT_NE(first, nullptr);
+    RECT item{};
+    Online().GetItemRect(0, &item);
+    const int width = item.right - item.left;
+    CClientDC dc(&Online());
+    CFont *old = dc.SelectObject(Online().GetFont());
+    const std::string text = std::string(first->name) + " [" + std::to_string(first->id) + "]";
+    const int wanted = dc.GetTextExtent(text.c_str(), int(text.size())).cx;
+    dc.SelectObject(old);
+    const auto [left, right] = ink();
+    EXPECT_GE(left, 31);
+    EXPECT_LE(right, width - 4);
+    if (wanted <= width - 34)
+        EXPECT_GE(right, 31 + wanted - 8) << "the whole text shows";
+
+    // A narrow pane: the text is cut within the item's text area.
+    CSideSplitter &outer = window->OuterSplitter();
+    const std::vector<int> sizes = outer.GetSizes();
+    const int bar = sizes[0] + 1;
+    outer.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(bar), 10)));
+    outer.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(sizes[0] + sizes[1] - 80), 10)));
+    outer.SendMessage(WM_LBUTTONUP, 0, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(sizes[0] + sizes[1] - 80), 10)));
+    PumpFor(100);
+    Online().GetItemRect(0, &item);
+    const auto [narrowLeft, narrowRight] = ink();
+    EXPECT_GE(narrowLeft, 31);
+    EXPECT_LE(narrowRight, int(item.right - item.left) - 4);
 }
 
 TEST_F(ChatWindowTest, ServerSettingsThatNameNoServerFailWithTheLine)
