@@ -1,4 +1,5 @@
-// A one-line edit box with a cue text shown while it is empty and has no focus.
+// A one-line edit box with a cue text shown while it is empty and has no focus,
+// drawn by the box itself in its cue colour, and a blue border of its own.
 #pragma once
 
 #include <string>
@@ -20,9 +21,13 @@ public:
     bool IsCueShown() const { return m_showCue; }
 
 protected:
+    // Redraws the box, which draws the cue when it is switched on.
     void ShowCue();
+    void DrawCue(win::CDC &dc);
     void OnSetFocus(win::CWnd *old);
     void OnKillFocus(win::CWnd *next);
+    void OnPaint();
+    void OnNcPaint();
     DECLARE_MESSAGE_MAP()
 
     bool m_showCue = true;

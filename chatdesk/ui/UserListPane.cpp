@@ -55,9 +55,8 @@ BOOL CUserListPane::OnInitDialog()
 void CUserListPane::OnSize(UINT, int cx, int cy)
 {
     const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
-    // The box's blue border is the pane's: the box sits one pixel inside it.
     if (m_search.m_hWnd)
-        m_search.SetWindowPos(nullptr, 1, 1, std::max(cx - 24, 0), 18, flags);
+        m_search.SetWindowPos(nullptr, 0, 0, std::max(cx - 22, 0), 20, flags);
     if (m_searchButton.m_hWnd)
         m_searchButton.SetWindowPos(nullptr, cx - 20, 0, 20, 20, flags);
     if (m_strip.m_hWnd)
@@ -70,10 +69,6 @@ BOOL CUserListPane::OnEraseBkgnd(CDC *dc)
     RECT r{};
     GetClientRect(&r);
     dc->FillSolidRect(&r, kPaneBlue);
-    const RECT box{0, 0, std::max<LONG>(r.right - 22, 0), 20};
-    dc->FillSolidRect(&box, kWhite);
-    CBrush border(kBorderBlue);
-    dc->FrameRect(&box, &border);
     return TRUE;
 }
 

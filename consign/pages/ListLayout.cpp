@@ -33,12 +33,12 @@ int ReadShort(LPCSTR section, int key, int fallback, LPCSTR file)
     return static_cast<int16_t>(GetPrivateProfileIntA(section, name, fallback, file));
 }
 
-void WriteNumber(LPCSTR section, int key, int value, LPCSTR file)
+void WriteNumber(ProfileWriter &writer, LPCSTR section, int key, int value)
 {
     char name[16], text[16];
     std::snprintf(name, sizeof name, "%d", key);
     std::snprintf(text, sizeof text, "%d", static_cast<int>(static_cast<int16_t>(value)));
-    WritePrivateProfileStringA(section, name, text, file);
+    writer.WriteString(section, name, text);
 }
 
 } // namespace
@@ -55,11 +55,15 @@ void ReadListLayout(LPCSTR file, LPCSTR name, int *order, int *widths, int colum
 
 void WriteListLayout(LPCSTR file, LPCSTR name, const int *order, const int *widths, int columns)
 {
+    // One write of the file for the whole list: a write rewrites the settings
+    // file, which holds the pre-orders too.
     const Sections s(name);
+    ProfileWriter writer(file);
     for (int i = 0; i < columns; ++i) {
-        WriteNumber(s.page, i, order[i], file);
-        WriteNumber(s.width, i, widths[i], file);
+        WriteNumber(writer, s.page, i, order[i]);
+        WriteNumber(writer, s.width, i, widths[i]);
     }
+    writer.Commit();
 }
 
 void SaveListLayout(LPCSTR file, LPCSTR name, const CListCtrl &list, int *order, int columns)

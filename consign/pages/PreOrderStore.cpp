@@ -91,12 +91,13 @@ void SavePreOrderList(LPCSTR file, LPCSTR account, const std::list<COrderRecord>
 {
     char today[16];
     Today(today);
-    WritePrivateProfileStringA(Head, "LastDate", today, file);
-    WritePrivateProfileStringA(Head, "User_no", account, file);
+    // Every key and section goes into the file with one write: a write rewrites
+    // the settings file, so a section at a time made the close's cost grow with
+    // the square of the number of pre-orders.
+    ProfileWriter writer(file);
+    writer.WriteString(Head, "LastDate", today);
+    writer.WriteString(Head, "User_no", account);
     int n = 0;
-    // Each pre-order's section is written in one go (its six keys, the whole of
-    // the section): a write rewrites the settings file, so a key at a time made
-    // the close's cost six times the file's length for every pre-order.
     for (const COrderRecord &order : list) {
         char section[32], number[16];
         EntrySection(section, n);
@@ -116,10 +117,11 @@ void SavePreOrderList(LPCSTR file, LPCSTR account, const std::list<COrderRecord>
         add("flag", number);
         add("map_no", FieldView(order.tradeCode, sizeof order.tradeCode));
         keys += '\0';
-        WritePrivateProfileSectionA(section, keys.c_str(), file);
+        writer.WriteSection(section, keys.c_str());
         ++n;
     }
     char count[16];
     std::snprintf(count, sizeof count, "%d", n);
-    WritePrivateProfileStringA(Head, "Count", count, file);
+    writer.WriteString(Head, "Count", count);
+    writer.Commit();
 }

@@ -209,6 +209,7 @@ protected:
 #define ON_WM_NCDESTROY() AFX_WM_ENTRY(WM_NCDESTROY, AFX_THIS->OnNcDestroy(), 0)
 #define ON_WM_CLOSE() AFX_WM_ENTRY(WM_CLOSE, AFX_THIS->OnClose(), 0)
 #define ON_WM_PAINT() AFX_WM_ENTRY(WM_PAINT, AFX_THIS->OnPaint(), 0)
+#define ON_WM_NCPAINT() AFX_WM_ENTRY(WM_NCPAINT, AFX_THIS->OnNcPaint(), 0)
 #define ON_WM_ERASEBKGND()                                                                                             \
     AFX_WM_RESULT(WM_ERASEBKGND, AFX_THIS->OnEraseBkgnd(::win::CDC::FromHandle(static_cast<::win::HDC>(_w))))
 #define ON_WM_SIZE() AFX_WM_ENTRY(WM_SIZE, AFX_THIS->OnSize(static_cast<::win::UINT>(_w), AFX_LO(_l), AFX_HI(_l)), 0)

@@ -206,6 +206,7 @@ protected:
     void OnNcDestroy();
     void OnClose();
     void OnPaint();
+    void OnNcPaint();
     BOOL OnEraseBkgnd(CDC *pDC);
     void OnSize(UINT nType, int cx, int cy);
     void OnMove(int x, int y);

@@ -6,6 +6,7 @@
 // size, face and weight, and paragraph alignment.
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -54,6 +55,36 @@ std::string WithCRLF(const std::string &text)
     return out;
 }
 
+// A one-line edit that, after Qt has painted it, lets its window procedure
+// paint over it: WM_PAINT and then WM_NCPAINT, with GetDC on the window giving
+// a context on a transparent image of the box's size, drawn over the box. A
+// window that handles neither leaves the image empty.
+class LineEdit : public QLineEdit {
+public:
+    LineEdit(QWidget *parent, HWND hwnd) : QLineEdit(parent), hwnd_(hwnd) {}
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QLineEdit::paintEvent(e);
+        if (!hwnd_ || painting_ || width() <= 0 || height() <= 0)
+            return;
+        auto image = std::make_shared<QImage>(size(), QImage::Format_ARGB32_Premultiplied);
+        image->fill(Qt::transparent);
+        painting_ = true;
+        SetOverpaintImage(hwnd_, image);
+        SendMessageA(hwnd_, WM_PAINT, 0, 0);
+        SendMessageA(hwnd_, WM_NCPAINT, 1, 0);
+        SetOverpaintImage(hwnd_, nullptr);
+        painting_ = false;
+        QPainter(this).drawImage(0, 0, *image);
+    }
+
+private:
+    HWND hwnd_;
+    bool painting_ = false;
+};
+
 // A rich edit is the one whose text is a QTextEdit.
 template <typename MultiLine>
 class EditControlOf : public NativeControl {
@@ -83,7 +114,7 @@ public:
             last_ = Text();
             return multi_;
         }
-        line_ = new QLineEdit(parent);
+        line_ = new LineEdit(parent, hwnd);
         line_->setFrame(frame);
         line_->setReadOnly(style & ES_READONLY);
         if (style & ES_PASSWORD)

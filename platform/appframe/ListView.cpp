@@ -43,14 +43,14 @@ LRESULT ListView::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_SIZE:
         Layout();
-        InvalidateRect(hwnd_, nullptr, FALSE);
+        InvalidateAll();
         return 0;
     case WM_SETFONT:
         font_ = static_cast<HFONT>(wParam);
         lineHeight_ = 0;
         Layout();
         if (lParam)
-            InvalidateRect(hwnd_, nullptr, FALSE);
+            InvalidateAll();
         return 0;
     case WM_GETFONT:
         return static_cast<LRESULT>(font_);
@@ -59,7 +59,7 @@ LRESULT ListView::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
         focused_ = msg == WM_SETFOCUS;
-        InvalidateRect(hwnd_, nullptr, FALSE);
+        InvalidateAll();
         NMHDR hdr{};
         NotifyParent(hwnd_, hdr, focused_ ? NM_SETFOCUS : NM_KILLFOCUS);
         return 0;
@@ -93,19 +93,19 @@ LRESULT ListView::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         return static_cast<LRESULT>(bkColor_);
     case LVM_SETBKCOLOR:
         bkColor_ = static_cast<COLORREF>(lParam);
-        InvalidateRect(hwnd_, nullptr, FALSE);
+        InvalidateAll();
         return TRUE;
     case LVM_GETTEXTCOLOR:
         return static_cast<LRESULT>(textColor_);
     case LVM_SETTEXTCOLOR:
         textColor_ = static_cast<COLORREF>(lParam);
-        InvalidateRect(hwnd_, nullptr, FALSE);
+        InvalidateAll();
         return TRUE;
     case LVM_GETTEXTBKCOLOR:
         return static_cast<LRESULT>(textBkColor_);
     case LVM_SETTEXTBKCOLOR:
         textBkColor_ = static_cast<COLORREF>(lParam);
-        InvalidateRect(hwnd_, nullptr, FALSE);
+        InvalidateAll();
         return TRUE;
     case LVM_GETITEMCOUNT:
         return static_cast<LRESULT>(items_.size());
@@ -178,7 +178,7 @@ LRESULT ListView::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         if (col->mask & LVCF_TEXT)
             columns_[index].text = col->pszText ? col->pszText : "";
         Layout();
-        InvalidateRect(hwnd_, nullptr, FALSE);
+        InvalidateAll();
         return TRUE;
     }
     case LVM_INSERTCOLUMNA:
@@ -196,7 +196,7 @@ LRESULT ListView::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
             if (index < static_cast<int>(item.texts.size()))
                 item.texts.erase(item.texts.begin() + index);
         Layout();
-        InvalidateRect(hwnd_, nullptr, FALSE);
+        InvalidateAll();
         return TRUE;
     }
     case LVM_GETCOLUMNWIDTH: {
@@ -212,7 +212,7 @@ LRESULT ListView::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
             cx = AutoWidth(index, cx == LVSCW_AUTOSIZE_USEHEADER);
         columns_[index].width = std::max(0, cx);
         Layout();
-        InvalidateRect(hwnd_, nullptr, FALSE);
+        InvalidateAll();
         return TRUE;
     }
     case LVM_GETTOPINDEX:
@@ -265,7 +265,7 @@ LRESULT ListView::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         DWORD old = exStyle_;
         DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
         exStyle_ = (exStyle_ & ~mask) | (static_cast<DWORD>(lParam) & mask);
-        InvalidateRect(hwnd_, nullptr, FALSE);
+        InvalidateAll();
         return old;
     }
     case LVM_GETEXTENDEDLISTVIEWSTYLE:
@@ -442,8 +442,20 @@ LRESULT ListView::CustomDraw(HDC dc, DWORD stage, const RECT &rc, int item, int 
     return r;
 }
 
+// The whole list is to be painted again; once it is, until it has been painted,
+// a further call has nothing to add (filling a list row by row asks for it
+// at each of its messages).
+void ListView::InvalidateAll()
+{
+    if (invalid_)
+        return;
+    invalid_ = true;
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
 void ListView::Paint()
 {
+    invalid_ = false;
     PAINTSTRUCT ps{};
     HDC dc = BeginPaint(hwnd_, &ps);
     if (!dc)
@@ -692,7 +704,7 @@ int ListView::InsertColumn(int index, const LVCOLUMNA &col)
         item.texts.insert(item.texts.begin() + index, std::string());
     }
     Layout();
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    InvalidateAll();
     return index;
 }
 
@@ -710,8 +722,10 @@ int ListView::InsertItem(const LVITEMA &in)
     items_.insert(items_.begin() + index, item);
     if (mark_ >= index)
         ++mark_;
+    if (focusHint_ >= index)
+        ++focusHint_;
     Layout();
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    InvalidateAll();
     NMLISTVIEW nm{};
     nm.iItem = index;
     nm.lParam = item.data;
@@ -738,7 +752,7 @@ bool ListView::SetItem(const LVITEMA &in)
     }
     if (in.mask & LVIF_PARAM)
         item.data = in.lParam;
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    InvalidateAll();
     if (in.mask & LVIF_STATE)
         SetState(in.iItem, in.state, in.stateMask);
     return true;
@@ -773,13 +787,18 @@ bool ListView::DeleteItem(int index)
     NotifyParent(hwnd_, nm.hdr, LVN_DELETEITEM);
     if (!ControlWindows<ListView>::Alive(self) || index >= static_cast<int>(items_.size()))
         return false;
+    CountState(items_[index].state, -1);
     items_.erase(items_.begin() + index);
+    if (focusHint_ == index)
+        focusHint_ = -1;
+    else if (focusHint_ > index)
+        --focusHint_;
     if (mark_ == index)
         mark_ = -1;
     else if (mark_ > index)
         --mark_;
     Layout();
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    InvalidateAll();
     return true;
 }
 
@@ -792,40 +811,85 @@ void ListView::DeleteAllItems()
     if (!ControlWindows<ListView>::Alive(self))
         return;
     items_.clear();
+    focusedCount_ = selectedCount_ = 0;
+    focusHint_ = -1;
     mark_ = -1;
     top_ = 0;
     Layout();
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    InvalidateAll();
 }
 
 // Changes the states of one item (or all, -1); an item taking the focus takes
-// it from the others, and in a single-selection list the selection too.
+// it from the others, and in a single-selection list the selection too. Only
+// the items concerned are visited: the counts of focused and selected items and
+// the last item to take the focus say which others hold a state to take away,
+// so that selecting each row as it is added stays cheap in a long list.
 void ListView::SetState(int index, UINT state, UINT mask)
 {
-    std::vector<UINT> next;
-    next.reserve(items_.size());
-    DWORD style = static_cast<DWORD>(GetWindowLongPtrA(hwnd_, GWL_STYLE));
-    bool takesFocus = index >= 0 && (mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED);
-    bool takesSelection = index >= 0 && (mask & LVIS_SELECTED) && (state & LVIS_SELECTED) && (style & LVS_SINGLESEL);
-    for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
-        UINT s = items_[i].state;
-        if (index == -1 || index == i) {
-            s = (s & ~mask) | (state & mask);
-        } else {
-            if (takesFocus)
-                s &= ~LVIS_FOCUSED;
-            if (takesSelection)
-                s &= ~LVIS_SELECTED;
-        }
-        next.push_back(s);
+    if (index < 0) {
+        std::vector<UINT> next;
+        next.reserve(items_.size());
+        for (const Item &item : items_)
+            next.push_back((item.state & ~mask) | (state & mask));
+        ApplyStates(next);
+        return;
     }
-    ApplyStates(next);
+    DWORD style = static_cast<DWORD>(GetWindowLongPtrA(hwnd_, GWL_STYLE));
+    UINT takeAway = 0;
+    if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED))
+        takeAway |= LVIS_FOCUSED;
+    if ((mask & LVIS_SELECTED) && (state & LVIS_SELECTED) && (style & LVS_SINGLESEL))
+        takeAway |= LVIS_SELECTED;
+    std::vector<StateChange> changes;
+    const UINT own = items_[index].state;
+    // How many other items hold each state to take away.
+    int others = 0;
+    if (takeAway & LVIS_FOCUSED)
+        others += focusedCount_ - ((own & LVIS_FOCUSED) ? 1 : 0);
+    if (takeAway & LVIS_SELECTED)
+        others += selectedCount_ - ((own & LVIS_SELECTED) ? 1 : 0);
+    if (others > 0) {
+        auto takeFrom = [&](int i) {
+            if (i != index && (items_[i].state & takeAway))
+                changes.push_back({i, items_[i].state & ~takeAway});
+        };
+        const bool onlyTheFocus = takeAway == LVIS_FOCUSED && others == 1 && focusHint_ >= 0 &&
+                                  focusHint_ < static_cast<int>(items_.size()) && focusHint_ != index &&
+                                  (items_[focusHint_].state & LVIS_FOCUSED);
+        if (onlyTheFocus) {
+            takeFrom(focusHint_);
+        } else {
+            for (int i = 0; i < static_cast<int>(items_.size()); ++i)
+                takeFrom(i);
+        }
+    }
+    changes.push_back({index, (own & ~mask) | (state & mask)});
+    std::sort(changes.begin(), changes.end(), [](const StateChange &a, const StateChange &b) { return a.item < b.item; });
+    ApplyChanges(changes);
 }
 
-// Gives every item its new state and then tells the parent of each item that
-// changed, so that a handler sees the list whole: the items that lost their
-// selection first, as the user sees the old one go before the new one comes.
 void ListView::ApplyStates(const std::vector<UINT> &next)
+{
+    std::vector<StateChange> changes;
+    for (int i = 0; i < static_cast<int>(next.size()) && i < static_cast<int>(items_.size()); ++i)
+        if (items_[i].state != next[i])
+            changes.push_back({i, next[i]});
+    ApplyChanges(changes);
+}
+
+void ListView::CountState(UINT state, int sign)
+{
+    if (state & LVIS_FOCUSED)
+        focusedCount_ += sign;
+    if (state & LVIS_SELECTED)
+        selectedCount_ += sign;
+}
+
+// Gives the items their new states (in item order) and then tells the parent of
+// each item that changed, so that a handler sees the list whole: the items that
+// lost their selection first, as the user sees the old one go before the new
+// one comes.
+void ListView::ApplyChanges(const std::vector<StateChange> &next)
 {
     struct Change {
         int item;
@@ -834,18 +898,23 @@ void ListView::ApplyStates(const std::vector<UINT> &next)
         LPARAM data;
     };
     std::vector<Change> changes;
-    for (int i = 0; i < static_cast<int>(next.size()) && i < static_cast<int>(items_.size()); ++i) {
-        if (items_[i].state != next[i]) {
-            changes.push_back({i, items_[i].state, next[i], items_[i].data});
-            items_[i].state = next[i];
-        }
+    for (const StateChange &c : next) {
+        if (c.item < 0 || c.item >= static_cast<int>(items_.size()) || items_[c.item].state == c.state)
+            continue;
+        Item &item = items_[c.item];
+        changes.push_back({c.item, item.state, c.state, item.data});
+        CountState(item.state, -1);
+        CountState(c.state, +1);
+        if ((c.state & LVIS_FOCUSED) && !(item.state & LVIS_FOCUSED))
+            focusHint_ = c.item;
+        item.state = c.state;
     }
     if (changes.empty())
         return;
     std::stable_partition(changes.begin(), changes.end(), [](const Change &c) {
         return (c.oldState & LVIS_SELECTED) && !(c.newState & LVIS_SELECTED);
     });
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    InvalidateAll();
     HWND self = hwnd_;
     for (const Change &c : changes) {
         NMLISTVIEW nm{};
@@ -912,7 +981,7 @@ bool ListView::SetColumnOrder(int count, const int *order)
         if (sorted[i] != i)
             return false;
     order_ = next;
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    InvalidateAll();
     return true;
 }
 
@@ -956,7 +1025,8 @@ void ListView::SortItems(PFNLVCOMPARE compare, LPARAM param)
     }
     items_.swap(sorted);
     mark_ = mark;
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    focusHint_ = -1;
+    InvalidateAll();
 }
 
 int ListView::FindItem(int start, const LVFINDINFOA &find) const
@@ -1003,7 +1073,7 @@ void ListView::ScrollTo(int top, int x)
     xOffset_ = x;
     Layout();
     if (top_ != oldTop || xOffset_ != oldX)
-        InvalidateRect(hwnd_, nullptr, FALSE);
+        InvalidateAll();
 }
 
 int ListView::HitTest(LVHITTESTINFO &info, bool sub) const
@@ -1111,7 +1181,7 @@ void ListView::MouseDown(int x, int y, WPARAM keys, bool dbl)
             dragColumn_ = c;
             dragStartX_ = x;
             dragX_ = x;
-            InvalidateRect(hwnd_, nullptr, FALSE);
+            InvalidateAll();
         }
         return;
     }
@@ -1145,18 +1215,18 @@ void ListView::MouseMove(int x, int y)
         if (dragColumn_ >= 0 && dragColumn_ < static_cast<int>(columns_.size())) {
             columns_[dragColumn_].width = std::max(0, x - dragStartX_);
             Layout();
-            InvalidateRect(hwnd_, nullptr, FALSE);
+            InvalidateAll();
         }
         return;
     case Drag::HeaderPress:
         if ((exStyle_ & LVS_EX_HEADERDRAGDROP) && std::abs(x - dragStartX_) > kDragStart)
             drag_ = Drag::HeaderMove;
         dragX_ = x;
-        InvalidateRect(hwnd_, nullptr, FALSE);
+        InvalidateAll();
         return;
     case Drag::HeaderMove:
         dragX_ = x;
-        InvalidateRect(hwnd_, nullptr, FALSE);
+        InvalidateAll();
         return;
     case Drag::Thumb: {
         bool vertical = dragColumn_ == 0;
@@ -1201,7 +1271,7 @@ void ListView::MouseUp(int x, int)
     drag_ = Drag::None;
     int column = dragColumn_;
     if (drag == Drag::HeaderPress) {
-        InvalidateRect(hwnd_, nullptr, FALSE);
+        InvalidateAll();
         // Headings that are no buttons (LVS_NOSORTHEADER) tell of no click.
         if (ColumnAtX(x) == column && !(GetWindowLongPtrA(hwnd_, GWL_STYLE) & LVS_NOSORTHEADER)) {
             NMLISTVIEW nm{};
@@ -1217,7 +1287,7 @@ void ListView::MouseUp(int x, int)
             order_.erase(order_.begin() + from);
             order_.insert(order_.begin() + to, column);
         }
-        InvalidateRect(hwnd_, nullptr, FALSE);
+        InvalidateAll();
     }
 }
 

@@ -54,6 +54,7 @@ private:
     RECT HScrollRect() const;
 
     // Painting.
+    void InvalidateAll();
     void Paint();
     bool PaintItem(HDC dc, int item, LRESULT stage);
     void PaintCell(HDC dc, int item, int column, const RECT &cell, COLORREF text, COLORREF back, bool selected);
@@ -68,8 +69,14 @@ private:
     bool GetItem(LVITEMA &item) const;
     bool DeleteItem(int index);
     void DeleteAllItems();
+    struct StateChange {
+        int item;
+        UINT state;
+    };
     void SetState(int item, UINT state, UINT mask);
     void ApplyStates(const std::vector<UINT> &next);
+    void ApplyChanges(const std::vector<StateChange> &changes);
+    void CountState(UINT state, int sign);
     void SelectOnly(int item);
     void SelectRange(int from, int to);
     int NextItem(int start, UINT flags) const;
@@ -100,6 +107,13 @@ private:
     int top_ = 0;
     int xOffset_ = 0;
     int mark_ = -1;
+    // The items holding LVIS_FOCUSED and LVIS_SELECTED, and the item that last
+    // took the focus (-1: not known).
+    int focusedCount_ = 0;
+    int selectedCount_ = 0;
+    int focusHint_ = -1;
+    // The whole list is invalid and not yet painted again.
+    bool invalid_ = false;
     bool vScroll_ = false;
     bool hScroll_ = false;
     bool focused_ = false;

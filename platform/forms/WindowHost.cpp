@@ -1084,6 +1084,24 @@ HostWidget *HostOf(HWND hwnd)
 }
 
 namespace {
+// The images of the controls that are painting over themselves just now (GUI
+// thread only).
+std::unordered_map<HWND, std::shared_ptr<QImage>> &OverpaintImages()
+{
+    static auto *images = new std::unordered_map<HWND, std::shared_ptr<QImage>>;
+    return *images;
+}
+} // namespace
+
+void SetOverpaintImage(HWND hwnd, std::shared_ptr<QImage> image)
+{
+    if (image)
+        OverpaintImages()[hwnd] = std::move(image);
+    else
+        OverpaintImages().erase(hwnd);
+}
+
+namespace {
 
 bool OnGuiThread()
 {
@@ -1137,8 +1155,13 @@ void InstallWindowHosting()
     PaintSurfaceHooks hooks;
     hooks.surface = [](HWND hwnd, PaintSurface &surface) {
         HostWidget *host = HostOf(hwnd);
-        if (!host)
-            return false;
+        if (!host) {
+            auto over = OverpaintImages().find(hwnd);
+            if (over == OverpaintImages().end())
+                return false;
+            surface.image = over->second;
+            return true;
+        }
         surface.image = host->Surface();
         QPointer<HostWidget> guard(host);
         surface.onDirty = [guard](const RECT &r) {

@@ -5,6 +5,7 @@
 // application's hook and handed to the window procedure before Qt's own handling.
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
@@ -169,6 +170,12 @@ TControl *ControlOfWindow(HWND hwnd);
 
 // The host widget of a window, or null.
 HostWidget *HostOf(HWND hwnd);
+
+// A control that Qt draws hands its window procedure WM_PAINT and WM_NCPAINT
+// after its own painting, with this image (the control's size, transparent) as
+// the surface of GetDC and BeginPaint on it; the control then draws the image
+// over itself. A null image ends it.
+void SetOverpaintImage(HWND hwnd, std::shared_ptr<QImage> image);
 
 // The virtual-key code of a Qt key (0 for none) and back.
 WORD VirtualKeyOf(int qtKey, bool keypad);

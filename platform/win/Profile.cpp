@@ -752,4 +752,74 @@ BOOL WritePrivateProfileSectionA(LPCSTR appName, LPCSTR string, LPCSTR fileName)
         secret);
 }
 
+struct ProfileWriter::Write {
+    bool section = false;
+    std::string name, key;
+    std::vector<std::string> lines; // the value alone for a key
+};
+
+ProfileWriter::ProfileWriter(LPCSTR fileName) : fileName_(fileName ? fileName : "") {}
+
+ProfileWriter::~ProfileWriter() = default;
+
+BOOL ProfileWriter::WriteString(LPCSTR appName, LPCSTR keyName, LPCSTR string)
+{
+    if (!appName || !keyName || !string || !ProfileDocument::IsValidSectionName(appName) ||
+        !ProfileDocument::IsValidKeyName(keyName) || !ProfileDocument::IsValidValue(string)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    writes_.push_back(Write{false, appName, keyName, {string}});
+    return TRUE;
+}
+
+BOOL ProfileWriter::WriteSection(LPCSTR appName, LPCSTR string)
+{
+    if (!appName || !string || !ProfileDocument::IsValidSectionName(appName)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Write w{true, appName, {}, {}};
+    for (const char *p = string; *p; p += std::strlen(p) + 1) {
+        if (!ProfileDocument::IsValidSectionLine(p)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        w.lines.emplace_back(p);
+    }
+    writes_.push_back(std::move(w));
+    return TRUE;
+}
+
+BOOL ProfileWriter::Commit()
+{
+    if (fileName_.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::vector<Write> writes;
+    writes.swap(writes_);
+    if (writes.empty())
+        return TRUE;
+    return ProfileStore::Edit(fileName_, true, [&writes](ProfileDocument &doc) {
+        bool changed = false;
+        for (size_t i = 0; i < writes.size();) {
+            if (!writes[i].section) {
+                changed = doc.SetValue(writes[i].name, writes[i].key, writes[i].lines.front()) || changed;
+                ++i;
+                continue;
+            }
+            // A run of sections goes in at once.
+            std::vector<ProfileDocument::SectionText> run;
+            for (; i < writes.size() && writes[i].section; ++i) {
+                ProfileDocument::SectionText t{writes[i].name, {}};
+                t.lines.assign(writes[i].lines.begin(), writes[i].lines.end());
+                run.push_back(std::move(t));
+            }
+            changed = doc.ReplaceSections(run) || changed;
+        }
+        return changed;
+    });
+}
+
 } // namespace win

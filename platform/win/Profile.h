@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win/ProfileDocument.h"
 #include "platform/win/WinTypes.h"
@@ -65,5 +66,32 @@ DWORD GetPrivateProfileSectionNamesA(LPSTR returnBuffer, DWORD nSize, LPCSTR fil
 // Replaces the lines of a section by the NUL-separated list `string` (ending in an
 // extra NUL); a null `string` deletes the section.
 BOOL WritePrivateProfileSectionA(LPCSTR appName, LPCSTR string, LPCSTR fileName);
+
+// Writes of values and sections to one file gathered and then made with one read
+// and one write of the file, under its lock: the file's bytes are those that the
+// same WritePrivateProfileStringA and WritePrivateProfileSectionA calls, made in
+// the same order, would leave. For saving many sections at once.
+class ProfileWriter {
+public:
+    explicit ProfileWriter(LPCSTR fileName);
+    ~ProfileWriter();
+    ProfileWriter(const ProfileWriter &) = delete;
+    ProfileWriter &operator=(const ProfileWriter &) = delete;
+
+    // A key's value; FALSE (nothing kept) with ERROR_INVALID_PARAMETER for
+    // what WritePrivateProfileStringA refuses.
+    BOOL WriteString(LPCSTR appName, LPCSTR keyName, LPCSTR string);
+    // A section's lines, a NUL-separated list ending in an extra NUL; FALSE as
+    // WritePrivateProfileSectionA refuses.
+    BOOL WriteSection(LPCSTR appName, LPCSTR string);
+    // Makes the writes kept so far (and forgets them); FALSE when the file cannot
+    // be written.
+    BOOL Commit();
+
+private:
+    struct Write;
+    std::string fileName_;
+    std::vector<Write> writes_;
+};
 
 } // namespace win

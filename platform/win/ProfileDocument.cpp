@@ -362,6 +362,78 @@ bool ProfileDocument::ReplaceSection(std::string_view section, const std::vector
     return true;
 }
 
+bool ProfileDocument::ReplaceSections(const std::vector<SectionText> &sections)
+{
+    // The edits of distinct named sections touch distinct lines, and the sections
+    // missing go to the end in turn, so they can be made at once. A name given
+    // twice (in any case), or the unnamed section, is edited one by one.
+    bool oneByOne = false;
+    std::vector<std::pair<uint32_t, std::string_view>> names;
+    names.reserve(sections.size());
+    for (const SectionText &s : sections) {
+        const std::string_view name = Trim(s.name);
+        oneByOne = oneByOne || name.empty();
+        names.emplace_back(FoldedHash(name), name);
+    }
+    if (!oneByOne) {
+        std::vector<std::pair<uint32_t, std::string_view>> sorted = names;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (size_t i = 0; i + 1 < sorted.size() && !oneByOne; ++i)
+            for (size_t j = i + 1; j < sorted.size() && sorted[j].first == sorted[i].first && !oneByOne; ++j)
+                oneByOne = EqualFolded(sorted[i].second, sorted[j].second);
+    }
+    if (oneByOne) {
+        bool changed = false;
+        for (const SectionText &s : sections)
+            changed = ReplaceSection(s.name, s.lines) || changed;
+        return changed;
+    }
+
+    struct Edit {
+        size_t from, to;
+        std::string text;
+    };
+    std::vector<Edit> edits;
+    std::string tail;
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const std::string_view name = names[i].second;
+        std::string body;
+        for (std::string_view l : sections[i].lines) {
+            body += l;
+            body += "\r\n";
+        }
+        const Section *s = Find(name);
+        if (!s) {
+            tail += '[';
+            tail += name;
+            tail += "]\r\n";
+            tail += body;
+            continue;
+        }
+        if (!s->hasUsedLine) {
+            if (!body.empty())
+                edits.push_back({s->header.next, s->header.next, (s->headerHasLineEnd ? "" : "\r\n") + body});
+            continue;
+        }
+        const size_t from = s->header.next, to = s->lastUsed.next;
+        if (std::string_view(bytes_).substr(from, to - from) != body)
+            edits.push_back({from, to, std::move(body)});
+    }
+    if (edits.empty() && tail.empty())
+        return false;
+    std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.from > b.from; });
+    for (const Edit &e : edits)
+        bytes_.replace(e.from, e.to - e.from, e.text);
+    if (!tail.empty()) {
+        if (!bytes_.empty() && bytes_.back() != '\n' && bytes_.back() != '\r')
+            bytes_ += "\r\n";
+        bytes_ += tail;
+    }
+    Parse();
+    return true;
+}
+
 bool ProfileDocument::IsValidSectionName(std::string_view section)
 {
     return !HasLineBreakOrNul(section) && FindLastAscii(section, ']') == std::string_view::npos;

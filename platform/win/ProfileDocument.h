@@ -63,6 +63,13 @@ public:
     // Replaces the lines of a section from its header to its last non-blank line
     // by `lines`; adds the section when it is missing.
     bool ReplaceSection(std::string_view section, const std::vector<std::string_view> &lines);
+    // ReplaceSection for each section in turn, with the same resulting bytes, but
+    // parsing the file once: for many sections of a large file.
+    struct SectionText {
+        std::string_view name;
+        std::vector<std::string_view> lines;
+    };
+    bool ReplaceSections(const std::vector<SectionText> &sections);
 
     // What a write may hold: no line break or NUL anywhere, no ']' in a section
     // name, no '=' in a key, no key or line that would read back as a header.

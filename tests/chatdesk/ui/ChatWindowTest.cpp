@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -33,6 +34,7 @@
 #include "chatdesk/ui/ChatUiIds.h"
 #include "chatdesk/ui/HintWnd.h"
 #include "platform/appframe/AfxMessages.h"
+#include "platform/appframe/CDC.h"
 #include "platform/forms/FormTypes.h"
 #include "platform/forms/KeyState.h"
 #include "platform/win/File.h"
@@ -532,6 +534,126 @@ TEST_F(ChatWindowTest, RestingTheMouseOnAUserShowsHisHint)
     }
     ASSERT_TRUE(PumpUntil([&] { return hint.IsWindowVisible() != FALSE; })) << "no hint after resting 500 ms";
     EXPECT_EQ(hint.GetText(), std::string(Online().UserAt(0)->name) + " ( 在线 )\r\n" + Online().UserAt(0)->info);
+}
+
+// The search box draws its own cue, in its cue colour, while it is empty and
+// has no focus, and its own blue border; it sits at the pane's top left,
+// (width - 22) x 20.
+TEST_F(ChatWindowTest, TheSearchBoxDrawsItsCueAndBorder)
+{
+    OpenConnected();
+    window->ShowWindow(SW_SHOW);
+    PumpFor(100);
+    CCueEdit &search = window->UserListPane().SearchBox();
+    RECT pane{}, box{};
+    window->UserListPane().GetClientRect(&pane);
+    search.GetWindowRect(&box);
+    window->UserListPane().ScreenToClient(&box);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.top, 0);
+    EXPECT_EQ(box.right - box.left, pane.right - 22);
+    EXPECT_EQ(box.bottom - box.top, 20);
+
+    auto picture = [&] { return WindowWidget(search.m_hWnd)->grab().toImage(); };
+    auto count = [](const QImage &image, QRgb colour) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixel(x, y) == colour;
+        return n;
+    };
+    const QRgb cue = qRgb(191, 191, 191), border = qRgb(36, 103, 194);
+    QImage image = picture();
+    image.save(QString::fromUtf8(LUMO_TEST_BINARY_DIR "/search_box.png"));
+    EXPECT_GT(count(image, cue), 30) << "the cue in its colour";
+    for (const QPoint p : {QPoint(0, 0), QPoint(image.width() - 1, 0), QPoint(0, image.height() - 1),
+                           QPoint(image.width() - 1, image.height() - 1), QPoint(image.width() / 2, 0)})
+        EXPECT_EQ(image.pixel(p), border) << p.x() << "," << p.y();
+
+    // Another colour is drawn as it is set.
+    search.SetCueColor(RGB(255, 0, 0));
+    image = picture();
+    EXPECT_GT(count(image, qRgb(255, 0, 0)), 30);
+    EXPECT_EQ(count(image, cue), 0);
+    // Gone with the focus and while the box holds text; the border stays.
+    search.SendMessage(WM_SETFOCUS);
+    image = picture();
+    EXPECT_EQ(count(image, qRgb(255, 0, 0)), 0);
+    EXPECT_EQ(image.pixel(0, 0), border);
+    search.SendMessage(WM_KILLFOCUS);
+    EXPECT_GT(count(picture(), qRgb(255, 0, 0)), 30);
+    search.SetWindowText("abc");
+    EXPECT_EQ(count(picture(), qRgb(255, 0, 0)), 0);
+}
+
+// The user lists lie where the strip puts them, whichever list is open, and
+// each item shows the name and " [id]" from 31 pixels in to 3 before the item's
+// right edge: whole in the window's own width, cut with its dots (never past
+// that edge) when the bar leaves the pane narrow.
+TEST_F(ChatWindowTest, UserListsAndTheirItemsKeepToTheirPlaces)
+{
+    OpenConnected();
+    window->ShowWindow(SW_SHOW);
+    PumpFor(100);
+    CUserTabStrip &strip = window->UserListPane().TabStrip();
+    auto place = [&](CWnd &list) {
+        RECT r{};
+        list.GetWindowRect(&r);
+        strip.ScreenToClient(&r);
+        return std::vector<LONG>{r.left, r.top, r.right, r.bottom};
+    };
+    RECT client{};
+    strip.GetClientRect(&client);
+    const LONG cx = client.right, cy = client.bottom;
+    if (strip.GetOpenList() != 0)
+        strip.Toggle();
+    EXPECT_EQ(place(Online()), (std::vector<LONG>{1, 23, cx - 1, cy - 23}));
+    strip.Toggle();
+    EXPECT_EQ(place(Recent()), (std::vector<LONG>{1, 46, cx - 1, cy - 1}));
+    strip.Toggle();
+
+    // The ink of the first item's text, in item coordinates.
+    auto ink = [&]() {
+        RECT item{};
+        Online().GetItemRect(0, &item);
+        const QImage image = WindowWidget(Online().m_hWnd)->grab().toImage();
+        int left = INT_MAX, right = -1;
+        for (int y = item.top + 3; y < item.bottom - 3; ++y)
+            for (int x = item.left + 26; x < item.right; ++x)
+                if (qGray(image.pixel(x, y)) < 80) {
+                    left = std::min(left, x - int(item.left));
+                    right = std::max(right, x - int(item.left));
+                }
+        return std::pair<int, int>{left, right};
+    };
+    ChatUser *first = Online().UserAt(0);
+    ASSERT_NE(first, nullptr);
+    RECT item{};
+    Online().GetItemRect(0, &item);
+    const int width = item.right - item.left;
+    CClientDC dc(&Online());
+    CFont *old = dc.SelectObject(Online().GetFont());
+    const std::string text = std::string(first->name) + " [" + std::to_string(first->id) + "]";
+    const int wanted = dc.GetTextExtent(text.c_str(), int(text.size())).cx;
+    dc.SelectObject(old);
+    const auto [left, right] = ink();
+    EXPECT_GE(left, 31);
+    EXPECT_LE(right, width - 4);
+    if (wanted <= width - 34)
+        EXPECT_GE(right, 31 + wanted - 8) << "the whole text shows";
+
+    // A narrow pane: the text is cut within the item's text area.
+    CSideSplitter &outer = window->OuterSplitter();
+    const std::vector<int> sizes = outer.GetSizes();
+    const int bar = sizes[0] + 1;
+    outer.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(bar), 10)));
+    outer.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(sizes[0] + sizes[1] - 80), 10)));
+    outer.SendMessage(WM_LBUTTONUP, 0, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(sizes[0] + sizes[1] - 80), 10)));
+    PumpFor(100);
+    Online().GetItemRect(0, &item);
+    const auto [narrowLeft, narrowRight] = ink();
+    EXPECT_GE(narrowLeft, 31);
+    EXPECT_LE(narrowRight, int(item.right - item.left) - 4);
 }
 
 TEST_F(ChatWindowTest, ServerSettingsThatNameNoServerFailWithTheLine)

@@ -2,6 +2,7 @@
 // and for the account that saved them, saved with a count that hides older
 // sections, and bad values giving defined records.
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "consign/pages/PreOrderStore.h"
@@ -135,6 +136,87 @@ TEST_F(PreOrderStoreTest, BadValuesGiveDefinedRecords)
             EXPECT_EQ(Field(cut.tradeCode, 10), std::string(10, 'x'));
             EXPECT_EQ(Field(cut.localNumber, 8), "0002");
         }
+    }
+}
+
+// The save as it was made before, one write per key and per section, for the
+// comparison below.
+void SaveOneWriteAtATime(const char *file, const char *account, const std::list<COrderRecord> &list)
+{
+    WritePrivateProfileStringA("Pre Order", "LastDate", "20250314", file);
+    WritePrivateProfileStringA("Pre Order", "User_no", account, file);
+    int n = 0;
+    for (const COrderRecord &order : list) {
+        const std::string section = "Pre Order " + std::to_string(n);
+        std::string keys;
+        auto add = [&keys](const char *key, const std::string &value) {
+            keys += key;
+            keys += '=';
+            keys += value;
+            keys += '\0';
+        };
+        add("contr", Field(order.contract, sizeof order.contract));
+        add("custid", Field(order.customer, sizeof order.customer));
+        add("price", Field(order.price, sizeof order.price));
+        add("vol", std::to_string(order.volume));
+        add("flag", std::to_string(static_cast<unsigned>(order.flags)));
+        add("map_no", Field(order.tradeCode, sizeof order.tradeCode));
+        keys += '\0';
+        WritePrivateProfileSectionA(section.c_str(), keys.c_str(), file);
+        ++n;
+    }
+    WritePrivateProfileStringA("Pre Order", "Count", std::to_string(n).c_str(), file);
+}
+
+// The save leaves the file byte for byte as one write per key and per section
+// did, whatever the file held before: nothing, other sections, an earlier save
+// (longer, shorter, in other spellings, with empty or unended sections), a
+// value that a section cannot hold.
+TEST_F(PreOrderStoreTest, SaveLeavesTheSameBytesAsOneWriteAtATime)
+{
+    SetDay(2025, 3, 14);
+    std::list<COrderRecord> three{Order("cu2505", 5, 3), Order("al2506", 2, 0), Order("m2601", 9, 15)};
+    std::list<COrderRecord> withBreak = three;
+    std::strncpy(withBreak.back().price, "1\r\n[x]", sizeof withBreak.back().price);
+    std::list<COrderRecord> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back(Order(("c" + std::to_string(i)).c_str(), i, static_cast<BYTE>(i)));
+    const std::string earlier = "[Config]\r\nLeft=1\r\n[Pre Order]\r\nCount=5\r\n[Pre Order 0]\r\ncontr=x\r\n"
+                                "[pre order 1]\r\n\r\n[PRE ORDER 2]\r\ncontr=y\r\nvol=1\r\n\r\n[Pre Order 4]\r\nvol=4\r\n"
+                                "[List]\r\nw=1\r\n";
+    struct Case {
+        const char *name;
+        const char *before; // null: no file
+        const std::list<COrderRecord> *list;
+    } cases[] = {
+        {"no file", nullptr, &three},
+        {"empty file", "", &three},
+        {"other sections", "[Config]\r\nLeft=1\r\nTop=2", &three},
+        {"earlier longer save", earlier.c_str(), &three},
+        {"earlier shorter save", earlier.c_str(), &many},
+        {"nothing to save", earlier.c_str(), nullptr},
+        {"unended empty section last", "[Config]\r\nLeft=1\r\n[Pre Order 1]", &three},
+        {"unended section last", "[Pre Order 2]\r\ncontr=z  ", &many},
+        {"same save again", nullptr, &many},
+        {"a value with a line break", "[Config]\r\n", &withBreak},
+    };
+    const std::string reference = settings + ".reference";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::list<COrderRecord> none;
+        const std::list<COrderRecord> &list = c.list ? *c.list : none;
+        std::filesystem::remove(settings);
+        std::filesystem::remove(reference);
+        if (c.before) {
+            pagestest::WriteFile(settings, c.before);
+            pagestest::WriteFile(reference, c.before);
+        } else if (std::string(c.name) == "same save again") {
+            SaveOneWriteAtATime(reference.c_str(), "8001", list);
+            SavePreOrderList(settings.c_str(), "8001", list);
+        }
+        SaveOneWriteAtATime(reference.c_str(), "8001", list);
+        SavePreOrderList(settings.c_str(), "8001", list);
+        EXPECT_EQ(pagestest::ReadFile(settings), pagestest::ReadFile(reference));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/appframe/CDataExchange.h"
 #include "platform/appframe/CDateTimeCtrl.h"
 #include "platform/appframe/CRichEditCtrl.h"
+#include "platform/appframe/CDC.h"
 #include "platform/appframe/CDialog.h"
 #include "platform/appframe/CEdit.h"
 #include "platform/appframe/CListBox.h"
@@ -56,6 +57,36 @@ public:
         dc->FillSolidRect(&dis->rcItem, (dis->itemState & ODS_SELECTED) ? kBlue : kRed);
     }
 };
+
+// An edit that paints over what the box draws: a red square in its client
+// area after WM_PAINT, a blue frame on its outer edge after WM_NCPAINT.
+class COverpaintEdit : public CEdit {
+public:
+    int paints = 0;
+    void OnPaint()
+    {
+        Default();
+        ++paints;
+        CClientDC dc(this);
+        const RECT square{2, 2, 6, 6};
+        dc.FillSolidRect(&square, kRed);
+    }
+    void OnNcPaint()
+    {
+        Default();
+        CWindowDC dc(this);
+        RECT r{};
+        GetWindowRect(&r);
+        const RECT frame{0, 0, r.right - r.left, r.bottom - r.top};
+        CBrush blue(kBlue);
+        dc.FrameRect(&frame, &blue);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(COverpaintEdit, CEdit)
+ON_WM_PAINT()
+ON_WM_NCPAINT()
+END_MESSAGE_MAP()
 
 // An owner-drawn list without strings: the data is a colour, sorted by value.
 class CColorList : public CListBox {
@@ -493,6 +524,24 @@ TEST_F(ControlsTest, PushButtonTextFollowsItsAlignment)
         EXPECT_LE(right * 10, c.to * image.width());
         button.DestroyWindow();
     }
+}
+
+// A one-line edit's window procedure paints over the box after each painting
+// of it, through GetDC in WM_PAINT and WM_NCPAINT; outside a painting the box
+// has no context of its own.
+TEST_F(ControlsTest, EditWindowProcedurePaintsOverTheBox)
+{
+    COverpaintEdit edit;
+    ASSERT_TRUE(edit.SubclassDlgItem(1012, &dlg));
+    edit.SetWindowText("abc");
+    const QImage image = WindowWidget(edit.m_hWnd)->grab().toImage();
+    EXPECT_GT(edit.paints, 0);
+    EXPECT_EQ(image.pixel(3, 3), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(image.width() - 1, image.height() - 1), qRgb(0, 0, 255));
+    EXPECT_NE(image.pixel(image.width() / 2, image.height() / 2), qRgb(255, 0, 0));
+    EXPECT_EQ(GetDC(edit.m_hWnd), HDC(0));
+    edit.UnsubclassWindow();
 }
 
 TEST_F(ControlsTest, ControlsMadeAtRunTime)

@@ -314,3 +314,60 @@ TEST(ListCtrlTest, CustomDrawPaintsItemsThroughTheParent)
     EXPECT_EQ(GetPixel(dc, 300, RowCenterY(list, 2)), GetSysColor(COLOR_WINDOW)) << "right of the last column";
     ReleaseDC(list, dc);
 }
+
+// The focus stays on one row and, in a single-selection list, the selection
+// too, through rows selected as they are added, a sort, deletions, insertions
+// before the focused row, a clear and a select-all; a multiple-selection list
+// keeps every selected row.
+TEST(ListCtrlTest, OneRowKeepsTheFocusThroughEveryChange)
+{
+    for (const bool single : {false, true}) {
+        SCOPED_TRACE(single ? "single" : "multiple");
+        NotifySink sink;
+        CListCtrl list;
+        MakeList(list, sink, {});
+        if (single)
+            list.ModifyStyle(0, LVS_SINGLESEL);
+        auto rows = [&](UINT state) {
+            std::vector<std::string> out;
+            for (int i = 0; i < list.GetItemCount(); ++i)
+                if (list.GetItemState(i, state) & state)
+                    out.push_back(static_cast<LPCSTR>(list.GetItemText(i, 0)));
+            return out;
+        };
+        const UINT both = LVIS_SELECTED | LVIS_FOCUSED;
+        for (int i = 0; i < 6; ++i) {
+            const int at = list.InsertItem(i, std::to_string(i).c_str());
+            list.SetItemData(at, static_cast<DWORD_PTR>(i));
+            list.SetItemState(at, both, both);
+        }
+        EXPECT_EQ(rows(LVIS_FOCUSED), std::vector<std::string>{"5"});
+        EXPECT_EQ(rows(LVIS_SELECTED).size(), single ? 1u : 6u);
+        list.SortItems(CompareByData, static_cast<DWORD_PTR>(-1));
+        list.SetItemState(2, LVIS_FOCUSED, LVIS_FOCUSED);
+        EXPECT_EQ(rows(LVIS_FOCUSED), std::vector<std::string>{"3"});
+        list.InsertItem(0, "new");
+        list.SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED);
+        EXPECT_EQ(rows(LVIS_FOCUSED), std::vector<std::string>{"new"});
+        list.DeleteItem(0);
+        EXPECT_TRUE(rows(LVIS_FOCUSED).empty());
+        list.SetItemState(1, both, both);
+        EXPECT_EQ(rows(LVIS_FOCUSED), std::vector<std::string>{"4"});
+        if (single)
+            EXPECT_EQ(rows(LVIS_SELECTED), std::vector<std::string>{"4"});
+        list.SetItemState(-1, 0, LVIS_SELECTED);
+        EXPECT_TRUE(rows(LVIS_SELECTED).empty());
+        list.SetItemState(-1, LVIS_FOCUSED, LVIS_FOCUSED);
+        EXPECT_EQ(rows(LVIS_FOCUSED).size(), 6u);
+        list.SetItemState(3, LVIS_FOCUSED, LVIS_FOCUSED);
+        EXPECT_EQ(rows(LVIS_FOCUSED), std::vector<std::string>{"2"});
+        list.DeleteAllItems();
+        list.InsertItem(0, "a");
+        list.InsertItem(1, "b");
+        list.SetItemState(0, both, both);
+        list.SetItemState(1, both, both);
+        EXPECT_EQ(rows(LVIS_FOCUSED), std::vector<std::string>{"b"});
+        EXPECT_EQ(rows(LVIS_SELECTED).size(), single ? 1u : 2u);
+        list.DestroyWindow();
+    }
+}

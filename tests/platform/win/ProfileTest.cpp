@@ -662,3 +662,55 @@ TEST_F(ProfileTest, AWriteWaitsForTheLockAndFailsOnlyPastTheBound)
     close(holder);
     EXPECT_EQ(Read("held.ini", "S", "k"), "2");
 }
+
+// A writer's gathered writes leave the bytes the same calls made one by one
+// leave: sections replaced in place, added at the end in turn, names given twice
+// or in other spellings, the lines before the first header, values between the
+// sections, and a refused write kept out of both.
+TEST_F(ProfileTest, WriterLeavesTheBytesOfTheSameCallsOneByOne)
+{
+    struct Call {
+        const char *section;
+        const char *key;   // null: a section write
+        std::string value; // the value, or the lines as a NUL-separated list
+    };
+    const std::vector<Call> calls = {
+        {"Head", "Date", "1"},
+        {"A", nullptr, "a=1\0b=2\0\0"s},
+        {"new one", nullptr, "x=1\0\0"s},
+        {"b", nullptr, "c=3\0\0"s},
+        {"  Empty ", nullptr, "e=5\0\0"s},
+        {"Last", nullptr, "l=1\0plain line\0\0"s},
+        {"Bad", nullptr, "[not a line\0\0"s},
+        {"Head", "Count", "4"},
+        {"new two", nullptr, "y=2\0\0"s},
+        {"A", nullptr, "a=9\0\0"s},
+        {"NEW ONE", nullptr, "\0"s},
+        {"new TWO", nullptr, "z=3\0\0"s},
+        {"Head", "Count", "5"},
+        {"", nullptr, "top=1\0\0"s},
+        {"Last", nullptr, "l=2\0\0"s},
+    };
+    const std::vector<std::string> files = {
+        "",
+        "top=0\r\n[A]\r\na=0\r\n\r\n[B]\r\nc=0\r\n[Empty]\r\n[Last]\r\nl=0",
+        "[Head]\r\nDate=0\r\n[Last]",
+        "[Last]\r\n\r\n  ",
+        "[A]\r\na=1\r\nb=2\r\n",
+    };
+    for (size_t f = 0; f < files.size(); ++f) {
+        SCOPED_TRACE(files[f]);
+        Put("one.ini", files[f]);
+        Put("all.ini", files[f]);
+        ProfileWriter writer(Win("all.ini").c_str());
+        for (const Call &c : calls) {
+            const BOOL one = c.key ? WritePrivateProfileStringA(c.section, c.key, c.value.c_str(), Win("one.ini").c_str())
+                                   : WritePrivateProfileSectionA(c.section, c.value.c_str(), Win("one.ini").c_str());
+            const BOOL kept = c.key ? writer.WriteString(c.section, c.key, c.value.c_str())
+                                    : writer.WriteSection(c.section, c.value.c_str());
+            EXPECT_EQ(kept, one) << c.section;
+        }
+        EXPECT_TRUE(writer.Commit());
+        EXPECT_EQ(Get("all.ini"), Get("one.ini"));
+    }
+}
