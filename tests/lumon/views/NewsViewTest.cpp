@@ -279,6 +279,20 @@ TEST_F(NewsViewTest, OpenSaveAndPrint)
     EXPECT_EQ(std::string((*news->RichEdit1->Lines)[0].c_str()), "无此项资料");
 }
 
+TEST_F(NewsViewTest, AnArticleIsFoundUnderADataRootLongerThanAWindowsPath)
+{
+    Offline();
+    TMsgForm *news = OpenNews();
+    ASSERT_NE(news, nullptr);
+    const int line = LineWith(news, "QFII");
+    ASSERT_GE(line, 0);
+    LongDataRoot();
+    news->OpenLine(line);
+    ASSERT_TRUE(news->ArticleShown());
+    ASSERT_GE(news->RichEdit1->Lines->Count(), 1);
+    EXPECT_EQ(std::string((*news->RichEdit1->Lines)[0].c_str()), "QFII额度再获批准");
+}
+
 TEST_F(NewsViewTest, AMissingArticleIsAskedForShownOnArrivalAndKeepsItsMark)
 {
     Connect();
