@@ -26,7 +26,7 @@ std::list<COrderRecord> PreOrders(int count)
         COrderRecord o{};
         std::snprintf(o.customer, sizeof o.customer, "%08d", 10000000 + i % 50);
         std::snprintf(o.contract, sizeof o.contract, "cu25%02d", i % 12 + 1);
-        std::snprintf(o.price, sizeof o.price, "%d", 70000 + i);
+        std::snprintf(o.price, sizeof o.price, "%d", 70000 + i % 10000); // five digits, as the field holds
         std::snprintf(o.tradeCode, sizeof o.tradeCode, "TC%04d", i % 100);
         o.volume = i % 20 + 1;
         o.flags = static_cast<win::BYTE>(i & 15);

@@ -58,8 +58,6 @@ constexpr DWORD Rgb(int r, int g, int b)
 }
 
 constexpr DWORD kKey = Rgb(255, 0, 255);
-constexpr DWORD kCaptionDark = Rgb(30, 110, 210);
-constexpr DWORD kCaptionLight = Rgb(70, 150, 240);
 constexpr DWORD kEdge = Rgb(36, 103, 194);
 constexpr DWORD kBody = Rgb(93, 184, 255);
 

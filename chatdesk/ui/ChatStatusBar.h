@@ -15,6 +15,7 @@ std::string FitStatusText(const char *text);
 class CChatStatusBar : public win::CWnd {
 public:
     CChatStatusBar();
+    using win::CWnd::Create; // the base forms stay callable beside this one
     win::BOOL Create(win::CWnd *parent, win::UINT id);
     void SetPaneText(int index, const char *text);
     const char *GetPaneText(int index) const { return index >= 0 && index < 3 ? m_slots[index] : ""; }

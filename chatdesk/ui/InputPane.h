@@ -16,6 +16,7 @@ public:
 
     CInputPane();
     ~CInputPane() override;
+    using win::CDialog::Create; // the base forms stay callable beside this one
     win::BOOL Create(win::CWnd *parent);
 
     void OnSend();

@@ -25,6 +25,7 @@ public:
     CMenuBar();
     ~CMenuBar() override;
 
+    using win::CWnd::Create; // the base forms stay callable beside this one
     win::BOOL Create(const win::RECT &rect, win::UINT menuId, win::CWnd *parent, win::UINT id);
     // A typed mnemonic: true when an item has it (its drop-down then opens).
     bool OnMenuChar(unsigned char typed);

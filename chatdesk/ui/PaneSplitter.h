@@ -19,6 +19,7 @@ public:
     CPaneSplitter(int paneCount, int orientation, int minimumSize, int barWidth);
     ~CPaneSplitter() override;
 
+    using win::CWnd::Create; // the base forms stay callable beside this one
     win::BOOL Create(win::CWnd *parent, win::UINT id);
     void SetPane(int index, win::CWnd *pane);
     void SetSizes(const std::vector<int> &sizes);

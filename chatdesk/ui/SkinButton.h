@@ -20,6 +20,7 @@ public:
     // `kind` is the push-button kind it stands for (BS_PUSHBUTTON or
     // BS_DEFPUSHBUTTON).
     win::BOOL Attach(win::UINT id, win::CWnd *parent, win::DWORD kind = 0);
+    using win::CButton::Create; // the button's other forms stay callable beside this one
     // Makes the control as a child window.
     win::BOOL Create(win::LPCSTR text, const win::RECT &rect, win::CWnd *parent, win::UINT id);
 

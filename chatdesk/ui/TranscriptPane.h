@@ -40,6 +40,7 @@ class CTranscriptPane : public win::CDialog {
 public:
     CTranscriptPane();
     ~CTranscriptPane() override;
+    using win::CDialog::Create; // the base forms stay callable beside this one
     win::BOOL Create(win::CWnd *parent);
 
     // Puts "\r\n" and the text at the end of the edit and scrolls the caret into

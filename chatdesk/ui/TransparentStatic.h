@@ -17,6 +17,7 @@ public:
     // control's context (the control's rectangle in the parent's coordinates).
     using BackgroundPainter = std::function<void(win::CDC &dc, const win::RECT &inParent)>;
 
+    using win::CWnd::Create; // the base forms stay callable beside this one
     // The style's low bits are the static styles (SS_...).
     win::BOOL Create(win::DWORD style, const win::RECT &rect, win::CWnd *parent, win::UINT id);
     void SetBackgroundPainter(BackgroundPainter painter) { m_background = std::move(painter); }

@@ -12,6 +12,7 @@ namespace chatui {
 class CUserListPane : public win::CDialog {
 public:
     CUserListPane();
+    using win::CDialog::Create; // the base forms stay callable beside this one
     win::BOOL Create(win::CWnd *parent);
 
     CUserTabStrip &TabStrip() { return m_strip; }

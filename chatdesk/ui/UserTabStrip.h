@@ -13,6 +13,7 @@ class CUserTabStrip : public win::CWnd {
 public:
     CUserTabStrip();
     ~CUserTabStrip() override;
+    using win::CWnd::Create; // the base forms stay callable beside this one
     win::BOOL Create(win::CWnd *parent, win::UINT id);
 
     // 0 online, 1 recent.

@@ -14,6 +14,7 @@ public:
     CBalloonTipWnd();
     ~CBalloonTipWnd() override;
 
+    using win::CWnd::Create; // the window-class form stays callable beside this one
     // Creates the hidden pop-up owned by `parent` and starts its timer.
     win::BOOL Create(win::CWnd *parent);
     // Registers a control once (a later call for it changes nothing); a colour

@@ -36,7 +36,6 @@ namespace {
 constexpr UINT StatusButtonId = 137;
 constexpr UINT TrayMessage = WM_USER + 1;
 constexpr UINT TrayIconId = 201;
-constexpr UINT HotKeyId = 0x100;
 constexpr UINT IdleUpdateMessage = 0x0363;
 constexpr UINT ReconnectCommand = 32;
 constexpr UINT DefaultSizeCommand = 48;

@@ -270,7 +270,7 @@ void CPLSZDlg::RefreshGroups()
     if (m_nGroup >= BatchGroupTable.size())
         m_nGroup = 0;
     for (size_t i = 0; i < BatchGroupTable.size(); ++i) {
-        char text[16];
+        char text[24];
         std::snprintf(text, sizeof text, "%zu", i + 1);
         m_GroupList.InsertItem(static_cast<int>(i), text);
     }
@@ -516,7 +516,7 @@ void CPLSZDlg::OnAddGroup()
         }
     BatchGroupTable.emplace_back();
     m_nGroup = BatchGroupTable.size() - 1;
-    char text[16];
+    char text[24];
     std::snprintf(text, sizeof text, "%zu", BatchGroupTable.size());
     const int row = m_GroupList.InsertItem(m_GroupList.GetItemCount(), text);
     m_GroupList.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);

@@ -9,7 +9,6 @@ using namespace win;
 
 namespace {
 
-constexpr UINT Label = 0xFFFF;
 constexpr DWORD PageStyle = WS_CHILD | DS_CONTROL | DS_SETFONT;
 constexpr DWORD EditStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr DWORD QuoteStyle = WS_BORDER | ES_AUTOHSCROLL | ES_READONLY;

@@ -14,7 +14,7 @@ CString LookupVarietyName(const char *contract)
     int best = -1;
     size_t bestLength = 0;
     for (int i = 0; i < 10; ++i) {
-        char key[4], code[128] = {};
+        char key[12], code[128] = {};
         std::snprintf(key, sizeof key, "%d", i);
         GetPrivateProfileStringA("Variety key", key, "", code, sizeof code, SettingsPath);
         const size_t length = std::strlen(code);
@@ -29,7 +29,7 @@ CString LookupVarietyName(const char *contract)
     }
     if (best < 0)
         return CString();
-    char key[4], name[128] = {};
+    char key[12], name[128] = {};
     std::snprintf(key, sizeof key, "%d", best);
     GetPrivateProfileStringA("Variety name", key, "", name, sizeof name, SettingsPath);
     return name;

@@ -14,6 +14,8 @@ public:
     // writing without emptying it (creating it when missing), positioned at its
     // end. 1 opened, 0 not.
     int Open(win::LPCTSTR fileName);
+    // CFile's own Open stays callable beside it (and is not hidden by it).
+    using win::CFile::Open;
 
     // Writes "hh:mm:ss-<text cut at 300 characters>", blanks up to a whole number
     // of 8-byte blocks with "\r\n" last, enciphered block by block under the log

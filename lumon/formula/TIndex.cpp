@@ -35,36 +35,11 @@ int RecordsPerBuffer()
     return std::max(MaxDataRecords, 1) + 100;
 }
 
-} // namespace
-
-void MovingAverage(float *dst, const float *src, int count, int period, int start)
-{
-    if (!dst || !src || count < 1)
-        return;
-    start = std::max(start, 0);
-    for (int i = 0; i < start && i < count; ++i)
-        dst[i] = NoValue;
-    if (start >= count)
-        return;
-    if (period <= 0) {
-        for (int i = start; i < count; ++i)
-            dst[i] = src[i];
-        return;
-    }
-    // 64-bit index arithmetic: a huge period from the parameter table leaves the
-    // whole line without values instead of overflowing.
-    const int64_t first = int64_t(start) + period - 1;
-    const int warm = int(std::min<int64_t>(first, count));
-    for (int i = start; i < warm; ++i)
-        dst[i] = NoValue;
-    if (first < count)
-        MovingAverageSpan(dst + first, src + first, count - first, period);
-}
-
-// Built twice, for AVX2 as well, where the four stretches' divisions go in one
-// instruction; the same operations on the same doubles either way.
-__attribute__((target_clones("avx2", "default"))) void MovingAverageSpan(float *dst, const float *src,
-                                                                        int64_t count, int period)
+// MovingAverageSpan's work, built twice, for AVX2 as well, where the four
+// stretches' divisions go in one instruction; the same operations on the same
+// doubles either way.
+__attribute__((target_clones("avx2", "default"))) void MovingAverageLanes(float *dst, const float *src,
+                                                                         int64_t count, int period)
 {
     if (count < 1 || period < 1)
         return;
@@ -120,6 +95,40 @@ __attribute__((target_clones("avx2", "default"))) void MovingAverageSpan(float *
         dst[i] = float(sum / n);
     }
 }
+
+} // namespace
+
+void MovingAverage(float *dst, const float *src, int count, int period, int start)
+{
+    if (!dst || !src || count < 1)
+        return;
+    start = std::max(start, 0);
+    for (int i = 0; i < start && i < count; ++i)
+        dst[i] = NoValue;
+    if (start >= count)
+        return;
+    if (period <= 0) {
+        for (int i = start; i < count; ++i)
+            dst[i] = src[i];
+        return;
+    }
+    // 64-bit index arithmetic: a huge period from the parameter table leaves the
+    // whole line without values instead of overflowing.
+    const int64_t first = int64_t(start) + period - 1;
+    const int warm = int(std::min<int64_t>(first, count));
+    for (int i = start; i < warm; ++i)
+        dst[i] = NoValue;
+    if (first < count)
+        MovingAverageSpan(dst + first, src + first, count - first, period);
+}
+
+// The clones stay inside this unit and are defined before any call: clang makes a
+// function multiversioned only where no use precedes its definition.
+void MovingAverageSpan(float *dst, const float *src, int64_t count, int period)
+{
+    MovingAverageLanes(dst, src, count, period);
+}
+
 
 TIndex::TIndex(StockId stock) : Stock(stock)
 {

@@ -15,7 +15,6 @@
 using namespace win;
 
 const char EmptyPaneHint[] = "点击鼠标右键, 在弹出的菜单中指定窗口内容. ";
-static_assert(sizeof EmptyPaneHint - 1 == 42);
 
 namespace {
 
@@ -214,7 +213,7 @@ void TMultiViewChild::FormPaint(TObject *)
     HGDIOBJ oldFont = SelectObject(dc, font);
     SetTextColor(dc, inverse);
     SetBkMode(dc, TRANSPARENT);
-    DrawTextA(dc, EmptyPaneHint, 42, &text, DT_WORDBREAK);
+    DrawTextA(dc, EmptyPaneHint, int(sizeof EmptyPaneHint - 1), &text, DT_WORDBREAK);
     SelectObject(dc, oldFont);
     DeleteObject(font);
     text.left -= 5;

@@ -817,7 +817,7 @@ int TMultiViewMain::MinimumSize(MVCS *node, bool horizontal)
     return (horizontal ? 100 : 50) * PanesAlong(node, horizontal);
 }
 
-void TMultiViewMain::MouseDown(int x, int y)
+void TMultiViewMain::BorderMouseDown(int x, int y)
 {
     MVCS *node;
     int edge = HitTest(x, y, node);
@@ -841,7 +841,7 @@ void TMultiViewMain::MouseDown(int x, int y)
     DrawGuide(Horizontal(edge) ? x : y);
 }
 
-void TMultiViewMain::MouseMove(int x, int y)
+void TMultiViewMain::BorderMouseMove(int x, int y)
 {
     if (!Dragging || !DragNode)
         return;
@@ -919,7 +919,7 @@ void TMultiViewMain::MouseMove(int x, int y)
     DragPoint = MAKELONG(static_cast<WORD>(px), static_cast<WORD>(py));
 }
 
-void TMultiViewMain::MouseUp()
+void TMultiViewMain::BorderMouseUp()
 {
     if (!Dragging)
         return;
@@ -989,7 +989,7 @@ void TMultiViewMain::WndProc(TMessage &Message)
         int x = static_cast<short>(LOWORD(static_cast<DWORD>(Message.LParam)));
         int y = static_cast<short>(HIWORD(static_cast<DWORD>(Message.LParam)));
         if (Dragging && (Message.WParam & MK_LBUTTON))
-            MouseMove(x, y);
+            BorderMouseMove(x, y);
         else if (!Dragging) {
             MVCS *node;
             int edge = HitTest(x, y, node);
@@ -999,11 +999,11 @@ void TMultiViewMain::WndProc(TMessage &Message)
     }
     case WM_LBUTTONDOWN:
         if (!MaximizedPane)
-            MouseDown(static_cast<short>(LOWORD(static_cast<DWORD>(Message.LParam))),
-                      static_cast<short>(HIWORD(static_cast<DWORD>(Message.LParam))));
+            BorderMouseDown(static_cast<short>(LOWORD(static_cast<DWORD>(Message.LParam))),
+                            static_cast<short>(HIWORD(static_cast<DWORD>(Message.LParam))));
         break;
     case WM_LBUTTONUP:
-        MouseUp();
+        BorderMouseUp();
         break;
     }
     TForm::WndProc(Message);

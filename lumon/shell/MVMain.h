@@ -64,9 +64,9 @@ public:
     void PaintPicture(win::HDC dc);
 
     // Border dragging, by client coordinates.
-    void MouseDown(int x, int y);
-    void MouseMove(int x, int y);
-    void MouseUp();
+    void BorderMouseDown(int x, int y);
+    void BorderMouseMove(int x, int y);
+    void BorderMouseUp();
     // The node and edge (1 left, 2 right, 3 top, 4 bottom) under the point; edge 0 none.
     int HitTest(int x, int y, MVCS *&node);
 

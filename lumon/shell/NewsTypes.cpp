@@ -71,7 +71,16 @@ bool SplitNewsBranch(const char *value, NewsBranch &branch)
     branch.Keywords.clear();
     const size_t length = std::strlen(value);
     size_t p = 0, consumed = 0;
+    // GCC 12 at -O2 reports an overlapping copy inside its own string code for
+    // " " + std::string (a false report, gone in later releases).
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
     branch.Title = " " + TakeWord(value, consumed) + " ";
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
     p += consumed;
     // An empty word, or a last word without a comma after it, ends the list.
     while (consumed >= 2 && p < length) {

@@ -61,8 +61,6 @@ constexpr COLORREF kBlue = 0xFF0000;
 constexpr COLORREF kGreen = 0x008000;
 constexpr COLORREF kBlack = 0x000000;
 
-int TextLength(const char *s, size_t size) { return int(strnlen(s, size)); }
-
 // The codes of the Shenzhen quote-list and ranking commands.
 bool IsShenzhen(const char *code)
 {
@@ -171,7 +169,7 @@ int TSmartKB::Search(const char *text)
     };
     for (int i = 0; i < SmartCommandCount; ++i) {
         const SmartCommand &c = SmartCommands[i];
-        if (TStockMatcher::IsPrefix(text, length, c.Code, TextLength(c.Code, sizeof c.Code)))
+        if (TStockMatcher::IsPrefix(text, length, c.Code, int(std::strlen(c.Code))))
             add(SMART_COMMAND, i);
     }
     if (const IndexTable *table = GetIndexTable()) {
@@ -323,10 +321,8 @@ void TSmartKB::RowTexts(int row, char *code, int codeSize, char *text, int textS
     const SmartResult &r = Results[row];
     switch (r.Kind) {
     case SMART_COMMAND:
-        std::snprintf(code, size_t(codeSize), "%.*s", TextLength(SmartCommands[r.Index].Code, 10),
-                      SmartCommands[r.Index].Code);
-        std::snprintf(text, size_t(textSize), "%.*s", TextLength(SmartCommands[r.Index].Description, 22),
-                      SmartCommands[r.Index].Description);
+        std::snprintf(code, size_t(codeSize), "%s", SmartCommands[r.Index].Code);
+        std::snprintf(text, size_t(textSize), "%s", SmartCommands[r.Index].Description);
         break;
     case SMART_STOCK: {
         const StockStaticRecord &s = Stocks[r.Index];

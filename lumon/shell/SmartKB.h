@@ -18,15 +18,12 @@ class TEdit;
 
 class TBlockGroup;
 
-#pragma pack(push, 1)
 // One entry of the command table: its code, what the list shows, and its value.
 struct SmartCommand {
-    char Code[10];
-    char Description[22];
+    const char *Code;
+    const char *Description;
     int32_t Value;
 };
-#pragma pack(pop)
-static_assert(sizeof(SmartCommand) == 36);
 
 constexpr int SmartCommandCount = 32;
 extern const SmartCommand SmartCommands[SmartCommandCount];

@@ -9,15 +9,19 @@ using namespace win;
 
 namespace {
 
-// The first character of each initial A .. Z, then the end mark. I, U and V
-// begin where the next letter begins, so no character has them.
-const char kBoundaries[] = "啊芭擦搭蛾发噶哈击击喀垃妈拿哦啪期然撒塌挖挖挖昔压匝座";
-static_assert(sizeof kBoundaries == 27 * 2 + 1);
+// The GBK code of the first character of each initial A .. Z, then the end mark.
+// I, U and V begin where the next letter begins, so no character has them. Written
+// as codes, not as a literal, so that they do not depend on the compiler's narrow
+// character set.
+constexpr uint16_t kBoundaries[27] = {
+    0xB0A1 /* 啊 */, 0xB0C5 /* 芭 */, 0xB2C1 /* 擦 */, 0xB4EE /* 搭 */, 0xB6EA /* 蛾 */, 0xB7A2 /* 发 */,
+    0xB8C1 /* 噶 */, 0xB9FE /* 哈 */, 0xBBF7 /* 击 */, 0xBBF7 /* 击 */, 0xBFA6 /* 喀 */, 0xC0AC /* 垃 */,
+    0xC2E8 /* 妈 */, 0xC4C3 /* 拿 */, 0xC5B6 /* 哦 */, 0xC5BE /* 啪 */, 0xC6DA /* 期 */, 0xC8BB /* 然 */,
+    0xC8F6 /* 撒 */, 0xCBFA /* 塌 */, 0xCDDA /* 挖 */, 0xCDDA /* 挖 */, 0xCDDA /* 挖 */, 0xCEF4 /* 昔 */,
+    0xD1B9 /* 压 */, 0xD4D1 /* 匝 */, 0xD7F9 /* 座 */,
+};
 
-uint16_t Boundary(int i)
-{
-    return uint16_t(uint8_t(kBoundaries[2 * i]) << 8 | uint8_t(kBoundaries[2 * i + 1]));
-}
+uint16_t Boundary(int i) { return kBoundaries[i]; }
 
 // The initial of every character from the first boundary to the end mark,
 // as letter + 1 (0: none).

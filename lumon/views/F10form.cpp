@@ -117,9 +117,9 @@ std::string TTextForm::TextPath() const
         return std::string();
     char code[sizeof s->Code + 1] = {};
     std::memcpy(code, s->Code, strnlen(s->Code, sizeof s->Code));
-    char path[260];
-    std::snprintf(path, sizeof path, "%sData\\%s\\base\\%s.Txt", DataRoot, MarketTable.Markets[m]->Info.Dir, code);
-    return path;
+    const char *dir = MarketTable.Markets[m]->Info.Dir;
+    return std::string(DataRoot) + "Data\\" + std::string(dir, strnlen(dir, sizeof MarketTable.Markets[m]->Info.Dir)) +
+           "\\base\\" + code + ".Txt";
 }
 
 void TTextForm::LoadText()

@@ -29,7 +29,7 @@ using namespace win;
 
 namespace {
 
-const char kTitles[TInteSort::kPanes][20] = {
+const char *const kTitles[TInteSort::kPanes] = {
     "今日涨幅排名▲", "5分钟涨幅排名▲", "今日委比排名▲", "今日跌幅排名▼", "5分钟跌幅排名▼",
     "今日委比排名▼", "今日振幅排名▲",  "今日量比排名▲",  "今日总金额排名▲",
 };

@@ -321,12 +321,12 @@ void TMsgForm::LoadArticle()
     RichEdit1->Clear();
     char name[32];
     const bool named = TakeRecordFileName(ArticleName, sizeof ArticleName, name, sizeof name);
-    std::snprintf(ArticlePath, sizeof ArticlePath, "%sdata\\info\\%s", DataRoot, named ? name : "");
+    ArticlePath = std::string(DataRoot) + "data\\info\\" + (named ? name : "");
     NewsList->Visible = false;
     RichEdit1->Visible = true;
-    if (named && GetFileAttributesA(ArticlePath) != INVALID_FILE_ATTRIBUTES) {
+    if (named && GetFileAttributesA(ArticlePath.c_str()) != INVALID_FILE_ATTRIBUTES) {
         RichEdit1->PlainText = false;
-        RichEdit1->Lines->LoadFromFile(ArticlePath);
+        RichEdit1->Lines->LoadFromFile(ArticlePath.c_str());
     }
     if (RichEdit1->CanFocus())
         RichEdit1->SetFocus();
@@ -350,8 +350,8 @@ void TMsgForm::OpenLine(int index)
     char name[32];
     if (NewsIndex && NewsIndex->MarkRead(0, line.c_str() + 2, record) &&
         TakeRecordFileName(record.FileName, sizeof record.FileName, name, sizeof name)) {
-        std::snprintf(ArticlePath, sizeof ArticlePath, "%sdata\\info\\%s", DataRoot, name);
-        if (GetFileAttributesA(ArticlePath) == INVALID_FILE_ATTRIBUTES)
+        ArticlePath = std::string(DataRoot) + "data\\info\\" + name;
+        if (GetFileAttributesA(ArticlePath.c_str()) == INVALID_FILE_ATTRIBUTES)
             if (TNormalClnt *client = ConnectedRequestClient())
                 client->RequestInfoText(int(record.TypeRead >> 1), record.Id);
         std::snprintf(ArticleName, sizeof ArticleName, "%s", name);
@@ -532,7 +532,7 @@ void TMsgForm::PrintView()
     if (!ConfirmPrint(PrintDialog1))
         return;
     if (ArticleShown())
-        RichEdit1->Print(ArticlePath);
+        RichEdit1->Print(ArticlePath.c_str());
     else
         PrintLinesOnePage(*NewsList->Items, "");
 }

@@ -100,7 +100,8 @@ public:
     std::unique_ptr<TNewsIndex> NewsIndex;
     int32_t CurrentType = 0;
     char ArticleName[32] = {};
-    char ArticlePath[260] = {};
+    // The article file: the data root (up to 511 bytes) and the name, never cut.
+    std::string ArticlePath;
     uint8_t TabTypes[kMaxTypeTabs] = {};
     std::string History[5];
     int32_t TypeTabCount = 0;

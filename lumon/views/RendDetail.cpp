@@ -21,7 +21,7 @@ using namespace win;
 
 namespace {
 
-const char kColumnTitles[7][10] = {"时间", "成交价", "涨跌", "现手", "开仓", "平仓", "买卖性质"};
+const char *const kColumnTitles[7] = {"时间", "成交价", "涨跌", "现手", "开仓", "平仓", "买卖性质"};
 
 } // namespace
 

@@ -177,18 +177,18 @@ void TZQNote::ShowNote(const NoteRecord &record)
     RichEdit1->Clear();
     char name[17];
     const bool named = TakeRecordFileName(record.FileName, sizeof record.FileName, name, sizeof name);
-    std::snprintf(NotePath, sizeof NotePath, "%sdata\\notes\\%s", DataRoot, named ? name : "");
+    NotePath = std::string(DataRoot) + "data\\notes\\" + (named ? name : "");
     NoteList->Visible = false;
     RichEdit1->Visible = true;
     if (named) {
         TNormalClnt *client = ConnectedRequestClient();
-        if (GetFileAttributesA(NotePath) == INVALID_FILE_ATTRIBUTES) {
+        if (GetFileAttributesA(NotePath.c_str()) == INVALID_FILE_ATTRIBUTES) {
             if (client) {
                 PendingNote = record;
                 client->RequestNote(record.RequestByte, record.FileName, record.RequestValue);
             }
         } else {
-            RichEdit1->Lines->LoadFromFile(NotePath);
+            RichEdit1->Lines->LoadFromFile(NotePath.c_str());
         }
     }
     if (RichEdit1->CanFocus())
@@ -302,7 +302,7 @@ void TZQNote::PrintView()
     if (!ConfirmPrint(PrintDialog1))
         return;
     if (TextShown())
-        RichEdit1->Print(NotePath);
+        RichEdit1->Print(NotePath.c_str());
     else
         PrintLinesOnePage(*NoteList->Items, "");
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "lumon/shell/Cview.h"
@@ -63,7 +64,8 @@ public:
     int32_t NoteKind = 0;
     // The list's records oldest first (at most 3000).
     std::vector<NoteRecord> Records;
-    char NotePath[260] = {};
+    // The note file: the data root (up to 511 bytes) and the name, never cut.
+    std::string NotePath;
     NoteRecord PendingNote{};
     // Tenths of a second since midnight at the last left click on the text.
     int32_t LastClick = -100;

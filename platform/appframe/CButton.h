@@ -9,6 +9,7 @@ namespace win {
 
 class CButton : public CWnd {
 public:
+    using CWnd::Create; // the window-class form stays callable beside this one
     BOOL Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT &rect, CWnd *pParentWnd, UINT nID);
 
     int GetCheck() const { return static_cast<int>(SendMessage(BM_GETCHECK)); }

@@ -8,6 +8,7 @@ namespace win {
 
 class CComboBox : public CWnd {
 public:
+    using CWnd::Create; // the window-class form stays callable beside this one
     BOOL Create(DWORD dwStyle, const RECT &rect, CWnd *pParentWnd, UINT nID);
 
     // Return the new item's index (sorted boxes place it by its text).

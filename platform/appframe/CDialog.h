@@ -19,6 +19,7 @@ public:
     // Builds the dialog, runs it modally and returns the code given to
     // EndDialog; -1 when it cannot be built.
     virtual INT_PTR DoModal();
+    using CWnd::Create; // the window-class form stays callable beside this one
     // A modeless dialog of the template (shown when the template's style has
     // WS_VISIBLE).
     virtual BOOL Create(UINT nIDTemplate, CWnd *pParentWnd = nullptr);

@@ -9,6 +9,7 @@ namespace win {
 
 class CEdit : public CWnd {
 public:
+    using CWnd::Create; // the window-class form stays callable beside this one
     BOOL Create(DWORD dwStyle, const RECT &rect, CWnd *pParentWnd, UINT nID);
 
     // Typing stops at nMax bytes (0: the largest limit).

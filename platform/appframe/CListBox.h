@@ -9,6 +9,7 @@ namespace win {
 
 class CListBox : public CWnd {
 public:
+    using CWnd::Create; // the window-class form stays callable beside this one
     BOOL Create(DWORD dwStyle, const RECT &rect, CWnd *pParentWnd, UINT nID);
 
     // For lists without strings (owner-drawn without LBS_HASSTRINGS) the

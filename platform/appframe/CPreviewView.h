@@ -28,6 +28,7 @@ public:
     CPreviewView(CView *pView, std::unique_ptr<CPrintInfo> pInfo);
     ~CPreviewView() override;
 
+    using CWnd::Create; // the base forms stay callable beside this one
     // Shows the preview in the frame in place of the view and begins printing
     // (OnBeginPrinting); FALSE when it cannot, and nothing was made (the caller
     // deletes the object). Once shown, the preview deletes itself with its window.

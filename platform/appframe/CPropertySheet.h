@@ -40,6 +40,7 @@ public:
     CPropertyPage *GetPage(int nPage) const;
     int GetPageIndex(const CPropertyPage *pPage) const;
 
+    using CWnd::Create; // the window-class form stays callable beside this one
     // A modeless sheet (style -1: popup, caption, system menu, visible).
     // DS_SYSMODAL keeps it above the other windows.
     virtual BOOL Create(CWnd *pParentWnd = nullptr, DWORD dwStyle = static_cast<DWORD>(-1), DWORD dwExStyle = 0);

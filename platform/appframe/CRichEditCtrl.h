@@ -53,6 +53,7 @@ struct PARAFORMAT {
 
 class CRichEditCtrl : public CWnd {
 public:
+    using CWnd::Create; // the window-class form stays callable beside this one
     BOOL Create(DWORD dwStyle, const RECT &rect, CWnd *pParentWnd, UINT nID);
 
     void SetSel(long nStartChar, long nEndChar)

@@ -8,6 +8,7 @@ namespace win {
 
 class CStatic : public CWnd {
 public:
+    using CWnd::Create; // the window-class form stays callable beside this one
     BOOL Create(LPCSTR lpszText, DWORD dwStyle, const RECT &rect, CWnd *pParentWnd, UINT nID = 0xFFFF);
 
     // The bitmap an SS_BITMAP control shows (the caller keeps it alive); returns

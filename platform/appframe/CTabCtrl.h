@@ -13,6 +13,7 @@ class CTabCtrl : public CWnd {
 public:
     CTabCtrl() = default;
 
+    using CWnd::Create; // the window-class form stays callable beside this one
     BOOL Create(DWORD dwStyle, const RECT &rect, CWnd *pParentWnd, UINT nID);
 
     LONG InsertItem(int nItem, LPCSTR lpszItem);

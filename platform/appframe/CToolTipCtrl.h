@@ -13,6 +13,7 @@ class CToolTipCtrl : public CWnd {
 public:
     CToolTipCtrl() = default;
 
+    using CWnd::Create; // the window-class form stays callable beside this one
     BOOL Create(CWnd *pParentWnd, DWORD dwStyle = 0);
 
     // A tool of pWnd: the rectangle (client coordinates of pWnd) with id

@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -20,13 +21,21 @@ namespace peersupport {
 // Starts argv[0] with the arguments argv, its standard output on a pipe. With
 // firstLine, the first line the child writes (without its '\n') is read into it
 // before the pipe is closed. The child's process id, or -1 when it could not start.
+// The child is killed when the thread that started it ends, so a peer is started
+// from the test's main thread.
 inline pid_t StartChild(const std::vector<std::string> &argv, std::string *firstLine)
 {
     int out[2];
     if (::pipe(out) != 0)
         return -1;
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // The peer goes when the test process goes, also when it crashes or is
+        // killed and no destructor runs (also when it went before this line).
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
         ::dup2(out[1], 1);
         ::close(out[0]);
         ::close(out[1]);
@@ -47,13 +56,20 @@ inline pid_t StartChild(const std::vector<std::string> &argv, std::string *first
     return pid;
 }
 
-// Ends a child StartChild started (SIGTERM) and reaps it; nothing for pid <= 0.
+// Ends a child StartChild started (SIGTERM, SIGKILL when it is still there after
+// 5 s) and reaps it; nothing for pid <= 0.
 inline void StopChild(pid_t pid)
 {
-    if (pid > 0) {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 500; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) != 0)
+            return;
+        ::usleep(10000);
     }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
 }
 
 // A child process that is ended when it goes.

@@ -46,13 +46,26 @@ def port_free(host, port):
             return False
 
 
+DEMO_PORTS = (6669, 6666, 6668, 9001, 6656)
+
+
+def free_host():
+    """A loopback address of its own, drawn from all of 127.0.0.0/8 so that demos run
+    side by side (other suites, other builds) do not meet, on which none of the
+    demo's fixed ports is taken."""
+    while True:
+        host = '127.%d.%d.%d' % (random.randint(64, 250), random.randint(0, 255), random.randint(1, 254))
+        if all(port_free(host, port) for port in DEMO_PORTS):
+            return host
+
+
 @unittest.skipUnless(BUILD and os.access(os.path.join(BUILD, 'toolpick', 'main', 'toolpick'), os.X_OK),
                      'needs LUMO_DEMO_BUILD with the settings tool built')
 class DemoTest(unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.mkdtemp()
         self.root = os.path.join(self.scratch, 'lumo-demo')
-        self.host = '127.0.0.%d' % random.randint(100, 250)
+        self.host = free_host()
         self.env = dict(os.environ, LUMO_DEMO_ROOT=self.root, LUMO_DEMO_HOST=self.host,
                         LUMO_DEMO_BUILD=BUILD, QT_QPA_PLATFORM='offscreen')
         self.env.pop('LUMO_DEMO_FRESH', None)
@@ -100,7 +113,7 @@ class DemoTest(unittest.TestCase):
         self.assertNotEqual(saved, made)
         with open(os.path.join(self.root, 'CFG', 'SETTING.INI'), 'wb') as f:
             f.write(saved)
-        for port in (6669, 6666, 6668, 9001, 6656):
+        for port in DEMO_PORTS:
             self.assertTrue(port_free(self.host, port), port)  # the servers stopped with the demo
 
         out, err = self.run_until_program()

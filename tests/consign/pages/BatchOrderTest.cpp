@@ -34,8 +34,8 @@ TEST_F(BatchOrderTest, GroupTextsPickTheirGroupOrAreRefused)
         size_t groups;
         const char *text;
         const char *message; // null: chosen
-        size_t group;
-        const char *name;
+        size_t group = 0;
+        const char *name = nullptr;
     } cases[] = {
         {1, "*", nullptr, 0, "1"},      {1, "*1", nullptr, 0, "1"},
         {1, "*7", nullptr, 0, "1"},     {2, "*2", nullptr, 1, "2"},

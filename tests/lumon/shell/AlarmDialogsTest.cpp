@@ -172,8 +172,9 @@ TEST(AlarmLimits, TypedLimitsAreFiniteNumbersAndZeroOrLessUnsets)
     for (const Case &c : cases) {
         float v = 123;
         EXPECT_EQ(ParseAlarmLimit(c.text, v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
+        }
     }
 }
 

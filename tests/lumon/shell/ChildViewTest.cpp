@@ -244,7 +244,12 @@ TEST(ChildViewTest, NextAndPreviousWrapAroundTheBlock)
     EXPECT_EQ(TChildView::PrevStockInBlock(&group, id, MakeStockId(0, 0, 10)), MakeStockId(0, 0, 12));
     EXPECT_EQ(TChildView::PrevStockInBlock(&group, id, MakeStockId(0, 0, 12)), MakeStockId(0, 0, 11));
     EXPECT_EQ(TChildView::NextStockInBlock(&group, id, MakeStockId(0, 0, 99)), MakeStockId(0, 0, 99));
-    EXPECT_EQ(TChildView::NextStockInBlock(&group, id + 7, MakeStockId(0, 0, 10)), MakeStockId(0, 0, 10));
+    // An id of no block (the group also holds the blocks of whatever markets and
+    // block files the tests before this one left behind).
+    int none = id + 1;
+    while (group.FindBlock(none))
+        ++none;
+    EXPECT_EQ(TChildView::NextStockInBlock(&group, none, MakeStockId(0, 0, 10)), MakeStockId(0, 0, 10));
     block->MemberCount = 0;
     EXPECT_EQ(TChildView::PrevStockInBlock(&group, id, MakeStockId(0, 0, 10)), MakeStockId(0, 0, 10));
     EXPECT_EQ(TChildView::NextStockInBlock(nullptr, id, MakeStockId(0, 0, 10)), MakeStockId(0, 0, 10));

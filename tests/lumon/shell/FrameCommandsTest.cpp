@@ -435,9 +435,10 @@ TEST_F(FrameCommandsTest, MenusOpeningFollowTheActiveView)
         view->exRights = 3;
         frame->MenuItem117Click(frame->MenuItem117);
         EXPECT_EQ(bool(frame->N40Menu->Visible), type == VIEW_KLINE) << type;
-        if (type == VIEW_KLINE)
+        if (type == VIEW_KLINE) {
             for (int i = 0; i < 4; ++i)
                 EXPECT_EQ(bool(frame->N40Items[i]->Checked), i == 3);
+        }
         frame->MenuItem143Click(frame->MenuItem143);
         EXPECT_EQ(bool(frame->MenuItem145->Visible), type == VIEW_REPORT) << type;
     }
@@ -452,8 +453,9 @@ TEST_F(FrameCommandsTest, FrameAndPageCommandsPostTheirMessages)
         LPARAM l = 0;
         frame->N14Click(nullptr);
         EXPECT_EQ(Posted(frame->Handle, WM_KEYDOWN, &w), type != VIEW_REPORT) << type;
-        if (type != VIEW_REPORT)
+        if (type != VIEW_REPORT) {
             EXPECT_EQ(w, WPARAM(VK_F6));
+        }
         for (Handler h : {&TMFrame::ToolButton14Click, &TMFrame::F101Click}) {
             Run(h);
             ASSERT_TRUE(Posted(frame->Handle, WM_KEYDOWN, &w));

@@ -143,7 +143,7 @@ TEST_F(FrameCycleTest, CyclicDisplayTakesAPositiveWholeNumberOfSeconds)
     framefixture::FrameTestView *pane = framefixture::AddTestView(framefixture::NewTestPage(frame));
     TMenuItem item(frame);
     auto answer = [&](const char *typed, bool start) {
-        return std::make_unique<testsupport::ModalScript>("循环报价时间设定", [=](HWND h) {
+        return std::make_unique<testsupport::ModalScript>("循环报价时间设定", [=, this](HWND h) {
             auto *dialog = dynamic_cast<TInputNumberDlg *>(testsupport::FormOfWindow(h, {frame}));
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(std::string(AnsiString(dialog->Label1->Caption).c_str()), "请输入秒数:");

@@ -299,10 +299,12 @@ TEST_P(FrameClosingTest, AsksAndRemembersThePage)
     EXPECT_EQ(asked, c.asked);
     EXPECT_EQ(frame->TornDown, c.closes ? 1 : 0);
     EXPECT_EQ(LastPage(), c.lastPage.empty() ? before : Padded(c.lastPage));
-    if (c.page == 1 && c.closes)
+    if (c.page == 1 && c.closes) {
         EXPECT_EQ(LoadPageFile("..\\CFG\\LMPAGE0.PPG", false).Kind, PageFileKind::Version3);
-    if (c.saveAs && *c.saveAs)
+    }
+    if (c.saveAs && *c.saveAs) {
         EXPECT_STREQ(LoadPageFile(c.lastPage.c_str(), false).Name, c.saveAs);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

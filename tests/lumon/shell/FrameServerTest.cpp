@@ -161,8 +161,9 @@ TEST_F(FrameServerTest, KeepAliveRealtimeMessagesAndTheirTickerLineFollowTheTick
         ticks = c.tick;
         EXPECT_TRUE(LoggedCount("data", 1, c.heartbeats)) << "tick " << c.tick;
         EXPECT_TRUE(LoggedCount("data", 204, c.requests)) << "tick " << c.tick;
-        if (c.tick == 300)
+        if (c.tick == 300) {
             ASSERT_TRUE(PumpUntil(App(), [&] { return frame->LastRtMsgId == 1; }, 5000));
+        }
         if (c.tick == 359) {
             // The message line comes at tick 895, not before.
             Tick(894 - 359);

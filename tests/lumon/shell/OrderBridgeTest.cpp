@@ -50,8 +50,9 @@ TEST(OrderBridge, ContractCodesFollowTheLocalDate)
     for (const Case &c : cases) {
         char out[64] = "x";
         EXPECT_EQ(ToExchangeCode(c.code, out), c.contract ? 1 : 0) << c.code;
-        if (c.contract)
+        if (c.contract) {
             EXPECT_STREQ(out, c.contract) << c.code;
+        }
     }
     ClearTestClock();
 }

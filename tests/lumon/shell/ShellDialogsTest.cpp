@@ -194,8 +194,9 @@ TEST_F(ShellDialogsTest, NumberAndBigOrderDialogs)
     for (const Case &c : cases) {
         int v = -1;
         EXPECT_EQ(ParsePositiveWhole(c.text, v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.value);
+        }
     }
     TInputNumberDlg number(host);
     EXPECT_EQ(Text(number.Caption), "任意天技术分析");

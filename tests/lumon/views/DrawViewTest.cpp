@@ -78,8 +78,9 @@ TEST_F(ChartTest, CrossHairStaysInItsRectangleAndLeavesThePictureAsItWas)
         EXPECT_EQ(outside, 0) << c.x << "," << c.y;
         // The lines cross at the point, which they XOR twice: the line beside it shows.
         const int beside = c.x == clip.right ? c.x - 1 : c.x + 1;
-        if (c.drawn)
+        if (c.drawn) {
             EXPECT_NE(GetPixel(dc, beside, c.y), back);
+        }
         // Drawn again it comes off: the picture is byte for byte what it was.
         chart->DrawCrossHair(0, c.x, c.y, true);
         EXPECT_EQ(Picture(chart), before) << c.x << "," << c.y;

@@ -226,8 +226,9 @@ TEST_F(IntradayTest, AnIndexStaysInTheMinuteTrendAndShowsNoDataAsDashes)
     chart->N16Click(nullptr);
     EXPECT_EQ(chart->TickMode, 0);
     for (TDynIndex *pane : chart->Panes)
-        if (pane)
+        if (pane) {
             EXPECT_EQ(pane->TickMode, 0);
+        }
     // Its grid rows stay empty.
     char text[64];
     COLORREF colour;
@@ -287,9 +288,10 @@ TEST_F(IntradayTest, TimeAxisLabelsNeverRunTogether)
         for (size_t i = 0; i < shown.size(); ++i) {
             EXPECT_GT(shown[i].width, 0);
             EXPECT_LE(shown[i].x + shown[i].width, axis.right) << shown[i].text << " past the axis";
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GE(shown[i].x, shown[i - 1].x + shown[i - 1].width + 2)
                     << shown[i - 1].text << " runs into " << shown[i].text;
+            }
         }
     }
     std::vector<std::string> texts;

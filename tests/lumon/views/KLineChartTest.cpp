@@ -324,8 +324,9 @@ TEST_F(KLineTest, KeysZoomScrollAndStepThePeriod)
     Key(chart, VK_UP);
     EXPECT_EQ(chart->ZoomLevel, 17);
     for (int i = 0; i < chart->Attr.ItemCount; ++i)
-        if (chart->Panes[i])
+        if (chart->Panes[i]) {
             EXPECT_FLOAT_EQ(chart->Panes[i]->BarWidth, 5.5f);
+        }
 
     // F8 and Ctrl+F8 step the period, the buttons follow.
     chart->ZoomLevel = 20;
@@ -347,8 +348,9 @@ TEST_F(KLineTest, KeysZoomScrollAndStepThePeriod)
             chart->Panes[i]->FirstVisible = 3;
     Key(chart, VK_LEFT, TShiftState() << ssCtrl);
     for (int i = 0; i < chart->Attr.ItemCount; ++i)
-        if (chart->Panes[i])
+        if (chart->Panes[i]) {
             EXPECT_EQ(chart->Panes[i]->FirstVisible, 0);
+        }
     EXPECT_EQ(price->ForceReload, 0u) << "the compute took the flag";
     k = 'Q';
     chart->FormKeyDown(chart, k, TShiftState() << ssCtrl);

@@ -322,6 +322,20 @@ TEST_F(NewsViewTest, ARichTextArticleIsShownWithItsFormattingAndSavedWithIt)
     EXPECT_EQ(news->RichEdit1->Font->Color, colour);
 }
 
+TEST_F(NewsViewTest, AnArticleIsFoundUnderADataRootLongerThanAWindowsPath)
+{
+    Offline();
+    TMsgForm *news = OpenNews();
+    ASSERT_NE(news, nullptr);
+    const int line = LineWith(news, "QFII");
+    ASSERT_GE(line, 0);
+    LongDataRoot();
+    news->OpenLine(line);
+    ASSERT_TRUE(news->ArticleShown());
+    ASSERT_GE(news->RichEdit1->Lines->Count(), 1);
+    EXPECT_EQ(std::string((*news->RichEdit1->Lines)[0].c_str()), "QFII额度再获批准");
+}
+
 TEST_F(NewsViewTest, AMissingArticleIsAskedForShownOnArrivalAndKeepsItsMark)
 {
     Connect();

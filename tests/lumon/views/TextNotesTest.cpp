@@ -190,6 +190,28 @@ TEST_F(TextNotesTest, TheCompanyTextSavedAsRichTextReadsBackInTheArticleViewerIn
     SavePicture(news, "news_company_text.png");
 }
 
+TEST_F(TextNotesTest, TextAndNoteAreFoundUnderADataRootLongerThanAWindowsPath)
+{
+    Offline();
+    fs::path path;
+    const StockId stock = TextStock(&path);
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << "公司概况\r\n";
+    WriteList(ListFile(0), 1, 0, {Note(1, "N1", "N1.txt")});
+    std::ofstream(NotesFolder() / "N1.txt", std::ios::binary) << "交易提示正文\r\n";
+    LongDataRoot();
+
+    TTextForm *text = OpenText(stock);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(Lines(*text->RichEdit1->Lines), (std::vector<std::string>{"公司概况"}));
+    TZQNote *notes = Open<TZQNote>(VIEW_NOTES);
+    ASSERT_NE(notes, nullptr);
+    notes->NoteList->ItemIndex = 0;
+    notes->NoteListDblClick(notes->NoteList);
+    ASSERT_TRUE(notes->TextShown());
+    EXPECT_EQ(Lines(*notes->RichEdit1->Lines), (std::vector<std::string>{"交易提示正文"}));
+}
+
 TEST_F(TextNotesTest, ShowingAStockTakesOverTheCreatorsBrowseListAndReleasesTheOldOne)
 {
     Offline();

@@ -11,10 +11,14 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "lumon/core/UtilData.h"
 #include "lumon/shell/MVMain.h"
 #include "lumon/shell/ViewFactory.h"
 #include "lumon/views/F10form.h"
@@ -49,6 +53,8 @@ protected:
     }
     void TearDown() override
     {
+        if (!savedDataRoot.empty())
+            std::snprintf(DataRoot, sizeof DataRoot, "%s", savedDataRoot.c_str());
         FrameTest::TearDown();
         win::RecordDialogs(false);
         ClearViewMakers();
@@ -76,6 +82,20 @@ protected:
         ASSERT_EQ(frame->GetConnectionState(), 3);
         QuietFrame();
     }
+    // Points the data root at the installation through a link whose path is
+    // longer than a Windows path (over 400 bytes); tear-down puts the old one back.
+    void LongDataRoot()
+    {
+        std::filesystem::path deep = root.parent_path();
+        for (char c : {'d', 'e', 'f', 'g'})
+            deep /= std::string(100, c);
+        std::filesystem::create_directories(deep);
+        std::filesystem::remove(deep / "lumo");
+        std::filesystem::create_directory_symlink(root, deep / "lumo");
+        savedDataRoot = DataRoot;
+        std::snprintf(DataRoot, sizeof DataRoot, "%s/", (deep / "lumo").c_str());
+        ASSERT_GT(std::strlen(DataRoot), 400u);
+    }
     // Replaces the page's first pane with a view of the attributes and waits
     // until it has been shown once.
     template <typename View>
@@ -85,8 +105,9 @@ protected:
         page->LayoutPage();
         auto *view = dynamic_cast<View *>(pane);
         EXPECT_NE(view, nullptr);
-        if (view)
+        if (view) {
             EXPECT_TRUE(PumpUntil(framefixture::App(), [view] { return view->Drawn != 0; }, 5000));
+        }
         return view;
     }
     template <typename View>
@@ -142,6 +163,7 @@ protected:
 
     peer::DataServer server;
     std::string logPath;
+    std::string savedDataRoot;
     TMultiViewMain *page = nullptr;
 };
 
