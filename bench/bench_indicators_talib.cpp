@@ -17,7 +17,7 @@
 //   talib    TA-Lib's calls on the series as doubles, into the series' own lines;
 //   ratio    talib / compute, the loops alone: 1.0 or more when ours is at
 //            least as fast; ratio_whole talib / whole, the load included;
-//   view_kb  the memory of the series' shared cached bars.
+//   view_kb  the memory of the series' shared cached bars and price columns.
 // TA-Lib's shared library is the one tools/talib/make_goldens.sh leaves in
 // build/talib/ (or LUMO_TALIB names it); without it nothing is registered.
 // bench-deps: lumon_formula
@@ -303,12 +303,18 @@ double Median(std::vector<double> &v)
 }
 
 // The memory held for one series' bars in the day cache, which every
-// indicator on the series reads in place.
+// indicator on the series reads in place: the bar block and the price columns
+// made so far.
 double ViewBytes(const TIndex &index)
 {
     const std::string code = Code(StockIndex(index.Stock));
     const CacheEntry *entry = DayDataCache->GetEntry(DayDataCache->FindEntry(0, code.c_str()));
-    return entry && entry->Bars ? double(EMemSize(entry->Bars)) : 0.0;
+    if (!entry || !entry->Block)
+        return 0.0;
+    double bytes = double(EMemSize(entry->Bars));
+    for (const TBarColumn &column : entry->Block->Columns)
+        bytes += double(column.Values.capacity() * sizeof(float));
+    return bytes;
 }
 
 void BM_VsTaLib(benchmark::State &state, int id, int z)
