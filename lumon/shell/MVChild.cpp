@@ -154,8 +154,11 @@ void TMultiViewChild::SetColors()
 
 void TMultiViewChild::Activate()
 {
-    if (!Active)
+    if (!Active) {
         Page->SetActivePane(this);
+        if (TMFrame *frame = MainFrame())
+            frame->FollowActivePane(this);
+    }
     FrameBusy = 0;
 }
 

@@ -243,6 +243,34 @@ class TerminalTest(EndToEndTest):
         self.assertFalse(chart(lower_period), 'Esc stepped the company text back')
         d.save_png(os.path.join(world.dir, 'stepped-back.png'))
 
+    def test_the_tool_bar_follows_the_active_pane_and_the_line_tool_box_stays_above_the_frame(self):
+        world = self.chat_world()
+        window_manager(self, world)
+        lumon = Terminal(world)
+        lumon.login()
+        d = world.driver
+        x, y, w, h = d.window_rect(lumon.frame)
+        d.click(x + w // 4, y + 200)  # a row of the quote list
+        listed = wait_until(lambda: lumon.bars()[1], message='no tool bar')
+        # The K-line chart clicked: 技术分析 and 画线 join the tool bar.
+        d.click(x + w * 2 // 3, y + h * 3 // 4)
+        charted = wait_until(lambda: (lambda b: b if len(b) >= len(listed) + 2 else None)(lumon.bars()[1]),
+                             message='the tool bar did not take the K-line chart\'s tools')
+        d.save_png(os.path.join(world.dir, 'chart-tools.png'))
+        # 画线 (after 后退 闪电图 K线图 起始页 新闻 背景资料 技术分析) opens the
+        # floating line tool box, which a click into the chart leaves above the frame.
+        left, right, row = charted[7]
+        d.click((left + right) // 2, row)
+        box = d.wait_window('画线', pid=lumon.pid, timeout=TIMEOUT)
+        d.click(x + w * 2 // 3 - 40, y + h * 3 // 4 - 40)
+        d.save_png(os.path.join(world.dir, 'line-tools.png'))
+        ids = [v.id for v in d.windows()]
+        self.assertIn(box.id, ids, 'the line tool box went away')
+        self.assertGreater(ids.index(box.id), ids.index(lumon.frame.id), 'the line tool box went behind the frame')
+        # The quote list clicked again: the chart's tools leave the tool bar.
+        d.click(x + w // 4, y + 200)
+        wait_until(lambda: len(lumon.bars()[1]) == len(listed), message='the chart\'s tools stayed')
+
 
 if __name__ == '__main__':
     unittest.main()
