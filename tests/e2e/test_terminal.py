@@ -271,6 +271,20 @@ class TerminalTest(EndToEndTest):
         d.click(x + w // 4, y + 200)
         wait_until(lambda: len(lumon.bars()[1]) == len(listed), message='the chart\'s tools stayed')
 
+    def test_the_hot_key_help_closes_with_enter(self):
+        world = self.chat_world()
+        window_manager(self, world)
+        lumon = Terminal(world)
+        lumon.login()
+        d = world.driver
+        d.activate(lumon.frame)
+        d.key('space')
+        helper = d.wait_window('热键说明', pid=lumon.pid, timeout=TIMEOUT)
+        d.save_png(os.path.join(world.dir, 'hot-keys.png'))
+        d.activate(helper)
+        d.key('Return')
+        self.assertTrue(d.wait_gone(helper, TIMEOUT), 'Enter left the hot-key help open')
+
 
 if __name__ == '__main__':
     unittest.main()
