@@ -133,6 +133,27 @@ void TMFrame::ShowToolGroup(bool visible, int group)
     }
 }
 
+void TMFrame::FollowActivePane(TMultiViewChild *pane)
+{
+    const bool kline = pane->Attr.ViewType == VIEW_KLINE;
+    ShowToolGroup(kline, 0);
+    ShowToolGroup(pane->Attr.ViewType == VIEW_REPORT, 3);
+    if (LineToolBox) {
+        if (!kline) {
+            ShowToolGroup(false, 1);
+            LineToolBox->Hide();
+        } else if (LineBtn->Down) {
+            // A docked tool box is the tool bar's drawing group.
+            if (N36->Checked)
+                LineToolBox->Hide();
+            else
+                LineToolBox->Show();
+            ShowToolGroup(N36->Checked, 1);
+        }
+    }
+    ShowToolGroup(kline && N37->Checked, 2);
+}
+
 void TMFrame::ToolButton2Click(TObject *)
 {
     TMultiViewChild *active = CurrentPage ? CurrentPage->ActivePane : nullptr;

@@ -277,6 +277,9 @@ public:
     void BuildToolBar();
     // Shows or hides tool group 0 to 4; other numbers do nothing.
     void ShowToolGroup(bool visible, int group);
+    // The tool groups, the K-line menu and the line tool box of the active
+    // pane's view: the chart's tools and periods only while a K-line is active.
+    void FollowActivePane(TMultiViewChild *pane);
     void ToolButton2Click(win::TObject *Sender);
     void ToolButton3Click(win::TObject *Sender);
     void ToolButton5Click(win::TObject *Sender);

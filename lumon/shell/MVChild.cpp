@@ -153,9 +153,35 @@ void TMultiViewChild::SetColors()
 
 void TMultiViewChild::Activate()
 {
-    if (!Active)
+    if (!Active) {
         Page->SetActivePane(this);
+        if (TMFrame *frame = MainFrame())
+            frame->FollowActivePane(this);
+    }
     FrameBusy = 0;
+}
+
+void TMultiViewChild::TakeFocus()
+{
+    if (!HandleAllocated() || !CanFocus())
+        return;
+    // The keyboard is the pane's when one of its windows has it; the pane's own
+    // window counts only for a view that takes its keys there.
+    auto inside = [this] {
+        const HWND focus = win::GetFocus();
+        if (focus == Handle)
+            return bool(OnKeyDown);
+        for (HWND h = focus; h; h = win::GetParent(h))
+            if (h == Handle)
+                return true;
+        return false;
+    };
+    if (inside())
+        return;
+    if (!OnKeyDown)
+        SelectNext(nullptr, true);
+    if (!inside())
+        SetFocus();
 }
 
 void TMultiViewChild::PlaceCmdBox()
@@ -168,7 +194,9 @@ void TMultiViewChild::WndProc(TMessage &Message)
 {
     switch (Message.Msg) {
     case WM_LBUTTONDOWN:
+        // The pane that a click makes active takes the keyboard with it.
         Activate();
+        TakeFocus();
         break;
     case WM_GETDLGCODE:
         // A pane's arrow keys are its view's own (cursor, zoom, rows), not the

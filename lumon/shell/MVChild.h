@@ -90,6 +90,9 @@ public:
 
     // Makes the pane the page's active pane and clears the frame's busy flag.
     void Activate();
+    // Gives the pane the keyboard unless one of its windows has it: a view that
+    // takes its keys itself (a chart) gets it, else its first focusable control.
+    void TakeFocus();
     void FormPaint(win::TObject *Sender);
     void FormResize(win::TObject *Sender);
     void FormClose(win::TObject *Sender, win::TCloseAction &Action);

@@ -645,6 +645,9 @@ TMultiViewChild *TMultiViewMain::ReplaceView(MVCS *node, const VIEW_ATTR *attr, 
     }
     PushHistory(node->History, old->Attr);
     DestroyPane(old);
+    // The new view of the active pane takes the keyboard the old one had.
+    if (pane == ActivePane)
+        pane->TakeFocus();
     return pane;
 }
 

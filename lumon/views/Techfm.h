@@ -46,6 +46,8 @@ public:
     void WndProc(win::TMessage &Message) override;
     int Notify(int code, int a, int b, intptr_t c) override;
     void ReloadView() override;
+    // The frame's period button of the chart's period is pressed.
+    void OnActivate() override { SyncPeriodButton(); }
     void SetColors() override;
     void AddRequestStocks(EArray<STKMS> *list) override;
     void ReloadData() override;

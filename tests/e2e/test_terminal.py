@@ -67,7 +67,8 @@ def window_manager(test, world):
         test.skipTest('openbox is not installed (scripts/setup installs it)')
     wm = subprocess.Popen(['openbox', '--sm-disable'], env=world.env,
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    test.addCleanup(procs.stop, wm)
+    # It ends with the world's servers, after the world's last picture.
+    world.servers.append(type('WindowManager', (), {'stop': lambda self: procs.stop(wm)})())
     wait_until(lambda: d._property(d.root, '_NET_SUPPORTING_WM_CHECK')[0],
                message='the window manager did not start')
 
@@ -199,6 +200,91 @@ class TerminalTest(EndToEndTest):
             d.key(key)
         wait_until(lambda: d.grab(period) != daily, message='F8 did not step the period')
         d.save_png(os.path.join(world.dir, 'kline-weekly.png'))
+    def test_a_view_that_replaces_another_and_a_clicked_pane_take_the_keyboard(self):
+        world = self.chat_world()
+        window_manager(self, world)
+        lumon = Terminal(world)
+        lumon.login()
+        d = world.driver
+        x, y, w, h = d.window_rect(lumon.frame)
+        lower, upper = (x + w * 2 // 3, y + h * 3 // 4), (x + w * 2 // 3, y + h // 4)
+        # The name of a K-line chart's period, right of its time axis, at the
+        # foot of the lower and of the upper pane of the right half.
+        lower_period = (x + w - 237, y + h - 38, 40, 14)
+        upper_period = (x + w - 237, y + h // 2 - 18, 40, 14)
+
+        def chart(period):
+            return len(set(d.grab(period)[2])) > 1
+
+        wait_until(lambda: chart(lower_period), message='no K-line chart in the lower pane')
+        # F11 puts the company text in place of the lower chart; Esc steps back.
+        d.click(*lower)
+        d.key('F11')
+        wait_until(lambda: not chart(lower_period), message='F11 did not show the company text')
+        d.save_png(os.path.join(world.dir, 'company-text.png'))
+        d.key('Escape')
+        wait_until(lambda: chart(lower_period), message='Esc right after F11 did not step back to the chart')
+        # The company text below again, a K-line chart above (F5 on the intraday
+        # chart); the text is clicked into, then the chart above.
+        d.click(*lower)
+        d.key('F11')
+        wait_until(lambda: not chart(lower_period), message='F11 did not show the company text')
+        d.click(*upper)
+        d.key('F5')
+        wait_until(lambda: chart(upper_period), message='F5 did not show a K-line chart above')
+        d.click(*lower)
+        d.click(*upper)
+        d.save_png(os.path.join(world.dir, 'chart-over-text.png'))
+        # Esc hides the chart's quote block that the click showed, and Esc again
+        # steps the clicked pane back (to its intraday chart), not the text.
+        d.key('Escape')
+        d.key('Escape')
+        wait_until(lambda: not chart(upper_period), message='Esc did not reach the clicked chart')
+        self.assertFalse(chart(lower_period), 'Esc stepped the company text back')
+        d.save_png(os.path.join(world.dir, 'stepped-back.png'))
+
+    def test_the_tool_bar_follows_the_active_pane_and_the_line_tool_box_stays_above_the_frame(self):
+        world = self.chat_world()
+        window_manager(self, world)
+        lumon = Terminal(world)
+        lumon.login()
+        d = world.driver
+        x, y, w, h = d.window_rect(lumon.frame)
+        d.click(x + w // 4, y + 200)  # a row of the quote list
+        listed = wait_until(lambda: lumon.bars()[1], message='no tool bar')
+        # The K-line chart clicked: 技术分析 and 画线 join the tool bar.
+        d.click(x + w * 2 // 3, y + h * 3 // 4)
+        charted = wait_until(lambda: (lambda b: b if len(b) >= len(listed) + 2 else None)(lumon.bars()[1]),
+                             message='the tool bar did not take the K-line chart\'s tools')
+        d.save_png(os.path.join(world.dir, 'chart-tools.png'))
+        # 画线 (after 后退 闪电图 K线图 起始页 新闻 背景资料 技术分析) opens the
+        # floating line tool box, which a click into the chart leaves above the frame.
+        left, right, row = charted[7]
+        d.click((left + right) // 2, row)
+        box = d.wait_window('画线', pid=lumon.pid, timeout=TIMEOUT)
+        d.click(x + w * 2 // 3 - 40, y + h * 3 // 4 - 40)
+        d.save_png(os.path.join(world.dir, 'line-tools.png'))
+        ids = [v.id for v in d.windows()]
+        self.assertIn(box.id, ids, 'the line tool box went away')
+        self.assertGreater(ids.index(box.id), ids.index(lumon.frame.id), 'the line tool box went behind the frame')
+        # The quote list clicked again: the chart's tools leave the tool bar.
+        d.click(x + w // 4, y + 200)
+        wait_until(lambda: len(lumon.bars()[1]) == len(listed), message='the chart\'s tools stayed')
+
+    def test_the_hot_key_help_closes_with_enter(self):
+        world = self.chat_world()
+        window_manager(self, world)
+        lumon = Terminal(world)
+        lumon.login()
+        d = world.driver
+        d.activate(lumon.frame)
+        d.key('space')
+        helper = d.wait_window('热键说明', pid=lumon.pid, timeout=TIMEOUT)
+        d.save_png(os.path.join(world.dir, 'hot-keys.png'))
+        d.activate(helper)
+        d.key('Return')
+        self.assertTrue(d.wait_gone(helper, TIMEOUT), 'Enter left the hot-key help open')
+
 
 if __name__ == '__main__':
     unittest.main()
