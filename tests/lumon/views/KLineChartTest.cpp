@@ -12,7 +12,6 @@
 #include "lumon/formula/IndexSupport.h"
 #include "lumon/shell/EditBlock.h"
 #include "lumon/shell/InputNumber.h"
-#include "platform/win/Time.h"
 #include "lumon/shell/SelWrap.h"
 #include "lumon/shell/BrowseList.h"
 #include "platform/forms/TButton.h"
@@ -144,13 +143,7 @@ TEST_F(KLineTest, TitleAndCurrentAxisBoxInThePicture)
 
 TEST_F(KLineTest, QuoteRepaintsOnlyWithTheLastBarInView)
 {
-    // The last bar follows the quote only while the market's trading day is open:
-    // the clock is a Friday morning's in the market's zone (2006-12-08 10:30 +08:00),
-    // whatever day and hour the test runs at.
-    SetTestClock(1165545000000LL, MonotonicNowMs());
-    struct RealClock {
-        ~RealClock() { ClearTestClock(); }
-    } realClock;
+    TradingMorningClock();
     StartQuiet();
     const StockId stock = Stock(0, "600000");
     TTechForm *chart = AddChart(stock);

@@ -18,6 +18,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiTesting.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Time.h"
 #include "tests/lumon/shell/FrameFixture.h"
 #include "tests/lumon/shell/FrameViews.h"
 #include "tests/lumon/views/ChartFixture.h"
@@ -74,6 +75,8 @@ protected:
     void TearDown() override
     {
         FrameTest::TearDown();
+        if (clockPinned)
+            win::ClearTestClock();
         ClearViewMakers();
         ViewHooks = TViewHooks{};
         TTechForm::AskPeriodNumber = DefaultAsk;
@@ -84,6 +87,15 @@ protected:
         ASSERT_EQ(frame->StartAborted, 0);
         Quiet();
     }
+    // Pins the clock to a Friday morning in the market's zone (2006-12-08 10:30
+    // +08:00). The last bar follows the quote only while the market's trading day
+    // is open, so what a chart shows must not depend on the day the test runs.
+    void TradingMorningClock()
+    {
+        win::SetTestClock(1165545000000LL, win::MonotonicNowMs());
+        clockPinned = true;
+    }
+    bool clockPinned = false;
     void Quiet()
     {
         frame->Timer1->Enabled = false;

@@ -36,6 +36,7 @@ protected:
     // A chart of 600000 as the page's active pane, the line tools on, no file.
     TTechForm *OpenChart()
     {
+        TradingMorningClock();
         StartQuiet();
         std::filesystem::remove(File());
         TTechForm *chart = AddChart(Stock(0, "600000"));
