@@ -151,11 +151,17 @@ void TForm::KeepAboveOwner()
     // The form's owner, when it is a window, owns the form's window too: the
     // window manager keeps the form above it (an always-on-top owner included)
     // and raises the two together.
+    // A modal form is kept above an always-on-top owner only: the others are
+    // above their owner by being modal.
     QWindow *owner = nullptr;
     for (TComponent *c = GetOwner(); c && !owner; c = c->GetOwner()) {
         auto *control = dynamic_cast<TWinControl *>(c);
-        if (control && control->HandleAllocated())
-            owner = control->Widget()->window()->windowHandle();
+        if (!control || !control->HandleAllocated())
+            continue;
+        auto *form = dynamic_cast<TForm *>(control->RootForm());
+        if (modal_ && !(form && form->GetFormStyle() == fsStayOnTop))
+            return;
+        owner = control->Widget()->window()->windowHandle();
     }
     QWidget *w = TopWidget();
     if (owner && owner != w->windowHandle()) {
