@@ -481,13 +481,18 @@ bool HostWidget::event(QEvent *e)
     // hand on to the parent widgets would reach the parent windows with this
     // window's coordinates (a click on a button read as a drag of the splitter
     // behind it, which then takes the mouse and the button never sees its
-    // release).
+    // release; a move ending the hover tracking of the list under the pointer).
+    // The form library's controls say themselves which moves they take.
     if (hwnd_) {
         switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
+            e->accept();
+            return true;
         case QEvent::MouseMove:
+            if (ControlOfWindow(hwnd_))
+                break;
             e->accept();
             return true;
         default:
