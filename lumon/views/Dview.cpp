@@ -205,6 +205,16 @@ void TDrawView::BuildMenu()
 
 // ---- look-ups -----------------------------------------------------------------------
 
+void TDrawView::PanelStockChanged()
+{
+    if (!Panel1->Visible)
+        return;
+    Panel1->Invalidate();
+    MsgPage->Invalidate();
+    if (StringGrid1->Visible)
+        StringGrid1->Invalidate();
+}
+
 TDrawView::StockView TDrawView::Look() const
 {
     StockView v;

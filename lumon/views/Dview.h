@@ -62,6 +62,10 @@ public:
     static win::COLORREF ChangeColorIndex(uint32_t value, uint32_t reference);
     // Gives up the browse list (one reference); the view then has none.
     void ReleaseBrowseList();
+    // After the view's stock changed: the quote panel (and the tick list or
+    // broker grid below it) is painted again for the new stock. The panel is
+    // a window of its own, so repainting the chart alone leaves it as it was.
+    void PanelStockChanged();
 
     // ---- form handlers ---------------------------------------------------------------
     void FormResize(win::TObject *Sender);

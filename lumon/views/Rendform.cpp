@@ -333,6 +333,9 @@ int TRendForm::Notify(int code, int a, int b, intptr_t c)
         Attr.BlockId = b;
         LoadStock(false);
         RepaintChart(nullptr, true);
+        // The deals below the panel are the new stock's.
+        LoadTicks();
+        PanelStockChanged();
         if (!PageKeyHeld && MFrame && MFrame->GetFrameWindow())
             PostMessageA(MFrame->GetFrameWindow(), 2626, 0, 0);
         break;
@@ -342,6 +345,8 @@ int TRendForm::Notify(int code, int a, int b, intptr_t c)
             Attr.Stock = NextStockInBlock(Attr.BlockId, own);
             LoadStock(true);
             RepaintChart(this, true);
+            LoadTicks();
+            PanelStockChanged();
         }
         break;
     case 11:

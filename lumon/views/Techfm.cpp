@@ -505,6 +505,7 @@ int TTechForm::Notify(int code, int a, int b, intptr_t c)
         CursorBar = -1;
         ReloadChart(true);
         RepaintChart(this, true);
+        PanelStockChanged();
         if (!PageKeysActive && MFrame && MFrame->GetFrameWindow())
             PostMessageA(MFrame->GetFrameWindow(), WM_SUBSCRIBE_VIEWS, 0, 0);
         return 0;
@@ -517,6 +518,7 @@ int TTechForm::Notify(int code, int a, int b, intptr_t c)
             Attr.Stock = NextStockInBlock(Attr.BlockId, Attr.Stock);
             ReloadChart(true);
             RepaintChart(this, true);
+            PanelStockChanged();
         } else if (b == 2) {
             ReloadAtEnd = 1;
         }

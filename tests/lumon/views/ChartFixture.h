@@ -21,6 +21,8 @@
 #include "lumon/shell/MVMain.h"
 #include "lumon/shell/ViewFactory.h"
 #include "lumon/views/Dview.h"
+#include "platform/forms/TPaintBox.h"
+#include "platform/forms/TPanel.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiTesting.h"
 #include "platform/gdi/TCanvas.h"
@@ -71,6 +73,27 @@ struct DrawnText {
     std::string text;
     COLORREF colour;
 };
+
+// What a chart's quote panel shows on screen once the queued paints are done,
+// pixel by pixel.
+inline std::vector<COLORREF> PanelPicture(TDrawView *chart)
+{
+    framefixture::App().ProcessMessages();
+    HDC dc = GetDC(chart->MsgPage->Handle);
+    std::vector<COLORREF> out;
+    for (int y = 0; y < chart->MsgPage->Height; ++y)
+        for (int x = 0; x < chart->MsgPage->Width; ++x)
+            out.push_back(GetPixel(dc, x, y));
+    ReleaseDC(chart->MsgPage->Handle, dc);
+    return out;
+}
+
+// The same panel painted afresh for the chart's stock as it is now.
+inline std::vector<COLORREF> FreshPanelPicture(TDrawView *chart)
+{
+    chart->MsgPage->Repaint();
+    return PanelPicture(chart);
+}
 
 // The texts of a recording context's calls, each with the text colour then set.
 inline std::vector<DrawnText> DrawnTexts(HDC dc)

@@ -535,6 +535,46 @@ TEST_F(IntradayTest, PageKeysWrapThroughTheBrowseListAndTheKeyUpAsksOnce)
     EXPECT_EQ(StockId(chart->Attr.Stock), shown);
 }
 
+// The quote panel as it shows after a stock change is the panel painted
+// afresh for the chart's stock: a shown stock, a page key, a step through the
+// block.
+TEST_F(IntradayTest, TheQuotePanelFollowsEveryStockChange)
+{
+    StartQuiet();
+    frame->Show();
+    const StockId a = ByCode(0, "600000"), b = ByCode(0, "600036"), c = ByCode(0, "600519");
+    TRendForm *chart = Open(a);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(chart->Panel1->Visible);
+    std::vector<COLORREF> before = PanelPicture(chart);
+    ASSERT_EQ(before, FreshPanelPicture(chart));
+
+    chart->Notify(1, int32_t(b), 0, 0);
+    std::vector<COLORREF> shown = PanelPicture(chart);
+    EXPECT_NE(shown, before);
+    EXPECT_EQ(shown, FreshPanelPicture(chart)) << "a shown stock";
+
+    const StockId stocks[2] = {c, a};
+    chart->ReleaseBrowseList();
+    chart->BrowseList = NewBrowseList(stocks, 2);
+    chart->BrowseIndex = 1;
+    before = PanelPicture(chart);
+    Key(chart, VK_NEXT);
+    ASSERT_EQ(StockId(chart->Attr.Stock), c);
+    shown = PanelPicture(chart);
+    EXPECT_NE(shown, before);
+    EXPECT_EQ(shown, FreshPanelPicture(chart)) << "a page key";
+    WORD up = VK_NEXT;
+    chart->FormKeyUp(chart, up, TShiftState());
+
+    before = PanelPicture(chart);
+    chart->Notify(8, 0, 0, 0);
+    ASSERT_NE(StockId(chart->Attr.Stock), c);
+    shown = PanelPicture(chart);
+    EXPECT_NE(shown, before);
+    EXPECT_EQ(shown, FreshPanelPicture(chart)) << "a step through the block";
+}
+
 // Alt+Z offers the chart's stock to a block through the block chooser: the
 // chosen user block takes it, a cancel adds nothing; without Alt the key is
 // the chart's own.

@@ -933,3 +933,51 @@ TEST_F(KLineTest, FreeDaysAndCrossVarietyThroughTheirDialogs)
 }
 
 } // namespace
+
+namespace {
+
+// The panel as it shows after a stock change is the panel painted afresh for
+// the chart's stock, whichever way the change came: a shown stock, a page key
+// through the browse list, a step through the block.
+TEST_F(KLineTest, TheQuotePanelFollowsEveryStockChange)
+{
+    StartQuiet();
+    frame->Show();
+    const StockId a = Stock(0, "600000"), b = Stock(0, "600036"), c = Stock(0, "600519");
+    TTechForm *chart = AddChart(a);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(chart->Panel1->Visible);
+    ASSERT_TRUE(chart->MsgPage->Visible);
+    using chartfixture::FreshPanelPicture;
+    using chartfixture::PanelPicture;
+    auto fresh = [&] { return FreshPanelPicture(chart); };
+    std::vector<COLORREF> before = PanelPicture(chart);
+    ASSERT_EQ(before, fresh());
+
+    chart->Notify(1, int32_t(b), 0, 0);
+    std::vector<COLORREF> shown = PanelPicture(chart);
+    EXPECT_NE(shown, before);
+    EXPECT_EQ(shown, fresh()) << "a shown stock";
+
+    const StockId list[2] = {c, a};
+    chart->ReleaseBrowseList();
+    chart->BrowseList = NewBrowseList(list, 2);
+    chart->BrowseIndex = 1;
+    before = PanelPicture(chart);
+    Key(chart, VK_NEXT);
+    ASSERT_EQ(StockId(chart->Attr.Stock), c);
+    shown = PanelPicture(chart);
+    EXPECT_NE(shown, before);
+    EXPECT_EQ(shown, fresh()) << "a page key";
+    WORD k = VK_NEXT;
+    chart->FormKeyUp(chart, k, TShiftState());
+
+    before = PanelPicture(chart);
+    chart->Notify(8, 0, 0, 0);
+    ASSERT_NE(StockId(chart->Attr.Stock), c);
+    shown = PanelPicture(chart);
+    EXPECT_NE(shown, before);
+    EXPECT_EQ(shown, fresh()) << "a step through the block";
+}
+
+} // namespace
