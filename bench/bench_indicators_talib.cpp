@@ -17,7 +17,7 @@
 //   talib    TA-Lib's calls on the series as doubles, into the series' own lines;
 //   ratio    talib / compute, the loops alone: 1.0 or more when ours is at
 //            least as fast; ratio_whole talib / whole, the load included;
-//   view_kb  the memory of the series' shared cached bars and price columns.
+//   view_kb  the memory of the series' shared cached bars and their columns.
 // TA-Lib's shared library is the one tools/talib/make_goldens.sh leaves in
 // build/talib/ (or LUMO_TALIB names it); without it nothing is registered.
 // bench-deps: lumon_formula
@@ -303,8 +303,8 @@ double Median(std::vector<double> &v)
 }
 
 // The memory held for one series' bars in the day cache, which every
-// indicator on the series reads in place: the bar block and the price columns
-// made so far.
+// indicator on the series reads in place: the bar block and the price, volume
+// and amount columns made so far.
 double ViewBytes(const TIndex &index)
 {
     const std::string code = Code(StockIndex(index.Stock));

@@ -9,11 +9,13 @@
 
 #include "lumon/core/HistoryRecords.h"
 
-// The price fields a bar block keeps as columns.
-enum TBarField { BarOpen, BarHigh, BarLow, BarClose, BarPriceFields };
+// The fields a bar block keeps as columns: the four prices, then the volume
+// and the amount.
+enum TBarField { BarOpen, BarHigh, BarLow, BarClose, BarVolume, BarAmount, BarColumnFields };
 
-// One price field of a block's first bars in the indicators' number type: each
-// price over the divisor it was scaled by.
+// One field of a block's first bars in the indicators' number type: each price
+// over the divisor it was scaled by, the volume and the amount as they are
+// (their divisor 1).
 struct TBarColumn {
     std::vector<float> Values;
     float Divisor = 0;
@@ -34,7 +36,7 @@ struct TBarBlock {
     // Made by the first indicator that asks and shared by the others on the
     // stock and period (they compute on one thread); dropped when the cache
     // writes the bars.
-    mutable TBarColumn Columns[BarPriceFields];
+    mutable TBarColumn Columns[BarColumnFields];
 };
 
 // One cached stock. The bar block belongs to the entry and outlives its

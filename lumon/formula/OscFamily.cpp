@@ -274,8 +274,12 @@ bool VRSI::Compute()
         // The smoothing writes every bar from n on.
         std::fill(Lines[0], Lines[0] + n, NoValue);
         change[0] = 0;
-        for (int i = 1; i < RecordCount; ++i)
-            change[i] = Records[i].Volume - Records[i - 1].Volume;
+        if (const float *volume = PriceColumn(BarVolume, nullptr))
+            for (int i = 1; i < RecordCount; ++i)
+                change[i] = volume[i] - volume[i - 1];
+        else
+            for (int i = 1; i < RecordCount; ++i)
+                change[i] = Records[i].Volume - Records[i - 1].Volume;
         // Wilder's smoothing of the volume's rises and falls, as RSI's of the close.
         float *line = Lines[0];
         RsiLines<1>(change, RecordCount, &n, &line);

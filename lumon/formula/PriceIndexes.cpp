@@ -1,5 +1,6 @@
 #include "lumon/formula/PriceIndexes.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -165,8 +166,11 @@ bool TFieldColumns::Compute()
     FillLinesNone();
     if (RecordCount == 0 || !Lines[0])
         return false;
-    for (int i = 0; i < RecordCount; ++i)
-        Lines[0][i] = m_Amount ? Records[i].Amount : Records[i].Volume;
+    if (const float *column = PriceColumn(m_Amount ? BarAmount : BarVolume, nullptr))
+        std::copy(column, column + RecordCount, Lines[0]);
+    else
+        for (int i = 0; i < RecordCount; ++i)
+            Lines[0][i] = m_Amount ? Records[i].Amount : Records[i].Volume;
     for (int k = 1; k < LineCount; ++k) {
         int n = p[k - 1];
         if (n <= 0 || !Lines[k])

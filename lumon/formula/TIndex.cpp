@@ -298,6 +298,14 @@ namespace {
 void ScaleField(TBarField field, float *dst, const KLineRecord *records, int count, float divisor)
 {
     switch (field) {
+    case BarVolume:
+        for (int i = 0; i < count; ++i)
+            dst[i] = records[i].Volume;
+        break;
+    case BarAmount:
+        for (int i = 0; i < count; ++i)
+            dst[i] = records[i].Amount;
+        break;
     case BarOpen:
         ScaledSeries<&KLineRecord::Open>(dst, records, count, divisor);
         break;
@@ -317,24 +325,25 @@ void ScaleField(TBarField field, float *dst, const KLineRecord *records, int cou
 
 const float *TIndex::PriceColumn(TBarField field, float *work)
 {
-    if (field < 0 || field >= BarPriceFields)
+    if (field < 0 || field >= BarColumnFields)
         return nullptr;
+    const float divisor = field == BarVolume || field == BarAmount ? 1.0f : PriceDivisor;
     if (RecordsShared() && m_BarView.Block) {
         // The column covers the block from its start: a price scales the same
         // wherever the series begins.
         const TBarBlock &block = *m_BarView.Block;
         const size_t first = size_t(m_BarView.Bars - block.Bars), need = first + size_t(std::max(RecordCount, 0));
         TBarColumn &column = block.Columns[field];
-        if (column.Divisor != PriceDivisor || column.Values.size() < need) {
+        if (column.Divisor != divisor || column.Values.size() < need) {
             column.Values.resize(need);
-            ScaleField(field, column.Values.data(), block.Bars, int(need), PriceDivisor);
-            column.Divisor = PriceDivisor;
+            ScaleField(field, column.Values.data(), block.Bars, int(need), divisor);
+            column.Divisor = divisor;
         }
         return column.Values.data() + first;
     }
     if (!work || !Records)
         return nullptr;
-    ScaleField(field, work, Records, RecordCount, PriceDivisor);
+    ScaleField(field, work, Records, RecordCount, divisor);
     return work;
 }
 

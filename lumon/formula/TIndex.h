@@ -127,10 +127,11 @@ public:
     bool OwnRecords();
     // Whether Records are the pool's bars read in place.
     bool RecordsShared() const { return m_BarView.Bars != nullptr; }
-    // One price field of the records over the price divisor, as ScaledSeries
-    // makes it: the shared column of the cached bars when the records are read
-    // in place (made once for every indicator on the stock), else scaled into
-    // `work` (RecordCount values); null when neither can be had.
+    // One field of the records as an array: a price over the price divisor, as
+    // ScaledSeries makes it, or the volume or the amount as they are. The shared
+    // column of the cached bars when the records are read in place (made once
+    // for every indicator on the stock), else made in `work` (RecordCount
+    // values); null when neither can be had.
     const float *PriceColumn(TBarField field, float *work);
     void GetViewState(float &barWidth, float &gap, int &visibleCount, int &firstVisible) const;
     void SetViewState(float barWidth, float gap, int visibleCount, int firstVisible);

@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -376,8 +378,41 @@ void NotePathRemoved(const std::string &native)
 
 namespace {
 
-// The watched folders: one inotify descriptor, drained without blocking on
-// every count, each event (or a lost one, when the queue overflowed) a change.
+// Set by the signal the system sends when it queues an event on the watch
+// descriptor; cleared just before the descriptor is read.
+std::atomic<bool> watchReadable{true};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// The signal that tells of a queued event. Its handler only marks the
+// descriptor readable, and is installed with SA_RESTART so that no other call
+// sees EINTR where it would not otherwise (sleeps and waits for readiness may,
+// as for any signal). False when the signal is taken by something else.
+bool ReadableSignal(int &signo)
+{
+    static const int taken = [] {
+        const int n = SIGRTMIN + 6;
+        struct sigaction old {};
+        if (n > SIGRTMAX || ::sigaction(n, nullptr, &old) != 0 || old.sa_handler != SIG_DFL ||
+            (old.sa_flags & SA_SIGINFO))
+            return 0;
+        struct sigaction sa {};
+        sa.sa_handler = [](int) { watchReadable.store(true, std::memory_order_release); };
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        return ::sigaction(n, &sa, nullptr) == 0 ? n : 0;
+    }();
+    signo = taken;
+    return taken != 0;
+}
+
+// The watched folders: one inotify descriptor, each event (or a lost one, when
+// the queue overflowed) a change. The system signals the process when it queues
+// an event, before the changing call returns; the signal goes to the main
+// thread where it can take it, so a count on the main thread (where the
+// program's views compute) reads the descriptor only when it has something to
+// read, and sees another program's change at once. Another thread sees the
+// change as soon as the signal has been handled. Without the signal the
+// descriptor is read, without blocking, on every count.
 class FolderWatch {
 public:
     bool Watch(const std::string &native)
@@ -387,6 +422,12 @@ public:
         if (fd_ < 0 && !failed_) {
             fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
             failed_ = fd_ < 0;
+            int signo = 0;
+            // Readable from the start: what a count finds before the signal is
+            // set up is read.
+            signalled_ = fd_ >= 0 && ReadableSignal(signo) && ::fcntl(fd_, F_SETSIG, signo) == 0 &&
+                         ::fcntl(fd_, F_SETOWN, ::getpid()) == 0 &&
+                         ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_ASYNC) == 0;
         }
         if (fd_ < 0)
             return false;
@@ -429,7 +470,11 @@ public:
     {
         if (!active_.load(std::memory_order_acquire))
             return;
+        if (signalled_.load(std::memory_order_acquire) && !watchReadable.load(std::memory_order_acquire))
+            return;
         std::lock_guard<std::mutex> guard(lock_);
+        // Cleared before the read: an event queued after it signals again.
+        watchReadable.store(false, std::memory_order_release);
         ReadEvents();
     }
 
@@ -474,6 +519,7 @@ private:
     int fd_ = -1;
     bool failed_ = false;
     std::atomic<bool> active_{false};
+    std::atomic<bool> signalled_{false};
     std::unordered_map<std::string, Watched> watched_;
 };
 

@@ -76,8 +76,12 @@ void NotePathRemoved(const std::string &native);
 // any process's change inside a watched folder (WatchFolderOf) moves it as soon
 // as the system has queued the change, which it does before the changing call
 // returns. What a caller learnt of a watched file (its contents, or that it does
-// not exist) therefore still holds while the number stays where it was. The
-// call costs one system call while folders are watched, none otherwise.
+// not exist) therefore still holds while the number stays where it was. On the
+// main thread the call makes a system call only when the system has queued a
+// change in a watched folder since the last one (it signals the process when it
+// does); another thread sees another program's change once that signal has
+// been handled. Where the signal cannot be had, every call with folders watched
+// makes one system call.
 uint64_t FileChangeCount();
 void NoteFileChanged();
 // While one of these lives on a thread, FileChangeCount asks the system once

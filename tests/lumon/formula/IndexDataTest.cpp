@@ -179,9 +179,10 @@ TEST(IndexData, ReadersShareTheCachedBarsAndWritersCopyThem)
     EXPECT_EQ(b.index.Records[2].Close, 1020u);
 }
 
-// The prices over the price divisor are one column for every indicator on the
-// stock, made again when the cache rewrites the bars in place; an indicator
-// with bars of its own scales them into the work area it gives.
+// The prices over the price divisor, the volume and the amount as they are, are
+// one column each for every indicator on the stock, made again when the cache
+// rewrites the bars in place; an indicator with bars of its own makes them in
+// the work area it gives.
 TEST(IndexData, PriceColumnsAreSharedAndFollowTheBars)
 {
     IndexFixture f;
@@ -195,6 +196,11 @@ TEST(IndexData, PriceColumnsAreSharedAndFollowTheBars)
         EXPECT_EQ(b.index.PriceColumn(BarClose, nullptr), closes);
         EXPECT_EQ(closes[2], 1020 / 100.0f);
         EXPECT_EQ(a.index.PriceColumn(BarHigh, nullptr)[2], 1040 / 100.0f);
+        const float *volumes = a.index.PriceColumn(BarVolume, nullptr);
+        ASSERT_NE(volumes, nullptr);
+        EXPECT_EQ(b.index.PriceColumn(BarVolume, nullptr), volumes);
+        EXPECT_EQ(volumes[2], 300.0f);
+        EXPECT_EQ(b.index.PriceColumn(BarAmount, nullptr)[1], 2000.0f);
     }
     f.WriteRecords("sh/day/600000.day", std::vector<KLineRecord>{Bar(20061101, 0, 1300), Bar(20061102, 0, 1310),
                                                                  Bar(20061103, 0, 1320)});
@@ -202,6 +208,7 @@ TEST(IndexData, PriceColumnsAreSharedAndFollowTheBars)
     ASSERT_TRUE(a.index.Compute());
     ASSERT_EQ(a.index.Records, bars); // reloaded in place: no one else held the block
     EXPECT_EQ(a.index.PriceColumn(BarClose, nullptr)[2], 1320 / 100.0f);
+    EXPECT_EQ(a.index.PriceColumn(BarVolume, nullptr)[2], 0.0f);
 
     RealQuoteRecord &q = f.Market(0).Quotes[1];
     q.Open = q.High = q.Low = 1011;
@@ -213,6 +220,8 @@ TEST(IndexData, PriceColumnsAreSharedAndFollowTheBars)
     ASSERT_EQ(a.index.PriceColumn(BarClose, work), work);
     EXPECT_EQ(work[a.index.RecordCount - 1], 1050 / 100.0f);
     EXPECT_EQ(work[0], 1300 / 100.0f);
+    ASSERT_EQ(a.index.PriceColumn(BarVolume, work), work);
+    EXPECT_EQ(work[a.index.RecordCount - 1], a.index.Records[a.index.RecordCount - 1].Volume);
 }
 
 TEST(IndexData, MovingAverageGuards)

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/win/File.h"
 #include "platform/win/Handle.h"
@@ -301,6 +302,25 @@ TEST_F(PathMapping, ABatchAsksTheSystemOnce)
     }
     EXPECT_NE(FileChangeCount(), last);
     EXPECT_FALSE(Moves([] {}));
+}
+
+TEST_F(PathMapping, AnotherProcessesChangeMovesTheCountAfterQuietCounts)
+{
+    const fs::path refline = root / "Cfg" / "refline.dat";
+    ASSERT_TRUE(WatchFolderOf(refline.string()));
+    // Counts with nothing changed leave the number where it is...
+    const uint64_t quiet = FileChangeCount();
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(FileChangeCount(), quiet);
+    // ...and another process's write, once that process has returned, moves it
+    // at the next count, each time.
+    for (const char *text : {"a", "bb"}) {
+        const uint64_t before = FileChangeCount();
+        const std::string command = std::string("printf ") + text + " > '" + refline.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_NE(FileChangeCount(), before) << text;
+        EXPECT_FALSE(Moves([] {}));
+    }
 }
 
 TEST_F(PathMapping, WorkingFolderIdFollowsEveryChangeOfFolder)
