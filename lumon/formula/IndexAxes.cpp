@@ -283,8 +283,12 @@ void TIndex::DrawScale(HDC hdc, const RECT *rect)
 
 void TIndex::DrawTimeAxis(HDC hdc, const RECT *rect)
 {
-    if (!rect || !Records || VisibleCount < 1)
+    // The labels are those of the bars shown: none while nothing is computed
+    // (the visible window is then the one of the data before), and never of
+    // records past the ones held.
+    if (!rect || !Records || !Computed || VisibleCount < 1)
         return;
+    const int end = std::min(FirstVisible + VisibleCount, RecordCount);
     int cw = ThemeCharWidth(7);
     SelectedObject font(hdc, CreateThemeFont(7));
     SetTextColor(hdc, ThemeColor(30));
@@ -294,7 +298,7 @@ void TIndex::DrawTimeAxis(HDC hdc, const RECT *rect)
     int seenDay = -1, seenMonth = -1, seenYear = -1;
     int labelMonth = -1, labelYear = -1;
     char text[16];
-    for (int i = FirstVisible; i < FirstVisible + VisibleCount; ++i, x += BarPitch, distance += BarPitch) {
+    for (int i = std::max(FirstVisible, 0); i < end; ++i, x += BarPitch, distance += BarPitch) {
         PackedDateTime t = ShownDate(Records[i].Time);
         int day = PackedDay(t), month = PackedMonth(t), year = PackedYear(t);
         bool due;

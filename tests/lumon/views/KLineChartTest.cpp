@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "lumon/core/Alarm.h"
+#include "lumon/core/PackedDateTime.h"
 #include "lumon/core/UtilData.h"
 #include "lumon/formula/IndexSupport.h"
 #include "lumon/shell/EditBlock.h"
@@ -978,6 +982,59 @@ TEST_F(KLineTest, TheQuotePanelFollowsEveryStockChange)
     shown = PanelPicture(chart);
     EXPECT_NE(shown, before);
     EXPECT_EQ(shown, fresh()) << "a step through the block";
+}
+
+} // namespace
+
+namespace {
+
+// The date-axis labels the chart draws, left to right.
+std::vector<std::string> DateLabels(TTechForm *chart)
+{
+    std::vector<std::string> out;
+    for (const chartfixture::DrawnText &t : PaintedTexts(chart))
+        if (t.y >= chart->DateAxisRect.top && t.x < chart->DateAxisRect.right)
+            out.push_back(t.text);
+    return out;
+}
+
+// A stock without a day file of its own: the chart shows what there is of it
+// and its date axis is that of the bars shown, nothing of the stock before.
+TEST_F(KLineTest, AStockWithoutHistoryShowsItsOwnDates)
+{
+    StartQuiet();
+    const StockId a = Stock(0, "600000"), b = Stock(0, "600036");
+    for (const auto &e : std::filesystem::directory_iterator(root / "data" / "sh" / "day")) {
+        std::string name = e.path().filename().string();
+        for (char &ch : name)
+            ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        if (name == "600036.day")
+            std::filesystem::remove(e.path());
+    }
+    TTechForm *chart = AddChart(a);
+    ASSERT_NE(chart, nullptr);
+    const std::vector<std::string> before = DateLabels(chart);
+    ASSERT_FALSE(before.empty());
+    chart->Notify(1, int32_t(b), 0, 0);
+    framefixture::App().ProcessMessages();
+    TIndex *price = Price(chart);
+    ASSERT_EQ(price->Stock, b);
+    // Nothing of the stock before: only the labels of the bars shown.
+    const std::vector<std::string> after = DateLabels(chart);
+    EXPECT_NE(after, before);
+    if (price->RecordCount == 0)
+        EXPECT_TRUE(after.empty());
+    // A quote of the day makes its bar: the axis shows that bar's date.
+    RealQuoteRecord &q = MarketTable.Markets[0]->Quotes[StockIndex(b)];
+    q.Volume += 100000;
+    q.Last = q.Last ? q.Last : 1000;
+    q.High = std::max(q.High, q.Last);
+    chart->Notify(0, int32_t(b), 0, 0x81);
+    ASSERT_EQ(price->RecordCount, 1);
+    ASSERT_EQ(price->VisibleCount, 1);
+    char month[16];
+    std::snprintf(month, sizeof month, "%04d%02d", PackedYear(price->Records[0].Time), PackedMonth(price->Records[0].Time));
+    EXPECT_EQ(DateLabels(chart), std::vector<std::string>{month});
 }
 
 } // namespace
