@@ -2,7 +2,7 @@
 """Installation maker: builds a complete, deterministic installation tree for the
 tests, the demo and the benchmarks.
 
-    mkinstall.py ROOT [--seed N] [--large] [--today YYYYMMDD] [--now HHMM]
+    mkinstall.py ROOT [--seed N] [--large] [--today YYYYMMDD] [--now HHMM] [--full-history]
                       [--data-server HOST:BALANCE:DATA:REALTIME] [--chat-server HOST:PORT]
                       [--gateway HOST:PORT] [--demo] [--no-registry] [--describe FILE]
 
@@ -27,9 +27,10 @@ real-time 6668, chat 6656) and the gateway on 9001.
 in server.ini, trader 8001 remembered as consign.ini's login name, the tool bar's buy
 and sell buttons shown (SETTING.INI Directbysell), and a third market,
 a futures market whose codes are the order bridge's 6-digit product codes
-(demomarket.py; the gateway's --demo lists their contracts), and the history of every
-stock and contract of every market, the futures market's ending on the previous closes
-the gateway knows.
+(demomarket.py; the gateway's --demo lists their contracts).
+--full-history gives every stock and contract of every market its history (scripts/demo
+asks for it), not only the few the tests know; the demo futures market's histories end
+on the previous closes the gateway knows.
 --describe writes a JSON account of everything written (names as UTF-8), so that
 other tests can check what the programs read against what was written.
 
@@ -1524,7 +1525,7 @@ def check_today(today, now):
 
 def build_model(seed=1, large=False, today=TRADING_DATE, now=CLOCK_TIME,
                 data_server=DATA_SERVER, chat_server=CHAT_SERVER, gateway=GATEWAY,
-                demo=False):
+                demo=False, full_history=False):
     """Every value of the installation, decided from the seed, the trading date,
     the markets' clock time and the servers' addresses."""
     check_today(today, now)
@@ -1559,7 +1560,7 @@ def build_model(seed=1, large=False, today=TRADING_DATE, now=CLOCK_TIME,
     model = Installation(seed, large, today, markets, groups, user, list(BROKERS),
                          _time_zones(markets), _themes(), _settings(chat_server, markets, demo), now, days)
     if not large:
-        model.histories = _histories(seed, markets, days, today, now, every=demo)
+        model.histories = _histories(seed, markets, days, today, now, every=full_history)
     model.news = _news(days, today, now)
     model.pending_alarms, model.triggered_alarms = _alarms(markets, days)
     model.reflines = _reflines()
@@ -2447,10 +2448,11 @@ def describe(model, root, files, registry_path):
 
 def make_installation(root, seed=1, large=False, registry=True, describe_to=None,
                       today=TRADING_DATE, now=CLOCK_TIME, data_server=DATA_SERVER,
-                      chat_server=CHAT_SERVER, gateway=GATEWAY, demo=False):
+                      chat_server=CHAT_SERVER, gateway=GATEWAY, demo=False, full_history=False):
     """Makes the installation tree at `root` and, when asked, the registry entry and
     the description file. Returns the description."""
-    model = build_model(seed, large, today, now, data_server, chat_server, gateway, demo)
+    model = build_model(seed, large, today, now, data_server, chat_server, gateway, demo,
+                        full_history)
     root = os.path.abspath(root)
     cfg = os.path.join(root, 'CFG')
     data = os.path.join(root, 'data')
@@ -2509,6 +2511,9 @@ def main(argv=None):
     parser.add_argument('--demo', action='store_true',
                         help='remember the demo accounts and add the futures market whose '
                         'contracts the gateway\'s --demo lists')
+    parser.add_argument('--full-history', action='store_true',
+                        help='the history of every stock and contract, not of a few (the '
+                        'demo\'s market, as a trader finds it)')
     parser.add_argument('--describe', metavar='FILE',
                         help='write a JSON description of what was written')
     args = parser.parse_args(argv)
@@ -2519,7 +2524,8 @@ def main(argv=None):
         make_installation(args.root, seed=args.seed, large=args.large,
                           registry=not args.no_registry, describe_to=args.describe,
                           today=args.today, now=args.now, data_server=servers[0],
-                          chat_server=servers[1], gateway=servers[2], demo=args.demo)
+                          chat_server=servers[1], gateway=servers[2], demo=args.demo,
+                          full_history=args.full_history)
     except (OSError, ValueError, UnicodeError) as e:
         print('mkinstall: %s' % e, file=sys.stderr)
         return 1
