@@ -77,8 +77,14 @@ class ProgramsTest(EndToEndTest):
         wait_until(lambda: d.ink_lines((x + 8, y + 44, w // 2, 24), dark=200), message='no conversation chosen')
         d.click_in(chat, w // 3, -60)
         d.type_text('hello')
-        # 发送(S), at the input pane's bottom right corner.
-        d.click_in(chat, -207, -17)
+        # 发送(S) stands at the input pane's bottom right, under the right end of its
+        # white text box: that end is read off the screen, wherever the splitter
+        # between the panes put it.
+        width, _, rgb = d.grab((x, y + h - 60, w, 1))
+        right = w // 3
+        while right + 1 < width and min(rgb[3 * (right + 1):3 * (right + 2)]) > 240:
+            right += 1
+        d.click(x + right - 25, y + h - 17)
         sent = world.chat.log.wait_for(lambda e: e.get('dir') == 'in' and e.get('name') == 'message',
                                        what='the message sent with the button')[0]
         self.assertEqual(sent['fields']['text'], 'hello')
