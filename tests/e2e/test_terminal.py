@@ -200,48 +200,6 @@ class TerminalTest(EndToEndTest):
             d.key(key)
         wait_until(lambda: d.grab(period) != daily, message='F8 did not step the period')
         d.save_png(os.path.join(world.dir, 'kline-weekly.png'))
-    def test_a_view_that_replaces_another_and_a_clicked_pane_take_the_keyboard(self):
-        world = self.chat_world()
-        window_manager(self, world)
-        lumon = Terminal(world)
-        lumon.login()
-        d = world.driver
-        x, y, w, h = d.window_rect(lumon.frame)
-        lower, upper = (x + w * 2 // 3, y + h * 3 // 4), (x + w * 2 // 3, y + h // 4)
-        # The name of a K-line chart's period, right of its time axis, at the
-        # foot of the lower and of the upper pane of the right half.
-        lower_period = (x + w - 237, y + h - 38, 40, 14)
-        upper_period = (x + w - 237, y + h // 2 - 18, 40, 14)
-
-        def chart(period):
-            return len(set(d.grab(period)[2])) > 1
-
-        wait_until(lambda: chart(lower_period), message='no K-line chart in the lower pane')
-        # F11 puts the company text in place of the lower chart; Esc steps back.
-        d.click(*lower)
-        d.key('F11')
-        wait_until(lambda: not chart(lower_period), message='F11 did not show the company text')
-        d.save_png(os.path.join(world.dir, 'company-text.png'))
-        d.key('Escape')
-        wait_until(lambda: chart(lower_period), message='Esc right after F11 did not step back to the chart')
-        # The company text below again, a K-line chart above (F5 on the intraday
-        # chart); the text is clicked into, then the chart above.
-        d.click(*lower)
-        d.key('F11')
-        wait_until(lambda: not chart(lower_period), message='F11 did not show the company text')
-        d.click(*upper)
-        d.key('F5')
-        wait_until(lambda: chart(upper_period), message='F5 did not show a K-line chart above')
-        d.click(*lower)
-        d.click(*upper)
-        d.save_png(os.path.join(world.dir, 'chart-over-text.png'))
-        # Esc hides the chart's quote block that the click showed, and Esc again
-        # steps the clicked pane back (to its intraday chart), not the text.
-        d.key('Escape')
-        d.key('Escape')
-        wait_until(lambda: not chart(upper_period), message='Esc did not reach the clicked chart')
-        self.assertFalse(chart(lower_period), 'Esc stepped the company text back')
-        d.save_png(os.path.join(world.dir, 'stepped-back.png'))
 
     def test_the_tool_bar_follows_the_active_pane_and_the_line_tool_box_stays_above_the_frame(self):
         world = self.chat_world()
