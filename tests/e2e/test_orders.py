@@ -82,7 +82,9 @@ class OrdersTest(EndToEndTest):
         world, lumon = self.order_world()
         d = world.driver
         first, _, window = self.start_order_client(world, lumon)
-        self.assertEqual(int(world.registry_value(SHEET_KEY, 'hMainWnd')), world.handle_of(first, window.caption))
+        # The sheet's title gains the gateway's address once the gateway has answered.
+        self.assertEqual(int(world.registry_value(SHEET_KEY, 'hMainWnd')),
+                         world.handle_of(first, window.caption, prefix=True))
 
         # Killed, the first copy leaves its window's handle behind in the registry.
         # A new copy is started; while it is logging in, another 买进 finds that

@@ -308,11 +308,12 @@ class World:
                 continue
         return entries
 
-    def handle_of(self, pid, title):
-        """The layer's handle of the top-level window `title` of process `pid`."""
+    def handle_of(self, pid, title, prefix=False):
+        """The layer's handle of the top-level window `title` of process `pid` (with
+        `prefix`, of a title that starts with it: one the program goes on adding to)."""
         def find():
             for handle, (owner, _, caption) in self.window_entries().items():
-                if owner == pid and caption == title:
+                if owner == pid and (caption.startswith(title) if prefix else caption == title):
                     return handle
             return None
         return wait_until(find, message='no window %r of process %d in the runtime folder' % (title, pid))
