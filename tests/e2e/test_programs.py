@@ -63,7 +63,9 @@ class ProgramsTest(EndToEndTest):
                    message='the transcript does not show the message and the answer')
         d.save_png(os.path.join(world.dir, 'chat.png'), chat)
 
-    def test_the_send_button_sends_what_was_typed(self):
+    def chat_with_users(self):
+        """A logged-in terminal's chat window, shown by 支持 and active, once its
+        online list shows users: the world, the driver and the window."""
         world, lumon = self.logged_in()
         self.chatdesk_of(world, lumon)
         world.chat.log.wait_for(is_chat_login, what='the chat login')
@@ -73,6 +75,11 @@ class ProgramsTest(EndToEndTest):
         d.activate(chat)
         x, y, w, h = chat.rect
         wait_until(lambda: d.ink_lines((x + w - 170, y + 90, 150, 100)), message='the online list stays empty')
+        return world, d, chat
+
+    def test_the_send_button_sends_what_was_typed(self):
+        world, d, chat = self.chat_with_users()
+        x, y, w, h = chat.rect
         d.click_in(chat, -150, 105)
         wait_until(lambda: d.ink_lines((x + 8, y + 44, w // 2, 24), dark=200), message='no conversation chosen')
         d.click_in(chat, w // 3, -60)
@@ -91,15 +98,8 @@ class ProgramsTest(EndToEndTest):
         d.save_png(os.path.join(world.dir, 'sent-with-the-button.png'), chat)
 
     def test_resting_the_pointer_on_a_user_shows_his_hint(self):
-        world, lumon = self.logged_in()
-        self.chatdesk_of(world, lumon)
-        world.chat.log.wait_for(is_chat_login, what='the chat login')
-        d = world.driver
-        lumon.online_support()
-        chat = d.wait_window(CHAT_CAPTION + ' - demo', timeout=TIMEOUT)
-        d.activate(chat)
+        world, d, chat = self.chat_with_users()
         x, y, w, h = chat.rect
-        wait_until(lambda: d.ink_lines((x + w - 170, y + 90, 150, 100)), message='the online list stays empty')
         shown = lambda: d.windows() + d.popups()  # noqa: E731
         before = {p.id for p in shown()}
         # Onto the first user of the online list, then still.
