@@ -89,6 +89,15 @@ class TerminalTest(EndToEndTest):
         left, right = d.ink_clusters((x, top, w, bottom - top))[0]
         return (left + right) // 2, (top + bottom) // 2
 
+    def logged_in_on_a_desktop(self):
+        """A world with a window manager and the terminal logged in: the world, the
+        terminal and the driver."""
+        world = self.chat_world()
+        window_manager(self, world)
+        lumon = Terminal(world)
+        lumon.login()
+        return world, lumon, world.driver
+
     def test_an_alarm_limit_is_typed_into_the_alarm_editor_and_the_wizard_stays_shut(self):
         world, lumon = self.logged_in()
         d = world.driver
@@ -126,11 +135,7 @@ class TerminalTest(EndToEndTest):
         self.assertIn(struct.unpack('<f', struct.pack('<f', 26.08))[0], uppers)
 
     def test_the_stock_chooser_of_the_alarm_list_opens_above_it(self):
-        world = self.chat_world()
-        window_manager(self, world)
-        lumon = Terminal(world)
-        lumon.login()
-        d = world.driver
+        world, lumon, d = self.logged_in_on_a_desktop()
         listing = self.alarm_list(lumon)
         d.activate(listing)
         d.click(*self.add_button(d, listing))
@@ -145,11 +150,7 @@ class TerminalTest(EndToEndTest):
         self.assertTrue(d.wait_gone(chooser, TIMEOUT), 'the stock chooser stayed')
 
     def test_a_firing_alarm_shows_on_top_and_leaves_the_keyboard_to_the_order_client(self):
-        world = self.chat_world()
-        window_manager(self, world)
-        lumon = Terminal(world)
-        lumon.login()
-        d = world.driver
+        world, lumon, d = self.logged_in_on_a_desktop()
         consign = world.start('consign')
         dialog = d.wait_window(demorun.CONSIGN_LOGIN, pid=consign.pid, timeout=TIMEOUT)
         # The user clicks into the password box (the window manager gives consign
@@ -176,11 +177,7 @@ class TerminalTest(EndToEndTest):
         self.assertIsNone(d.find_window(WIZARD, pid=lumon.pid), 'the password went to lumon\'s wizard')
 
     def test_the_k_line_chart_takes_its_keys_after_a_click(self):
-        world = self.chat_world()
-        window_manager(self, world)
-        lumon = Terminal(world)
-        lumon.login()
-        d = world.driver
+        world, lumon, d = self.logged_in_on_a_desktop()
         x, y, w, h = d.window_rect(lumon.frame)
         # The default page's K-line chart fills the lower right; its period is
         # named in the corner right of its time axis.
@@ -202,11 +199,7 @@ class TerminalTest(EndToEndTest):
         d.save_png(os.path.join(world.dir, 'kline-weekly.png'))
 
     def test_the_tool_bar_follows_the_active_pane_and_the_line_tool_box_stays_above_the_frame(self):
-        world = self.chat_world()
-        window_manager(self, world)
-        lumon = Terminal(world)
-        lumon.login()
-        d = world.driver
+        world, lumon, d = self.logged_in_on_a_desktop()
         x, y, w, h = d.window_rect(lumon.frame)
         d.click(x + w // 4, y + 200)  # a row of the quote list
         listed = wait_until(lambda: lumon.bars()[1], message='no tool bar')
@@ -230,11 +223,7 @@ class TerminalTest(EndToEndTest):
         wait_until(lambda: len(lumon.bars()[1]) == len(listed), message='the chart\'s tools stayed')
 
     def test_the_hot_key_help_closes_with_enter(self):
-        world = self.chat_world()
-        window_manager(self, world)
-        lumon = Terminal(world)
-        lumon.login()
-        d = world.driver
+        world, lumon, d = self.logged_in_on_a_desktop()
         d.activate(lumon.frame)
         d.key('space')
         helper = d.wait_window('热键说明', pid=lumon.pid, timeout=TIMEOUT)
