@@ -639,8 +639,9 @@ TEST_F(ChatWindowTest, UserListsAndTheirItemsKeepToTheirPlaces)
     const auto [left, right] = ink();
     EXPECT_GE(left, 31);
     EXPECT_LE(right, width - 4);
-    if (wanted <= width - 34)
+    if (wanted <= width - 34) {
         EXPECT_GE(right, 31 + wanted - 8) << "the whole text shows";
+    }
 
     // A narrow pane: the text is cut within the item's text area.
     CSideSplitter &outer = window->OuterSplitter();

@@ -1022,8 +1022,9 @@ TEST_F(KLineTest, AStockWithoutHistoryShowsItsOwnDates)
     // Nothing of the stock before: only the labels of the bars shown.
     const std::vector<std::string> after = DateLabels(chart);
     EXPECT_NE(after, before);
-    if (price->RecordCount == 0)
+    if (price->RecordCount == 0) {
         EXPECT_TRUE(after.empty());
+    }
     // A quote of the day makes its bar: the axis shows that bar's date.
     RealQuoteRecord &q = MarketTable.Markets[0]->Quotes[StockIndex(b)];
     q.Volume += 100000;

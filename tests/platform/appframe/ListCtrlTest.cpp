@@ -353,8 +353,9 @@ TEST(ListCtrlTest, OneRowKeepsTheFocusThroughEveryChange)
         EXPECT_TRUE(rows(LVIS_FOCUSED).empty());
         list.SetItemState(1, both, both);
         EXPECT_EQ(rows(LVIS_FOCUSED), std::vector<std::string>{"4"});
-        if (single)
+        if (single) {
             EXPECT_EQ(rows(LVIS_SELECTED), std::vector<std::string>{"4"});
+        }
         list.SetItemState(-1, 0, LVIS_SELECTED);
         EXPECT_TRUE(rows(LVIS_SELECTED).empty());
         list.SetItemState(-1, LVIS_FOCUSED, LVIS_FOCUSED);
