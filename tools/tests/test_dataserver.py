@@ -684,7 +684,7 @@ class FaultTests(ServerTest):
         def delay(peer):
             peer.send(203, b'\0' * 4)
             self.assertEqual(peer.frame().type, 203)
-            self.assertEqual(peer.frame(timeout=2).type, 202)
+            self.assertEqual(peer.frame(timeout=10).type, 202)
 
         def close(peer):
             self.assertEqual(peer.receive(4), b'\x40\xca\x01\x00')

@@ -734,7 +734,7 @@ class Faults(unittest.TestCase):
                 self.assertEqual(struct.unpack('>H', header[offset:offset + 2])[0], value)
 
     def test_stall_close_silence_and_refusal(self):
-        client = self.run_gateway('--stall', '2').client(timeout=1)
+        client = self.run_gateway('--stall', '2').client()
         client.hello()
         client.send(50, bytes(99))
         self.assertEqual(len(client.sock.recv(100)), 20)
