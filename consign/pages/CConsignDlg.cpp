@@ -34,6 +34,9 @@ using namespace win;
 namespace {
 
 constexpr UINT StatusButtonId = 137;
+// The status button's own text, shown at its creation and whenever no hint
+// stands in it, so that the button never stands blank.
+constexpr const char StatusButtonText[] = "状态:";
 constexpr UINT TrayMessage = WM_USER + 1;
 constexpr UINT TrayIconId = 201;
 constexpr UINT IdleUpdateMessage = 0x0363;
@@ -134,7 +137,7 @@ BOOL CConsignDlg::OnInitDialog()
     CRect tabRect;
     GetTabControl()->GetWindowRect(&tabRect);
     ScreenToClient(&tabRect);
-    m_StatusButton.Create("状态:", WS_CHILD | WS_VISIBLE | BS_LEFT | BS_PUSHBUTTON,
+    m_StatusButton.Create(StatusButtonText, WS_CHILD | WS_VISIBLE | BS_LEFT | BS_PUSHBUTTON,
                           CRect(okRect.left - 140, okRect.top - 2, tabRect.right, okRect.bottom + 2), this,
                           StatusButtonId);
     m_StatusButton.SetFont(&statusFont_);
@@ -946,8 +949,10 @@ void CConsignDlg::ShowExchangeState(LPCSTR text) { PopUpExchangeState(m_OtherPag
 
 void CConsignDlg::ShowStatusText(LPCSTR text)
 {
+    // A cleared hint (a contract confirmed, the price field entered) gives the
+    // button its own text back.
     if (m_StatusButton.m_hWnd)
-        m_StatusButton.SetWindowText(text);
+        m_StatusButton.SetWindowText(text && text[0] ? text : StatusButtonText);
 }
 
 void CConsignDlg::ShowMessageLine(LPCSTR text) { ShowStatusText(text); }

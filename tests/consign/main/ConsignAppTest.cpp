@@ -506,6 +506,35 @@ TEST_F(ConsignAppTest, StartedByTheTerminalItAnnouncesAndTakesHandOvers)
     DestroyWindow(terminal);
 }
 
+// Started by the terminal's 买进, a customer's sheet confirms the handed-over
+// contract while it opens; the status button still reads "状态:" then, and
+// whenever a page clears its hint, rather than standing blank.
+TEST_F(ConsignAppTest, TheStatusButtonIsNeverBlank)
+{
+    WriteSettings(1, 1);
+    ASSERT_TRUE(Start("|1001|||cu2512||0|||62310||0|0|4025|4026|", "10000003", "333333"))
+        << ::testing::PrintToString(BoxTexts());
+    COrderPage &page = Sheet().m_OrderPage;
+    // The contract was known when it was filled in: its quote was asked for.
+    ASSERT_TRUE(PumpUntil([&] { return Logged("\"code\": 76,") >= 1; }));
+    Pump(200);
+    EXPECT_EQ(Status(), "状态:");
+    const QImage image = WindowWidget(Sheet().m_StatusButton.m_hWnd)->grab().toImage();
+    int ink = 0;
+    for (int y = 4; y < image.height() - 4; ++y)
+        for (int x = 4; x < image.width() / 4; ++x)
+            ink += qGray(image.pixel(x, y)) < 96;
+    EXPECT_GT(ink, 20) << "the text is drawn";
+    // The price field, focused, clears the hint the contract field gave.
+    auto focused = [&](int id) {
+        page.SendMessage(WM_COMMAND, static_cast<WPARAM>(MAKELONG(id, EN_SETFOCUS)),
+                         static_cast<LPARAM>(page.GetDlgItem(id)->m_hWnd));
+        return Status();
+    };
+    EXPECT_EQ(focused(1012), "输入 铜:0   豆粕:1   ");
+    EXPECT_EQ(focused(1005), "状态:");
+}
+
 // Enter in the order page's customer field completes the customer from the
 // list by its numeric value when the text is no exact number of the list.
 TEST_F(ConsignAppTest, EnterLooksTheCustomerUp)
