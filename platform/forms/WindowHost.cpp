@@ -764,6 +764,24 @@ bool TranslateQtInput(HWND hwnd, QWidget *widget, QEvent *e)
         lastStamp = stamp;
     }
     switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel: {
+        // What was posted before this input is handled first; it may have
+        // destroyed the window the input was for, which then takes nothing.
+        QPointer<QWidget> alive = widget;
+        DeliverPostedBeforeInput();
+        if (!alive || !IsWindow(hwnd))
+            return true;
+        break;
+    }
+    default:
+        break;
+    }
+    switch (e->type()) {
     case QEvent::Enter:
         if (HoverHook())
             HoverHook()(hwnd);

@@ -77,6 +77,19 @@ public:
         return true;
     }
 
+    // Handles the sent calls, then the messages that were posted before this
+    // moment (at most as many as wait now, so that a handler that posts again
+    // cannot hold the input back for ever).
+    void DeliverBeforeInput()
+    {
+        queue_->ServeSent();
+        if (getMessageLevel_ >= 0 && getMessageLevel_ == QThread::currentThread()->loopLevel())
+            return;
+        MSG msg;
+        for (size_t n = queue_->PostedCount(); n > 0 && queue_->TakeBeforeInput(msg); --n)
+            Deliver(msg);
+    }
+
     // The loop level at which a GetMessageA call waits (-1: none).
     int getMessageLevel_ = -1;
 
@@ -164,6 +177,12 @@ void AttachEventLoopHost(const std::shared_ptr<ThreadQueue> &queue)
         guiPump = nullptr;
         SetGuiQueue(nullptr);
     });
+}
+
+void DeliverPostedBeforeInput()
+{
+    if (guiPump && OnEventLoopThread())
+        guiPump->DeliverBeforeInput();
 }
 
 int RunMainLoop()

@@ -95,6 +95,25 @@ bool ThreadQueue::Submit(const std::shared_ptr<SentItem> &item)
     return true;
 }
 
+bool ThreadQueue::TakeBeforeInput(MSG &msg)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    for (auto it = posted_.begin(); it != posted_.end(); ++it) {
+        if (it->message == WM_TIMER || it->message == WM_QUIT)
+            continue;
+        msg = *it;
+        posted_.erase(it);
+        return true;
+    }
+    return false;
+}
+
+size_t ThreadQueue::PostedCount()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return posted_.size();
+}
+
 bool ThreadQueue::HasSent()
 {
     std::lock_guard<std::mutex> guard(lock);

@@ -69,6 +69,11 @@ public:
     // The next message for `hwnd` (0: any) within [min, max] (0, 0: any), due
     // timers included; WM_QUIT matches every filter.
     bool Take(MSG &msg, HWND hwnd, UINT min, UINT max, bool remove);
+    // Takes the oldest posted message that goes before input: any but the
+    // timers' WM_TIMER and WM_QUIT, which wait until no input is left.
+    bool TakeBeforeInput(MSG &msg);
+    // How many posted messages wait.
+    size_t PostedCount();
     bool HasSent();
     // Milliseconds until the next timer is due (-1: no timer).
     int64_t MsUntilNextTimer();
@@ -143,5 +148,12 @@ int RunMainLoop();
 // Called by the event-loop side when the calling thread's queue is first made:
 // gives it a host when the thread runs the application's event loop.
 void AttachEventLoopHost(const std::shared_ptr<ThreadQueue> &queue);
+
+// Called by the input side on the GUI thread before it hands on a key or a mouse
+// button: the sent calls and the messages posted before the input are handled
+// first, as a Windows message loop retrieves posted messages before input (a
+// character a handler posts to a dialog it then opens precedes the keys the user
+// typed after it, however fast they came).
+void DeliverPostedBeforeInput();
 
 } // namespace win

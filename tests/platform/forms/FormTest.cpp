@@ -345,6 +345,22 @@ TEST_F(FormTest, AKeyHandedOnAfterANestedLoopReachesTheHookOnce)
     EXPECT_EQ(sixes, 1);
 }
 
+// A character posted to the edit goes in before the keys typed after it, however
+// fast they came, as a message loop takes posted messages before input (a code's
+// first character, handed by a key handler to the dialog it opens, stays first).
+TEST_F(FormTest, APostedCharacterGoesBeforeTheKeysTypedAfterIt)
+{
+    form->Edit->Text = "";
+    QWidget *target = form->Edit->Widget();
+    PostMessageA(form->Edit->Handle, WM_CHAR, '6', 1);
+    for (char c : std::string("0004")) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_0 + (c - '0'), Qt::NoModifier, QString(QChar(c)));
+        QCoreApplication::sendEvent(target, &key);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return AnsiString(form->Edit->Text).Length() == 5; }));
+    EXPECT_EQ(std::string(AnsiString(form->Edit->Text).c_str()), "60004");
+}
+
 TEST_F(FormTest, CloseRunsQueryThenTheCloseAction)
 {
     auto *dialog = new TestForm(&App());
