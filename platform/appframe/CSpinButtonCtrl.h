@@ -8,6 +8,7 @@ namespace win {
 
 class CSpinButtonCtrl : public CWnd {
 public:
+    using CWnd::Create; // the window-class form stays callable beside this one
     BOOL Create(DWORD dwStyle, const RECT &rect, CWnd *pParentWnd, UINT nID);
 
     void SetRange(short nLower, short nUpper)

@@ -15,6 +15,7 @@ class CStatusBar : public CWnd {
 public:
     CStatusBar() = default;
 
+    using CWnd::Create; // the window-class form stays callable beside this one
     BOOL Create(DWORD dwStyle, const RECT &rect, CWnd *pParentWnd, UINT nID = AFX_IDW_STATUS_BAR);
 
     // The panes' right edges; FALSE for no pane or more than 256.

@@ -14,6 +14,7 @@ class CToolBarCtrl : public CWnd {
 public:
     CToolBarCtrl() = default;
 
+    using CWnd::Create; // the window-class form stays callable beside this one
     BOOL Create(DWORD dwStyle, const RECT &rect, CWnd *pParentWnd, UINT nID);
 
     void SetButtonStructSize(int nSize);
