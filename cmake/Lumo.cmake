@@ -8,6 +8,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-finput-charset=UTF-8 -fexec-charset=GB18030)
 endif()
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# CI builds with warnings as errors, so that none comes back unseen; a false report
+# of the compiler is silenced where it stands, with the reason.
+if(LUMO_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 if(LUMO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
