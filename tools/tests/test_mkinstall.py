@@ -1108,6 +1108,37 @@ class Servers(unittest.TestCase):
                 self.assertIsNotNone(demomarket.exchange_code(code[:6].decode(),
                                                               datetime.date.today()))
 
+    def test_demo_news_has_every_article_and_gets_lost_ones_back(self):
+        # The simulated server answers article requests only from the installation's
+        # files: the demo writes an article for every headline, and puts back those
+        # the terminal deleted when their headlines came again from a new server.
+        with tempfile.TemporaryDirectory() as tmp:
+            root = os.path.join(tmp, 'inst')
+            manifest = os.path.join(tmp, 'manifest.json')
+            result = self.run_maker(root, '--demo', '--describe', manifest)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(manifest, encoding='utf-8') as f:
+                records = json.load(f)['news']['records']
+            info = os.path.join(root, 'data', 'info')
+            articles = {}
+            for item in records:
+                with self.subTest(title=item['title']):
+                    self.assertIsNotNone(item['article'])
+                    with open(os.path.join(info, item['file']), 'rb') as f:
+                        articles[item['file']] = f.read()
+                    lines = articles[item['file']].decode('gbk').split('\r\n')
+                    self.assertEqual(lines[0], item['title'])
+                    self.assertGreater(len(''.join(lines[1:]).strip()), 10)
+            for name in articles:
+                os.remove(os.path.join(info, name))
+            with open(os.path.join(info, 'flash.txt'), 'wb') as f:
+                f.write(b'kept')
+            self.assertEqual(len(mkinstall.restore_news_articles(root)), len(articles))
+            for name, data in articles.items():
+                with open(os.path.join(info, name), 'rb') as f:
+                    self.assertEqual(f.read(), data)
+            self.assertEqual(mkinstall.restore_news_articles(root), [])
+
     def test_bad_options_write_nothing(self):
         cases = [
             ['--data-server', '127.0.0.1:6669:6666'],
