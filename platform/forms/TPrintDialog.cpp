@@ -1,9 +1,12 @@
 #include "platform/forms/TPrintDialog.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtPrintSupport/QPrinterInfo>
+
+#include <algorithm>
 
 #include "platform/forms/WindowHost.h"
 #include "platform/gdi/Gdi.h"
@@ -27,6 +30,8 @@ bool AskDestination(const AnsiString &title, const std::string &proposed)
     dialog.setOptions(QAbstractPrintDialog::PrintToFile);
     if (!title.IsEmpty())
         dialog.setWindowTitle(QtText(title.c_str()));
+    // Wide enough to show the file's whole path, folder and name.
+    dialog.setMinimumWidth(std::max(dialog.sizeHint().width(), dialog.fontMetrics().horizontalAdvance(printer.outputFileName()) + 260));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
