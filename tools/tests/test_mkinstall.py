@@ -1055,6 +1055,15 @@ class Servers(unittest.TestCase):
         return subprocess.run([sys.executable, MAKER, root, '--no-registry', *args],
                               capture_output=True)
 
+    def make_demo(self, tmp):
+        """A demo installation in tmp: its root and its description."""
+        root = os.path.join(tmp, 'inst')
+        manifest = os.path.join(tmp, 'manifest.json')
+        result = self.run_maker(root, '--demo', '--describe', manifest)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(manifest, encoding='utf-8') as f:
+            return root, json.load(f)
+
     def test_options(self):
         with tempfile.TemporaryDirectory() as tmp:
             root = os.path.join(tmp, 'inst')
@@ -1076,10 +1085,7 @@ class Servers(unittest.TestCase):
         # futures market of 6-digit product codes, each one the order bridge turns
         # into a contract; the other markets stay as they were.
         with tempfile.TemporaryDirectory() as tmp:
-            root = os.path.join(tmp, 'inst')
-            manifest = os.path.join(tmp, 'manifest.json')
-            result = self.run_maker(root, '--demo', '--describe', manifest)
-            self.assertEqual(result.returncode, 0, result.stderr)
+            root, desc = self.make_demo(tmp)
             right = ini_values(os.path.join(root, 'bin', 'server.ini'))['right']
             self.assertEqual((right['user0'], right['password0'], right['save0']),
                              ('demo', 'demo', '1'))
@@ -1090,8 +1096,6 @@ class Servers(unittest.TestCase):
                              'consign.exe')
             self.assertEqual(ini_values(os.path.join(root, 'CFG', 'SETTING.INI'))['parameter']
                              ['Directbysell'], '1')
-            with open(manifest, encoding='utf-8') as f:
-                desc = json.load(f)
             plain = mkinstall.build_model()
             self.assertEqual([m['directory'] for m in desc['markets']],
                              [m.directory for m in plain.markets] + ['qh'])
@@ -1113,12 +1117,8 @@ class Servers(unittest.TestCase):
         # files: the demo writes an article for every headline, and puts back those
         # the terminal deleted when their headlines came again from a new server.
         with tempfile.TemporaryDirectory() as tmp:
-            root = os.path.join(tmp, 'inst')
-            manifest = os.path.join(tmp, 'manifest.json')
-            result = self.run_maker(root, '--demo', '--describe', manifest)
-            self.assertEqual(result.returncode, 0, result.stderr)
-            with open(manifest, encoding='utf-8') as f:
-                records = json.load(f)['news']['records']
+            root, desc = self.make_demo(tmp)
+            records = desc['news']['records']
             info = os.path.join(root, 'data', 'info')
             articles = {}
             for item in records:
