@@ -1238,45 +1238,52 @@ def _histories(seed, markets, days, today, now, every=False):
 # News, alarms and reference lines
 
 NEWS_FIRST_ID = 1201
-# (type, trading days before today (0 today), hhmm, read, title, article paragraphs
-# or None for an item whose article has not been fetched). Today's items are not
-# later than the clock time.
+# (type, trading days before today (0 today), hhmm, read, title, article paragraphs,
+# fetched). Today's items are not later than the clock time. The article of an item
+# not fetched is missing from the tests' installation, which shows the terminal
+# asking the server for it; the demo's installation has every article, since the
+# simulated server answers article requests only from the installation's files.
 NEWS = [
-    (1, 3, 915, False, '沪深两市早盘小幅高开', None),
+    (1, 3, 915, False, '沪深两市早盘小幅高开',
+     ['沪深两市今日早盘小幅高开，上证指数开盘后在2080点附近震荡。',
+      '金融、地产板块表现活跃，成交量与前一交易日基本持平。'], False),
     (2, 3, 1642, True, '浦发银行：2006年第三季度报告摘要',
      ['本公司董事会保证本报告所载资料不存在任何虚假记载。',
-      '报告期内实现净利润同比增长百分之二十一。']),
+      '报告期内实现净利润同比增长百分之二十一。'], True),
     (1, 2, 1505, False, '上证指数站上2100点 成交量明显放大',
      ['今日上证指数收于2100点上方，两市成交金额较上一交易日明显放大。',
-      '银行、钢铁板块涨幅居前。']),
+      '银行、钢铁板块涨幅居前。'], True),
     (3, 2, 1930, False, '招商银行配股说明书（摘要）',
-     ['本次配股每10股配售2股，配股价格为股权登记日收盘价的百分之八十。']),
+     ['本次配股每10股配售2股，配股价格为股权登记日收盘价的百分之八十。'], True),
     (2, 1, 830, True, 'QFII额度再获批准',
-     ['国家外汇管理局近日再批准两家QFII机构的投资额度。']),
+     ['国家外汇管理局近日再批准两家QFII机构的投资额度。'], True),
     (4, 1, 1110, False, '沪铜期货：LME铜价回落 沪铜小幅下跌',
-     ['隔夜伦敦金属交易所铜价回落，沪铜主力合约早盘小幅低开。']),
+     ['隔夜伦敦金属交易所铜价回落，沪铜主力合约早盘小幅低开。'], True),
     (1, 1, 1620, False, '央行公开市场操作回笼资金',
-     ['中国人民银行今日在公开市场发行央行票据，净回笼资金。']),
+     ['中国人民银行今日在公开市场发行央行票据，净回笼资金。'], True),
     (3, 0, 730, False, '贵州茅台关于召开临时股东大会的通知',
-     ['本公司定于下月召开临时股东大会，审议有关议案。']),
+     ['本公司定于下月召开临时股东大会，审议有关议案。'], True),
     (4, 0, 805, False, '上海期货交易所调整铜期货保证金比例',
-     ['自下一交易日起，铜期货合约的最低交易保证金比例调整为百分之七。']),
+     ['自下一交易日起，铜期货合约的最低交易保证金比例调整为百分之七。'], True),
     (2, 0, 920, False, 'B股市场周评：资金面偏紧',
-     ['本周B股市场成交清淡，资金面偏紧，指数小幅震荡。']),
+     ['本周B股市场成交清淡，资金面偏紧，指数小幅震荡。'], True),
 ]
 
 
-def _news(history_days, today, now):
+def _news(history_days, today, now, demo):
     items = []
-    for n, (news_type, back, hhmm, read, title, paragraphs) in enumerate(NEWS):
+    for n, (news_type, back, hhmm, read, title, paragraphs, fetched) in enumerate(NEWS):
         date = today if back == 0 else history_days[-back]
         if back == 0:
             hhmm = min(hhmm, now)
-        article = None
-        if paragraphs is not None:
-            article = [title, ''] + ['　　' + p for p in paragraphs] + ['', '（完）']
+        article = _article(title, paragraphs) if fetched or demo else None
         items.append(NewsItem(news_type, read, date, hhmm, NEWS_FIRST_ID + n, title, article))
     return items
+
+
+def _article(title, paragraphs):
+    """The lines of a news article: the title, then the paragraphs indented."""
+    return [title, ''] + ['　　' + p for p in paragraphs] + ['', '（完）']
 
 
 def _alarms(markets, history_days):
@@ -1561,7 +1568,7 @@ def build_model(seed=1, large=False, today=TRADING_DATE, now=CLOCK_TIME,
                          _time_zones(markets), _themes(), _settings(chat_server, markets, demo), now, days)
     if not large:
         model.histories = _histories(seed, markets, days, today, now, every=full_history)
-    model.news = _news(days, today, now)
+    model.news = _news(days, today, now, demo)
     model.pending_alarms, model.triggered_alarms = _alarms(markets, days)
     model.reflines = _reflines()
     model.formulas = _formulas()
@@ -1867,6 +1874,32 @@ def write_news(data_dir, model):
     for item in model.news:
         if item.article is not None:
             written.append(write_text(os.path.join(info, news_file_name(item)), item.article))
+    return written
+
+
+def restore_news_articles(root):
+    """Writes again the articles of the installation's headlines that are the
+    maker's and have lost their file: the terminal deletes an item's article when
+    the item comes again from a server (its index starts afresh with a new
+    server), and the simulated server answers article requests only from these
+    files. Returns the files written."""
+    info = os.path.join(root, 'data', 'info')
+    try:
+        with open(os.path.join(info, 'news.ntl'), 'rb') as f:
+            raw = f.read()
+    except OSError:
+        return []
+    known = {title.encode('gbk'): paragraphs for _, _, _, _, title, paragraphs, _ in NEWS}
+    written = []
+    for i in range(len(raw) // NEWS_RECORD.size):
+        fields = NEWS_RECORD.unpack_from(raw, i * NEWS_RECORD.size)
+        title, name = fields[3].split(b'\0', 1)[0], fields[4].split(b'\0', 1)[0]
+        paragraphs = known.get(title)
+        if paragraphs is None or not name or os.path.basename(name) != name:
+            continue
+        path = os.path.join(info, name.decode('latin-1'))
+        if not os.path.exists(path):
+            written.append(write_text(path, _article(title.decode('gbk'), paragraphs)))
     return written
 
 

@@ -183,7 +183,9 @@ void TRendForm::BuildRendComponents()
         DrawGrid1MouseDown(s, b, sh, x, y);
     };
 
-    // The menu: the tick/trend switch, the pane count, the day before and after.
+    // The menu: the tick/trend switch, the pane count, the day before and after,
+    // and printing, which the chart base keeps hidden.
+    prt->Visible = true;
     Tickfm->Tag = 0;
     Minfm->Tag = 1;
     Tickfm->OnClick = [this](TObject *s) { N16Click(s); };

@@ -129,6 +129,8 @@ TTechForm::TTechForm(TMultiViewMain *page, MVCS *node, const VIEW_ATTR *attr) : 
 
     BuildChartComponents();
     BuildChartMenu();
+    // Printing, which the chart base keeps hidden, is the K-line chart's too.
+    prt->Visible = true;
     AxisWidth = Panel2->Width + 1;
     DateAxisHeight = 16;
     for (int i = 1; i <= 6; ++i)

@@ -1,37 +1,57 @@
 #include "platform/forms/TPrintDialog.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtPrintSupport/QPrinterInfo>
 
+#include <algorithm>
+
 #include "platform/forms/WindowHost.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/win/Path.h"
 
 namespace win {
 
-bool TPrintDialog::Execute()
+namespace {
+
+// Shows the dialog on the default printer, or on the proposed file when the
+// system has no printer; records the destination chosen.
+bool AskDestination(const AnsiString &title, const std::string &proposed)
 {
-    if (std::optional<DialogAnswer> answer = RecordedDialogAnswer({ClassName(), Title, "", ""}))
-        return answer->accepted;
-    if (!CanShowDialogs())
-        return true;
-    // Without a system printer the job becomes a PDF file: there is no printer
-    // to choose or set up.
     QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    QPrinter printer(info, QPrinter::HighResolution);
     if (info.isNull())
-        return true;
-    QPrinter printer(info);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(MapPath(proposed)));
     QPrintDialog dialog(&printer, QApplication::activeWindow());
-    // The job is the whole document: the dialog chooses the printer and offers no
-    // page range, selection or file output.
-    dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions());
-    if (!Title.IsEmpty())
-        dialog.setWindowTitle(QtText(Title.c_str()));
+    // The job is the whole document: no page range or selection.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+    if (!title.IsEmpty())
+        dialog.setWindowTitle(QtText(title.c_str()));
+    // Wide enough to show the file's whole path, folder and name.
+    dialog.setMinimumWidth(std::max(dialog.sizeHint().width(), dialog.fontMetrics().horizontalAdvance(printer.outputFileName()) + 260));
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return SelectPrintFile(NativeToWinPath(printer.outputFileName().toStdString()));
     SelectPrinter(GbkText(printer.printerName()));
     return true;
+}
+
+} // namespace
+
+bool TPrintDialog::Execute()
+{
+    // A file chosen before and never printed goes no further.
+    SelectPrintFile("");
+    const std::string proposed = DefaultPrintFile();
+    if (std::optional<DialogAnswer> answer = RecordedDialogAnswer({ClassName(), Title, proposed.c_str(), ""}))
+        return answer->accepted && SelectPrintFile(answer->fileName.c_str());
+    if (!CanShowDialogs())
+        return true;
+    return AskDestination(Title, proposed);
 }
 
 } // namespace win

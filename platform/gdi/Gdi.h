@@ -125,11 +125,18 @@ int AbortDoc(HDC hdc);
 // chosen in a print dialog (SelectPrinter), else the system's default printer,
 // or a PDF file when none is configured. The environment variable
 // LUMO_PRINT_PDF names a PDF file that takes every job instead (tests); a job's
-// DOCINFOA::lpszOutput names one for that job. Pages are drawn at 300 dots per inch.
+// DOCINFOA::lpszOutput names one for that job, and so does SelectPrintFile for
+// the next job. Pages are drawn at 300 dots per inch.
 HDC CreatePrinterDC();
 // The system printer that later jobs go to, by name (GBK); an empty or unknown
 // name gives the default printer again.
 void SelectPrinter(const std::string &name);
+// The PDF file (a GBK path) that the next job started is written to, as a print
+// dialog chose it; once written, the user is told where it went. An empty path
+// sends the next job to the printer again; false when the path cannot be used.
+bool SelectPrintFile(const std::string &path);
+// A new file name in the documents folder for a job printed to a file (GBK).
+std::string DefaultPrintFile();
 
 // The names without the character-set suffix, as the programs write them.
 inline HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,

@@ -15,6 +15,8 @@
 #include <cstdlib>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Path.h"
 #include "platform/win/Text.h"
 
 namespace win {
@@ -49,31 +51,69 @@ QString &ChosenPrinter()
     return name;
 }
 
+// The file a print dialog chose for the next job (native path), empty for none.
+QString &ChosenFile()
+{
+    static QString path;
+    return path;
+}
+
+// The printer a job goes to now: the one last chosen, else the system's default;
+// none without a GUI or when no system printer exists.
+QPrinterInfo CurrentPrinter()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return QPrinterInfo();
+    QPrinterInfo info = ChosenPrinter().isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(ChosenPrinter());
+    return info.isNull() ? QPrinterInfo::defaultPrinter() : info;
+}
+
+// Tells the user where a job printed to a file has gone.
+void ReportPrintedFile(const QString &path)
+{
+    std::string text = "已打印到文件:\n" + NativeToWinPath(path.toStdString());
+    MessageBoxA(0, text.c_str(), "打印", MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
+}
+
 } // namespace
 
 void SelectPrinter(const std::string &name) { ChosenPrinter() = QString::fromStdString(GbkToUtf8(name)); }
 
+bool SelectPrintFile(const std::string &path)
+{
+    ChosenFile().clear();
+    if (path.empty())
+        return true;
+    std::string native = MapPath(path);
+    if (native.empty())
+        return false;
+    ChosenFile() = QString::fromStdString(native);
+    return true;
+}
+
+std::string DefaultPrintFile() { return NativeToWinPath(DefaultPdfPath().toStdString()); }
+
 PrintJob::PrintJob()
 {
-    bool gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-    if (ForcedPdfPath().isEmpty() && gui) {
-        QPrinterInfo info = ChosenPrinter().isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(ChosenPrinter());
-        if (info.isNull())
-            info = QPrinterInfo::defaultPrinter();
-        if (!info.isNull()) {
-            printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-            printer_->setResolution(kResolution);
-        }
-    }
-    if (printer_) {
-        QPageLayout layout = printer_->pageLayout();
-        QRect paint = layout.paintRectPixels(kResolution);
-        pageSize_ = paint.size();
-        paperSize_ = layout.fullRectPixels(kResolution).size();
-        pageOffset_ = QSize(paint.left(), paint.top());
-    } else {
+    if (!ForcedPdfPath().isEmpty() || !ChosenFile().isEmpty() || !UsePrinter(CurrentPrinter()))
         UsePdfPage();
+}
+
+// The page of the printer, which becomes the job's printer; false for none.
+bool PrintJob::UsePrinter(const QPrinterInfo &info)
+{
+    if (info.isNull())
+        return false;
+    if (!printer_ || printer_->printerName() != info.printerName()) {
+        printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+        printer_->setResolution(kResolution);
     }
+    QPageLayout layout = printer_->pageLayout();
+    QRect paint = layout.paintRectPixels(kResolution);
+    pageSize_ = paint.size();
+    paperSize_ = layout.fullRectPixels(kResolution).size();
+    pageOffset_ = QSize(paint.left(), paint.top());
+    return true;
 }
 
 // A PDF page is the whole A4 sheet, 210 × 297 mm.
@@ -105,8 +145,13 @@ bool PrintJob::StartDoc(const QString &title, const QString &output)
     QString path = ForcedPdfPath();
     if (path.isEmpty())
         path = output;
+    // A file chosen in the print dialog takes this one job.
+    reportFile_ = path.isEmpty() && !ChosenFile().isEmpty();
+    if (reportFile_)
+        path = ChosenFile();
+    ChosenFile().clear();
     QPagedPaintDevice *device = nullptr;
-    if (printer_ && path.isEmpty()) {
+    if (path.isEmpty() && UsePrinter(CurrentPrinter())) {
         printer_->setDocName(title);
         device = printer_.get();
     } else {
@@ -126,6 +171,7 @@ bool PrintJob::StartDoc(const QString &title, const QString &output)
     if (!painter->begin(device)) {
         pdf_.reset();
         pdfPath_.clear();
+        reportFile_ = false;
         return false;
     }
     painter_ = std::move(painter);
@@ -170,7 +216,11 @@ bool PrintJob::EndDoc()
     bool ok = painter_->end();
     painter_.reset();
     pdf_.reset();
+    QString written = pdfPath_;
     pdfPath_.clear();
+    if (ok && reportFile_)
+        ReportPrintedFile(written);
+    reportFile_ = false;
     return ok;
 }
 
@@ -188,6 +238,7 @@ void PrintJob::Abort()
     if (!pdfPath_.isEmpty())
         QFile::remove(pdfPath_);
     pdfPath_.clear();
+    reportFile_ = false;
 }
 
 } // namespace win

@@ -1,6 +1,7 @@
 // Inside the drawing layer: the print job of a printer context. Each page is drawn
-// on a white image at 300 dots per inch and handed to the printer, or to a PDF file
-// when no printer is configured or LUMO_PRINT_PDF names one.
+// on a white image at 300 dots per inch and handed to the printer, or to a PDF file:
+// the one a print dialog chose for the job (the user is then told where it went),
+// LUMO_PRINT_PDF's, or a new one in the documents folder when there is no printer.
 #pragma once
 
 #include <QImage>
@@ -12,6 +13,7 @@
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
+class QPrinterInfo;
 
 namespace win {
 
@@ -43,6 +45,7 @@ public:
 
 private:
     void UsePdfPage();
+    bool UsePrinter(const QPrinterInfo &info);
 
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPagedPaintDevice> pdf_;
@@ -50,6 +53,7 @@ private:
     QString pdfPath_;
     QImage page_;
     bool inPage_ = false;
+    bool reportFile_ = false; // the job goes to a file a print dialog chose
     int pagesDone_ = 0;
     QSize pageSize_;
     QSize paperSize_;

@@ -1055,6 +1055,15 @@ class Servers(unittest.TestCase):
         return subprocess.run([sys.executable, MAKER, root, '--no-registry', *args],
                               capture_output=True)
 
+    def make_demo(self, tmp):
+        """A demo installation in tmp: its root and its description."""
+        root = os.path.join(tmp, 'inst')
+        manifest = os.path.join(tmp, 'manifest.json')
+        result = self.run_maker(root, '--demo', '--describe', manifest)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(manifest, encoding='utf-8') as f:
+            return root, json.load(f)
+
     def test_options(self):
         with tempfile.TemporaryDirectory() as tmp:
             root = os.path.join(tmp, 'inst')
@@ -1076,10 +1085,7 @@ class Servers(unittest.TestCase):
         # futures market of 6-digit product codes, each one the order bridge turns
         # into a contract; the other markets stay as they were.
         with tempfile.TemporaryDirectory() as tmp:
-            root = os.path.join(tmp, 'inst')
-            manifest = os.path.join(tmp, 'manifest.json')
-            result = self.run_maker(root, '--demo', '--describe', manifest)
-            self.assertEqual(result.returncode, 0, result.stderr)
+            root, desc = self.make_demo(tmp)
             right = ini_values(os.path.join(root, 'bin', 'server.ini'))['right']
             self.assertEqual((right['user0'], right['password0'], right['save0']),
                              ('demo', 'demo', '1'))
@@ -1090,8 +1096,6 @@ class Servers(unittest.TestCase):
                              'consign.exe')
             self.assertEqual(ini_values(os.path.join(root, 'CFG', 'SETTING.INI'))['parameter']
                              ['Directbysell'], '1')
-            with open(manifest, encoding='utf-8') as f:
-                desc = json.load(f)
             plain = mkinstall.build_model()
             self.assertEqual([m['directory'] for m in desc['markets']],
                              [m.directory for m in plain.markets] + ['qh'])
@@ -1107,6 +1111,33 @@ class Servers(unittest.TestCase):
                 self.assertRegex(code, rb'^\d{6}\0$')
                 self.assertIsNotNone(demomarket.exchange_code(code[:6].decode(),
                                                               datetime.date.today()))
+
+    def test_demo_news_has_every_article_and_gets_lost_ones_back(self):
+        # The simulated server answers article requests only from the installation's
+        # files: the demo writes an article for every headline, and puts back those
+        # the terminal deleted when their headlines came again from a new server.
+        with tempfile.TemporaryDirectory() as tmp:
+            root, desc = self.make_demo(tmp)
+            records = desc['news']['records']
+            info = os.path.join(root, 'data', 'info')
+            articles = {}
+            for item in records:
+                with self.subTest(title=item['title']):
+                    self.assertIsNotNone(item['article'])
+                    with open(os.path.join(info, item['file']), 'rb') as f:
+                        articles[item['file']] = f.read()
+                    lines = articles[item['file']].decode('gbk').split('\r\n')
+                    self.assertEqual(lines[0], item['title'])
+                    self.assertGreater(len(''.join(lines[1:]).strip()), 10)
+            for name in articles:
+                os.remove(os.path.join(info, name))
+            with open(os.path.join(info, 'flash.txt'), 'wb') as f:
+                f.write(b'kept')
+            self.assertEqual(len(mkinstall.restore_news_articles(root)), len(articles))
+            for name, data in articles.items():
+                with open(os.path.join(info, name), 'rb') as f:
+                    self.assertEqual(f.read(), data)
+            self.assertEqual(mkinstall.restore_news_articles(root), [])
 
     def test_bad_options_write_nothing(self):
         cases = [

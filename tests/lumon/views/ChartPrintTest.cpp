@@ -1,5 +1,6 @@
-// Printing a chart: the page placement, the answers that print nothing, and a
-// one-page PDF rendered back to check the turned black-on-white picture.
+// Printing a chart: the page placement, the answers that print nothing, a
+// one-page PDF rendered back to check the turned black-on-white picture, and the
+// K-line chart's 打印... going through the print dialog to the file chosen there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "platform/forms/TPanel.h"
 #include "platform/win/MessageBox.h"
 #include "tests/lumon/views/ChartFixture.h"
+#include "tests/lumon/views/KLineFixture.h"
 #include "tests/support/PdfPages.h"
 
 using namespace win;
@@ -170,6 +172,55 @@ TEST_F(ChartPrintTest, SquareWindowIsNeverTurned)
         longestRow = std::max(longestRow, n);
     }
     EXPECT_GT(longestRow, g.width * 8 / 10);
+}
+
+// The K-line chart's menu offers 打印...; the print dialog proposes a PDF file in
+// the documents folder and the chart goes to the file the user chose there, the
+// user being told where it went; cancelling the dialog prints nothing.
+class KLinePrintTest : public klinefixture::KLineTest {
+protected:
+    void SetUp() override
+    {
+        KLineTest::SetUp();
+        unsetenv("LUMO_PRINT_PDF");
+        RecordDialogs(true);
+    }
+    void TearDown() override
+    {
+        RecordDialogs(false);
+        KLineTest::TearDown();
+    }
+};
+
+TEST_F(KLinePrintTest, PrintGoesThroughTheDialogToTheChosenFile)
+{
+    StartQuiet();
+    TTechForm *chart = AddChart(Stock(0, "600000"), 800, 450);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(bool(chart->prt->Visible));
+    const fs::path pdf = fs::absolute("kline.pdf");
+    const size_t shown = ShownMessageBoxes().size();
+    ScriptMessageBoxAnswers({IDYES, IDOK, IDYES});
+    ScriptDialogAnswers({DialogAnswer{true, pdf.c_str()}, DialogAnswer{false}});
+    chart->prt->Click();
+    ASSERT_EQ(ShownDialogs().size(), 1u);
+    EXPECT_EQ(ShownDialogs()[0].className, AnsiString("TPrintDialog"));
+    const std::string proposed = ShownDialogs()[0].initial.c_str();
+    EXPECT_EQ(proposed.rfind(std::string(std::getenv("HOME")) + "/Documents/", 0), 0u) << proposed;
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(PdfPages(pdf), 1);
+    auto boxes = ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), shown + 2);
+    EXPECT_EQ(boxes[shown].text, "是否打印当前画面?");
+    EXPECT_EQ(boxes[shown + 1].caption, "打印");
+    EXPECT_NE(boxes[shown + 1].text.find(pdf.string()), std::string::npos) << boxes[shown + 1].text;
+
+    fs::remove(pdf);
+    chart->prt->Click();
+    EXPECT_EQ(ShownDialogs().size(), 2u);
+    EXPECT_EQ(ShownMessageBoxes().size(), shown + 3);
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_FALSE(fs::exists(fs::path(proposed)));
 }
 
 } // namespace

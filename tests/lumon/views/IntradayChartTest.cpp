@@ -30,6 +30,7 @@
 #include "platform/forms/TDrawGrid.h"
 #include "platform/forms/TListBox.h"
 #include "platform/forms/TLabel.h"
+#include "platform/forms/TCommonDialog.h"
 #include "platform/forms/TMenuItem.h"
 #include "platform/forms/TPanel.h"
 #include "platform/gdi/GdiTesting.h"
@@ -153,6 +154,22 @@ TEST(IntradayTradeClass, ClassifiesByOpenInterestChangeAndSide)
     };
     for (const Case &c : cases)
         EXPECT_STREQ(TRendForm::TradeClass(c.change, c.volume, c.side), c.text) << c.change << " " << int(c.side);
+}
+
+// The chart base keeps 打印... hidden; the intraday chart offers it, and a
+// cancelled print dialog prints nothing.
+TEST_F(IntradayTest, TheMenuOffersPrinting)
+{
+    StartQuiet();
+    TRendForm *chart = Open(ByCode(0, "600000"));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(bool(chart->prt->Visible));
+    RecordDialogs(true);
+    ScriptMessageBoxAnswers({IDYES});
+    ScriptDialogAnswers({DialogAnswer{false}});
+    chart->prt->Click();
+    EXPECT_EQ(ShownDialogs().size(), 1u);
+    RecordDialogs(false);
 }
 
 TEST_F(IntradayTest, LayoutTitlesAndPaneCountsFromTheAttributes)

@@ -390,4 +390,38 @@ TEST_F(NewsViewTest, AFlashTopsTheListAndTheTickerDoubleClickOpensIt)
     EXPECT_NE(LineWith(news, "测试快讯"), -1);
 }
 
+// The demo's installation on the simulated server: the index starts afresh with
+// the server, which deletes the local articles, so every article opened comes
+// from the server, which answers only from the installation's article files.
+class DemoNewsViewTest : public NewsViewTest {
+protected:
+    std::string MakerOptions() override { return "--demo"; }
+};
+
+TEST_F(DemoNewsViewTest, EveryHeadlineOpensAnArticleWithText)
+{
+    Connect();
+    TMsgForm *news = OpenNews();
+    ASSERT_NE(news, nullptr);
+    const std::vector<NewsRecord> records = Records();
+    Pump([&] { return LineWith(news, records.front().Title) >= 0; });
+    ASSERT_EQ(Records().size(), records.size());
+    for (const NewsRecord &record : records) {
+        SCOPED_TRACE(record.Title);
+        news->N8->Click();
+        const int line = LineWith(news, record.Title);
+        ASSERT_GE(line, 0);
+        news->NewsList->ItemIndex = line;
+        news->OpenLine(line);
+        ASSERT_TRUE(news->ArticleShown());
+        Pump([&] { return news->RichEdit1->Lines->Count() > 2; });
+        ASSERT_GT(news->RichEdit1->Lines->Count(), 2);
+        EXPECT_EQ(std::string((*news->RichEdit1->Lines)[0].c_str()), record.Title);
+        size_t body = 0;
+        for (int i = 1; i < news->RichEdit1->Lines->Count(); ++i)
+            body += std::strlen((*news->RichEdit1->Lines)[i].c_str());
+        EXPECT_GT(body, 20u);
+    }
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,10 @@
 #include "platform/forms/TPrintDialog.h"
 #include "platform/forms/TSaveDialog.h"
 #include "platform/forms/TSavePictureDialog.h"
+#include "platform/gdi/TPrinter.h"
 #include "platform/win/File.h"
 #include "platform/win/Handle.h"
+#include "platform/win/MessageBox.h"
 
 using namespace win;
 using formstest::App;
@@ -194,6 +197,45 @@ TEST_F(DialogsTest, PictureAndPrintDialogs)
     EXPECT_TRUE(print->Execute());
     EXPECT_FALSE(print->Execute());
     EXPECT_EQ(ShownDialogs().back().className, AnsiString("TPrintDialog"));
+}
+
+// The print dialog proposes a new PDF file in the documents folder; the file it
+// is answered with takes the next job, after which the user is told where it
+// went. A cancelled dialog leaves no file chosen, and a later job without a
+// dialog goes where jobs go by default.
+TEST_F(DialogsTest, PrintDialogSendsTheNextJobToTheChosenFileAndTellsWhere)
+{
+    RecordMessageBoxes(true);
+    unsetenv("LUMO_PRINT_PDF");
+    const std::string chosen = root + "/报表.pdf";
+    auto *print = new TPrintDialog(form);
+    ScriptDialogAnswers({{.accepted = true, .fileName = chosen.c_str()}, {.accepted = false}});
+    ASSERT_TRUE(print->Execute());
+    ASSERT_EQ(ShownDialogs().size(), 1u);
+    const std::string proposed = ShownDialogs()[0].initial.c_str();
+    const std::string documents = std::string(std::getenv("HOME")) + "/Documents/";
+    EXPECT_EQ(proposed.rfind(documents, 0), 0u) << proposed;
+    EXPECT_EQ(proposed.substr(proposed.size() - 4), ".pdf");
+    EXPECT_EQ(CurrentDirectory(), saved);
+
+    TPrinter *printer = Printer();
+    printer->Title = "报表";
+    ASSERT_TRUE(printer->BeginDoc());
+    printer->Canvas->TextOut(200, 200, "第一页");
+    ASSERT_TRUE(printer->EndDoc());
+    EXPECT_NE(GetFileAttributesA(chosen.c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(ShownMessageBoxes()[0].caption, "打印");
+    EXPECT_NE(ShownMessageBoxes()[0].text.find(chosen), std::string::npos) << ShownMessageBoxes()[0].text;
+
+    // Cancelled: nothing chosen. The next job goes to the default PDF, told of nothing.
+    EXPECT_FALSE(print->Execute());
+    DeleteFileA(chosen.c_str());
+    ASSERT_TRUE(printer->BeginDoc());
+    ASSERT_TRUE(printer->EndDoc());
+    EXPECT_EQ(GetFileAttributesA(chosen.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ShownMessageBoxes().size(), 1u);
+    RecordMessageBoxes(false);
 }
 
 TEST_F(DialogsTest, WithoutRecorderAndDisplayDialogsAreCancelledAndPrintingAccepted)
