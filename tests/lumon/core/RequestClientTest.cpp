@@ -14,6 +14,7 @@
 #include <cstring>
 #include <thread>
 
+#include "lumon/core/ProxyLink.h"
 #include "platform/win/Process.h"
 
 #include "LinkFixture.h"
@@ -289,8 +290,15 @@ TEST_F(RequestClient, ProxyFailuresAndLongReplies)
             win::SetTestClock(1165536000000, 1000000);
         client = std::make_unique<TNormalClnt>();
         const auto start = std::chrono::steady_clock::now();
+        const win::ULONGLONG clockStart = win::MonotonicNowMs();
         EXPECT_EQ(client->ConnectServer(), c.opened);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        if (c.silent) {
+            // A silent proxy is given up once the link's time-out has passed on
+            // the layer's clock, which the test moves (not the machine's).
+            EXPECT_GE(win::MonotonicNowMs() - clockStart, kLinkTimeoutMs);
+        } else {
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        }
         if (c.opened) {
             EXPECT_EQ(client->Login(), 9);
         }
@@ -352,9 +360,11 @@ TEST_F(RequestClient, SilentServerTimesOut)
     client = std::make_unique<TNormalClnt>();
     ASSERT_EQ(client->ConnectServer(), 1);
     win::SetTestClock(1165536000000, 1000000);
-    const auto start = std::chrono::steady_clock::now();
+    const win::ULONGLONG clockStart = win::MonotonicNowMs();
     EXPECT_EQ(client->Login(), 15);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    // Given up once the link's time-out has passed on the layer's clock, which the
+    // test moves (not the machine's, which a loaded machine would stretch).
+    EXPECT_GE(win::MonotonicNowMs() - clockStart, kLinkTimeoutMs);
     EXPECT_FALSE(client->IsConnected());
     win::ClearTestClock();
 }
