@@ -353,6 +353,10 @@ void TDrawView::ReloadView()
     OnResize = [this](TObject *s) { FormResize(s); };
     OnPaint = [this](TObject *s) { FormPaint(s); };
     MsgPage->OnPaint = [this](TObject *s) { MsgPagePaint(s); };
+    // A chart placed while the frame is on the screen (a page opened from the
+    // menus or the tool bar) had its panel painted before this handler was
+    // there; the panel keeps its own picture, so it is painted again now.
+    MsgPage->Invalidate();
 }
 
 void TDrawView::SetColors()
