@@ -205,6 +205,24 @@ void TDrawView::BuildMenu()
 
 // ---- look-ups -----------------------------------------------------------------------
 
+int TDrawView::ChartFontHeight(int n)
+{
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, Fonts[n]->Handle);
+    SIZE size{0, 0};
+    GetTextExtentPoint32A(dc, "0", 1, &size);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return size.cy;
+}
+
+HFONT TDrawView::CreateChartFont(int n)
+{
+    const int h = ChartFontHeight(n);
+    const AnsiString face = Fonts[n]->Name;
+    return CreateFontA(h, h / 2, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face.c_str());
+}
+
 void TDrawView::PanelStockChanged()
 {
     if (!Panel1->Visible)
