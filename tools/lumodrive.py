@@ -624,6 +624,13 @@ class Display:
         rows = [any(self._dark(rgb, 3 * (r * w + c), dark) for c in range(w)) for r in range(h)]
         return [(max(rect[1], 0) + a, max(rect[1], 0) + b) for a, b in _runs(rows, 1)]
 
+    def light_lines(self, rect, light=100):
+        """The bands of rows in `rect` that hold light pixels (text on a dark
+        ground), as (top, bottom) screen rows, bottom exclusive."""
+        w, h, rgb = self.grab(rect)
+        rows = [any(sum(rgb[3 * (r * w + c):3 * (r * w + c) + 3]) > light for c in range(w)) for r in range(h)]
+        return [(max(rect[1], 0) + a, max(rect[1], 0) + b) for a, b in _runs(rows, 1)]
+
     def ink_clusters(self, rect, gap=8, dark=150):
         """The runs of columns in `rect` that hold dark pixels, split where at
         least `gap` columns hold none: the items of a menu bar or a tool bar, as

@@ -205,6 +205,24 @@ void TDrawView::BuildMenu()
 
 // ---- look-ups -----------------------------------------------------------------------
 
+int TDrawView::ChartFontHeight(int n)
+{
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, Fonts[n]->Handle);
+    SIZE size{0, 0};
+    GetTextExtentPoint32A(dc, "0", 1, &size);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return size.cy;
+}
+
+HFONT TDrawView::CreateChartFont(int n)
+{
+    const int h = ChartFontHeight(n);
+    const AnsiString face = Fonts[n]->Name;
+    return CreateFontA(h, h / 2, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face.c_str());
+}
+
 void TDrawView::PanelStockChanged()
 {
     if (!Panel1->Visible)
@@ -353,6 +371,10 @@ void TDrawView::ReloadView()
     OnResize = [this](TObject *s) { FormResize(s); };
     OnPaint = [this](TObject *s) { FormPaint(s); };
     MsgPage->OnPaint = [this](TObject *s) { MsgPagePaint(s); };
+    // A chart placed while the frame is on the screen (a page opened from the
+    // menus or the tool bar) had its panel painted before this handler was
+    // there; the panel keeps its own picture, so it is painted again now.
+    MsgPage->Invalidate();
 }
 
 void TDrawView::SetColors()

@@ -60,6 +60,11 @@ public:
     void ClipCursorToRect(win::RECT *r);
     void EraseCrossHair(win::HDC dc);
     static win::COLORREF ChangeColorIndex(uint32_t value, uint32_t reference);
+    // A chart's theme font n (FONT01 is 0): the views' display font n, whose
+    // text is h pixels high; the font drawn with is h high, h / 2 wide, of
+    // normal weight. Both charts' titles read FONT16 so.
+    static int ChartFontHeight(int n);
+    static win::HFONT CreateChartFont(int n);
     // Gives up the browse list (one reference); the view then has none.
     void ReleaseBrowseList();
     // After the view's stock changed: the quote panel (and the tick list or

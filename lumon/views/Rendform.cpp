@@ -525,11 +525,7 @@ void TRendForm::RepaintChart(TObject *Sender, bool withBase)
         DeleteObject(brush);
     }
     {
-        // FONT16 at the pixel height of its text, half as wide.
-        Canvas->Font->Assign(*Fonts[15]);
-        const int h = Canvas->TextHeight("0");
-        const AnsiString face = Fonts[15]->Name;
-        SelectedObject font(dc, CreateFontA(h, h / 2, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face.c_str()));
+        SelectedObject font(dc, CreateChartFont(15));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, KeyColor(30));
         const std::string title = TitleText() + std::string(8, ' ');

@@ -179,7 +179,7 @@ std::string TTechForm::TitleText() const
     std::string out = text;
     // The cut is a character count by the title font's character width; it
     // never splits a double-byte character.
-    const int charWidth = std::max(ThemeFontHeight(15) / 2, 1);
+    const int charWidth = std::max(ChartFontHeight(15) / 2, 1);
     const int cut = std::max(100, (ChartRight - ChartLeft) / charWidth);
     out.resize(size_t(GbkCutLength(out.c_str(), int(out.size()), cut)));
     return out;
@@ -193,7 +193,7 @@ void TTechForm::DrawTitle(HDC dc)
     const std::string text = TitleText();
     if (text.empty())
         return;
-    SelectedObject font(dc, CreateThemeFont(15));
+    SelectedObject font(dc, CreateChartFont(15));
     SetTextColor(dc, KeyColor(30));
     SetBkMode(dc, TRANSPARENT);
     TextOutA(dc, ChartLeft + 2, 3, text.c_str(), int(text.size()));

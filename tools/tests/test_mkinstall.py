@@ -442,6 +442,9 @@ class Installation(unittest.TestCase):
             self.assertEqual([int(colours['Color%02d' % i]) for i in range(1, 65)],
                              self.desc['themes'][n]['colours'])
             self.assertTrue(all(0 <= int(colours['Color%02d' % i]) <= 0xFFFFFF for i in range(1, 65)))
+            # A changed value's mark (slot 25) stands out on the quote list's
+            # current row (slot 64).
+            self.assertNotEqual(colours['Color25'], colours['Color64'], colours['Name'])
             for j in range(1, 17):
                 bold, size, face = fonts['Font%02d' % j].split(',', 2)
                 self.assertIn(int(bold), (0, 1))

@@ -141,6 +141,26 @@ TEST_F(ChartTest, PanelHidesInANarrowViewAndReturnsOnlyWhileTheInfoWindowIsCheck
     EXPECT_EQ(reinterpret_cast<uint8_t *>(&state)[197], 0);
 }
 
+// A chart placed while the frame is on the screen (a page opened from the menus
+// or the tool bar) has its quote panel painted before its first show, when no
+// paint handler is installed yet; once shown, the panel shows the chart's stock.
+TEST_F(ChartTest, APanelPaintedBeforeTheFirstShowShowsTheStockOnceShown)
+{
+    StartQuiet();
+    frame->Show();
+    auto *chart = dynamic_cast<TestChart *>(framefixture::AddView(page, VIEW_KLINE, FirstOfClass(0, 1)));
+    ASSERT_NE(chart, nullptr);
+    chart->Drawn = 1;
+    chart->SetBounds(chart->Left, chart->Top, 900, 600);
+    framefixture::App().ProcessMessages();
+    ASSERT_TRUE(chart->Panel1->Visible);
+    const std::vector<COLORREF> unpainted = PanelPicture(chart);
+    chart->ReloadView();
+    const std::vector<COLORREF> shown = PanelPicture(chart);
+    EXPECT_NE(shown, unpainted);
+    EXPECT_EQ(shown, FreshPanelPicture(chart));
+}
+
 class QuotePanelTest : public ChartTest {
 protected:
     // The left-column and right-column rows of the rendered panel.

@@ -113,6 +113,33 @@ TEST_F(KLineTest, LayoutPanesByWeights)
     chart->RepaintChart(chart, true);
 }
 
+// The title reads FONT16 as the intraday chart's title does: the views' display
+// font of that entry (its number a size in points), as high as that font's text
+// and half as wide; never the entry's bare number as a height in pixels.
+TEST_F(KLineTest, TheTitleIsDrawnAsHighAsTheDisplayFontsText)
+{
+    StartQuiet();
+    TTechForm *chart = AddChart(Stock(0, "600000"), 900, 600);
+    ASSERT_NE(chart, nullptr);
+    chart->Canvas->Font->Assign(*TChildView::Fonts[15]);
+    const int h = chart->Canvas->TextHeight("0");
+    ASSERT_GT(h, ThemeFontHeight(15));
+    HDC dc = CreateRecordingDC(chart->ClientWidth, chart->ClientHeight);
+    chart->DrawTitle(dc);
+    std::string font;
+    bool drawn = false;
+    for (const std::string &call : RecordedCalls(dc)) {
+        if (call.rfind("SelectObject(font(", 0) == 0)
+            font = call;
+        else if (call.rfind("TextOutA(", 0) == 0 && call.find("技术分析--") != std::string::npos) {
+            EXPECT_NE(font.find("," + std::to_string(h) + ",400)"), std::string::npos) << font;
+            drawn = true;
+        }
+    }
+    DeleteDC(dc);
+    EXPECT_TRUE(drawn);
+}
+
 TEST_F(KLineTest, TitleAndCurrentAxisBoxInThePicture)
 {
     StartQuiet();
