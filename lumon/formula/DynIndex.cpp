@@ -409,14 +409,18 @@ void TDynIndex::Layout()
         if (IsNearZero(BaseValue))
             BaseValue = 1.0f;
         double d = std::max(std::fabs(double(max) - BaseValue), std::fabs(double(min) - BaseValue));
-        double unit = PriceDivisor;
-        for (int k = 0; k < Decimals; ++k)
-            unit /= 10;
-        int steps = std::max((PlotRect.bottom - PlotRect.top) / 60, 2);
-        d = std::max(d, double(BaseValue) * 0.005);
-        d = std::max(d, steps * unit / PriceDivisor);
+        d = std::max(d, LeastHalfSpan());
         max = float(BaseValue + d);
         min = float(BaseValue - d);
+    } else if (PaneMode == 0 && max <= min) {
+        // A tick chart of one price (the quote's snapshot alone, or a day that
+        // has not moved) has no span of its own: the price sits in the middle
+        // of the least span the minute trend gives the stock, never at the
+        // foot of a span of 100 that knows nothing of its price scale.
+        const double price = n > FirstVisible ? double(max) : IsNearZero(BaseValue) ? 1.0 : double(BaseValue);
+        const double d = LeastHalfSpan();
+        max = float(price + d);
+        min = float(price - d);
     } else {
         if (PaneMode != 0 && BaseValue < min)
             min = BaseValue;
@@ -427,6 +431,18 @@ void TDynIndex::Layout()
     ValueMin = min;
     double span = double(max) - double(min);
     YScale = std::fabs(span) < 1e-10 ? 1.0 : (PlotRect.bottom - PlotRect.top) / span;
+}
+
+double TDynIndex::LeastHalfSpan() const
+{
+    // A half percent of the previous close, and a price step of the stock's
+    // decimals for every 60 pixels of the plot.
+    const double base = IsNearZero(BaseValue) ? 1.0 : std::fabs(double(BaseValue));
+    double step = 1.0;
+    for (int k = 0; k < Decimals; ++k)
+        step /= 10;
+    const int steps = std::max((PlotRect.bottom - PlotRect.top) / 60, 2);
+    return std::max(base * 0.005, steps * step);
 }
 
 float TDynIndex::PointValue(int line, int index) const

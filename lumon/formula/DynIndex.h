@@ -76,6 +76,10 @@ private:
     // Appends a tick, growing the buffer up to MaxTickBuffer and then letting
     // the oldest tick go.
     bool AppendTick(const TickRecord &tick);
+    // The least distance of the price scale's top and foot from its middle:
+    // half a percent of the previous close, at least a price step per 60
+    // pixels of the plot.
+    double LeastHalfSpan() const;
     // A line's value at a point of the history or of today, none beyond.
     float PointValue(int line, int index) const;
     int PointX(int index) const;

@@ -5,17 +5,92 @@ panes, the other programs and the window manager. Real input only
 (tools/lumodrive.py)."""
 
 import os
+import struct
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import CHAT_CAPTION, EndToEndTest, OrderClient  # noqa: E402
-from world import TIMEOUT, process_state, wait_until  # noqa: E402
+from user import CHAT_CAPTION, EndToEndTest, OrderClient, Terminal  # noqa: E402
+from world import TIMEOUT, control, process_state, wait_until  # noqa: E402
 import procs  # noqa: E402  (tools/, on the path through world)
 
 WIZARD = '智能键盘'
+
+# The demo theme's colours of the intraday chart's price pane: its grid and
+# axis lines, its price line, and the scale's labels above, at and below the
+# previous close.
+GRID = (128, 0, 0)
+PRICE_LINE = (255, 255, 255)
+RISE, FLAT, FALL = (255, 60, 60), (230, 230, 230), (0, 230, 0)
+
+
+class PricePane:
+    """The price pane of the default page's intraday chart (the upper right of the
+    page, left of its quote panel), read from the screen."""
+
+    def __init__(self, d, frame):
+        x, y, w, h = d.window_rect(frame)
+        self.d = d
+        self.area = (x + w // 2, y + 60, w * 2 // 5, h // 2 - 60)
+
+    def read(self):
+        """The plot's top and bottom rows, its left and right columns, the rows the
+        price line takes and the labels' colours by row; None while no plot shows."""
+        ax, ay, aw, ah = self.area
+        w, h, rgb = self.d.grab(self.area)
+
+        def colour(c, r):
+            i = 3 * (r * w + c)
+            return rgb[i], rgb[i + 1], rgb[i + 2]
+        # The plot's axes: the columns of the longest upright runs of the grid
+        # colour, after the chart's frame (which runs down every pane); the
+        # left one starts at the plot's top and ends on the pane's separator,
+        # whose upper row is the plot's foot.
+        runs = []
+        for c in range(w):
+            best = (0, 0)
+            r = 0
+            while r < h:
+                if colour(c, r) == GRID:
+                    start = r
+                    while r < h and colour(c, r) == GRID:
+                        r += 1
+                    best = max(best, (r - start, -start))
+                r += 1
+            runs.append((best[0], -best[1]))
+        frame = max(length for length, _ in runs)
+        axes = [length for length, _ in runs if length < frame * 4 // 5]
+        if not axes or max(axes) < 40:
+            return None
+        longest = max(axes)
+        columns = [c for c, (length, _) in enumerate(runs) if longest - 2 <= length <= longest]
+        left, right = columns[0], columns[-1]
+        top = runs[left][1]
+        bottom = top + runs[left][0] - 1
+        line = [r for r in range(max(top - 16, 0), min(bottom + 16, h))
+                if any(colour(c, r) == PRICE_LINE for c in range(left + 1, right))]
+        labels = {}
+        for r in range(top, bottom + 1):
+            for c in range(max(left - 44, 0), left - 1):
+                if colour(c, r) in (RISE, FLAT, FALL):
+                    labels.setdefault(r, colour(c, r))
+        return {'top': top, 'bottom': bottom, 'line': line, 'labels': labels}
+
+    def shown(self, what):
+        """Waits until the pane shows a price line and `what` holds of it."""
+        found = {}
+
+        def check():
+            seen = self.read()
+            found['last'] = seen
+            return seen and seen['line'] and what(seen)
+        try:
+            wait_until(check)
+        except AssertionError as e:
+            raise AssertionError('the price pane showed %r\n%s' % (found.get('last'), e)) from None
+        return found['last']
 
 
 class DesktopTest(EndToEndTest):
@@ -195,6 +270,107 @@ class DesktopTest(EndToEndTest):
         wait_until(lambda: (lambda p: p[0] == p[1] and p[0] not in (trend, chosen))(pictures()),
                    message='the quote panels do not both show the opened row\'s stock')
         d.save_png(os.path.join(world.dir, 'row-opened.png'))
+
+    def test_the_intraday_charts_keep_their_lines_inside_their_scales(self):
+        world = self.chat_world()
+        # 600036's ticks have not come yet, and the market moves only when the
+        # test moves it: the data server starts again without them, its walk
+        # standing still.
+        world.data.stop()
+        for ext in ('tik', 'tck'):
+            os.remove(os.path.join(world.root, 'data', 'sh', 'tick', '600036.' + ext))
+        world.data.again = world.data.again + ['--tick', '0']
+        world.restart(world.data)
+        lumon = Terminal(world)
+        lumon.login()
+        d = world.driver
+        x, y, w, h = d.window_rect(lumon.frame)
+        pane = PricePane(d, lumon.frame)
+
+        def quote(code):
+            """The server's quote of a stock of the first market: previous close,
+            high, low and last price (in scale units), and volume."""
+            record = bytes.fromhex(control(world.data, {'cmd': 'quote', 'market': 0, 'code': code,
+                                                        'tick': False})['record'])
+            return struct.unpack_from('<IIIII', record, 4) + struct.unpack_from('<f', record, 24)
+
+        def deal(code, last):
+            """A deal of 100 at `last` (the day's high or low when it leaves them),
+            pushed to the terminal."""
+            prev, _, high, low, _, volume = quote(code)
+            control(world.data, {'cmd': 'quote', 'market': 0, 'code': code, 'last': last,
+                                 'high': max(high, last), 'low': min(low, last) if low else last,
+                                 'volume': volume + 100, 'last_volume': 100, 'tick': True, 'to': 'all'})
+
+        # The intraday chart's title row, which names its stock.
+        title = (x + w // 2, y + 48, w // 4, 24)
+
+        def choose(code):
+            """The stock chosen with the wizard, once the chart's title has
+            changed; the wizard is then sent away."""
+            before = d.grab(title)
+            d.activate(lumon.frame)
+            d.type_text(code[0])
+            wizard = d.wait_window(WIZARD, pid=lumon.pid, timeout=TIMEOUT)
+            wait_until(lambda: d.has_focus(wizard), message='the keyboard wizard did not get the keyboard')
+            d.type_text(code[1:])
+            d.key('Return')
+            wait_until(lambda: d.grab(title) != before, message='the chart did not show %s' % code)
+            wizard = d.find_window(WIZARD, pid=lumon.pid)
+            if wizard:
+                d.activate(wizard)
+                d.key('Escape')
+                self.assertTrue(d.wait_gone(wizard, TIMEOUT), 'the wizard stayed after Esc')
+
+        def inside(seen):
+            # A pixel of slack for the pens' widths.
+            return seen['top'] - 2 <= min(seen['line']) and max(seen['line']) <= seen['bottom'] + 2
+
+        # The futures list (商品期货, the third tab under the quote list), then
+        # 600036 chosen with the wizard: the tick chart shows its snapshot, and
+        # deals at that price draw a line that has not moved.
+        d.click(x + 228, y + h - 31)
+        choose('600036')
+        last = quote('600036')[4]
+        for _ in range(3):
+            deal('600036', last)
+        # Its price in the middle of its scale, not at the foot of a span of 100.
+        pane.shown(lambda s: len(set(s['line'])) <= 3 and inside(s)
+                          and abs((min(s['line']) - s['top']) - (s['bottom'] - max(s['line']))) <= 4)
+        d.save_png(os.path.join(world.dir, 'tick-chart-unmoved.png'), pane.area)
+        # Deals above and below: the axis spans the shown points.
+        deal('600036', last * 103 // 100)
+        deal('600036', last * 98 // 100)
+        pane.shown(lambda s: inside(s) and min(s['line']) <= s['top'] + 2 and max(s['line']) >= s['bottom'] - 2)
+        d.save_png(os.path.join(world.dir, 'tick-chart.png'), pane.area)
+
+        # 600000 in the minute trend (the chart's menu: 变换画面, 分时图): the
+        # scale is centred on the previous close, labelled above and below it
+        # alike, and its line stays inside through deals that leave the day's
+        # range.
+        choose('600000')
+        px, py, pw, ph = pane.area
+        d.click(px + pw // 2, py + ph // 3, button=3)
+        wait_until(lambda: d.popups(), message='the chart menu did not open')
+        d.key('Down', 'Down', 'Right', 'Down', 'Return')
+        prev = quote('600000')[0]
+
+        def labels(s, colour):
+            """The left axis's labels of a colour, as bands of rows."""
+            rows = sorted(r for r, c in s['labels'].items() if c == colour)
+            return [rows[i] for i in range(len(rows)) if i == 0 or rows[i] - rows[i - 1] > 2]
+
+        def centred(s):
+            # Rising labels above the middle, falling ones below, as many of
+            # each; the previous close's own label in the middle.
+            above, below, flat = labels(s, RISE), labels(s, FALL), labels(s, FLAT)
+            middle = (s['top'] + s['bottom']) / 2
+            return (inside(s) and above and len(above) == len(below) and max(above) < middle < min(below)
+                    and len(flat) == 1 and abs(flat[0] + 3 - middle) <= 6)
+        for step, price in enumerate((prev * 1035 // 1000, prev * 965 // 1000, prev * 1010 // 1000)):
+            deal('600000', price)
+            pane.shown(centred)
+            d.save_png(os.path.join(world.dir, 'minute-trend-%d.png' % step), pane.area)
 
 
 if __name__ == '__main__':

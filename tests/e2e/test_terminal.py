@@ -4,10 +4,8 @@ the alarm list with the keyboard wizard beside them, and a firing alarm while th
 user types into another program."""
 
 import ctypes
-import json
 import os
 import shutil
-import socket
 import struct
 import subprocess
 import sys
@@ -16,7 +14,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from user import EndToEndTest, OrderClient, Terminal  # noqa: E402
-from world import TIMEOUT, wait_until  # noqa: E402
+from world import TIMEOUT, control, wait_until  # noqa: E402
 import demorun  # noqa: E402
 import procs  # noqa: E402
 
@@ -44,17 +42,6 @@ def pointer(d):
                         ctypes.byref(x), ctypes.byref(y), ctypes.byref(wx), ctypes.byref(wy),
                         ctypes.byref(mask))
     return x.value, y.value
-
-
-def control(server, command):
-    """One command on a simulated server's control port; its answer."""
-    port = int(dict(item.split('=') for item in server.ports)['control'])
-    with socket.create_connection(('127.0.0.1', port), timeout=TIMEOUT) as s:
-        s.sendall((json.dumps(command) + '\n').encode())
-        answer = s.makefile().readline()
-    reply = json.loads(answer)
-    assert reply.get('ok'), reply
-    return reply
 
 
 def window_manager(test, world):

@@ -12,6 +12,7 @@ import json
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -125,6 +126,17 @@ class Server:
         procs.stop(self.proc)
         self.proc.stdout.close()
         self.out.close()
+
+
+def control(server, command):
+    """One command on a simulated server's control port; its answer."""
+    port = int(dict(item.split('=') for item in server.ports)['control'])
+    with socket.create_connection(('127.0.0.1', port), timeout=TIMEOUT) as s:
+        s.sendall((json.dumps(command) + '\n').encode())
+        answer = s.makefile().readline()
+    reply = json.loads(answer)
+    assert reply.get('ok'), reply
+    return reply
 
 
 class World:

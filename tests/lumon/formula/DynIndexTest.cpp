@@ -199,6 +199,49 @@ TEST(DynIndex, TickChartIsTrimmedAndScrolledToItsEnd)
     EXPECT_TRUE(ticks.ScrollToEnd);
 }
 
+// A tick chart of one price: the snapshot alone (no ticks written yet), a
+// day that has not moved, or not even a snapshot. The price sits in the
+// middle of the stock's least span (half a percent of the previous close
+// 10.00, wider than 3 price steps of 0.01 for a 184-pixel plot), and the axis
+// reads prices and changes around it.
+TEST(DynIndex, TickChartOfOnePriceIsCentredOnItsPriceScale)
+{
+    struct Case {
+        const char *what;
+        std::vector<TickRecord> ticks;
+        uint32_t last;
+        float middle;
+        const char *label, *change;
+    } cases[] = {
+        {"snapshot alone", {}, 1020, 10.20f, " 10.20", "+2.00%"},
+        {"unmoved day",
+         {Tick(20061208, 930, 1020, 100, 100000), Tick(20061208, 931, 1020, 300, 300000)},
+         1020, 10.20f, " 10.20", "+2.00%"},
+        {"no price yet", {}, 0, 10.00f, " 10.00", "+0.00%"},
+    };
+    for (const Case &c : cases) {
+        DynFixture f;
+        f.Market(0).Statics[1].Decimals = 2;
+        f.Quote().Last = c.last;
+        f.Quote().High = f.Quote().Low = c.last;
+        if (!c.ticks.empty())
+            f.WriteRecords("sh/tick/600000.tik", c.ticks);
+        TDynIndex dyn(Sh600000, 0);
+        ASSERT_TRUE(dyn.Compute()) << c.what;
+        bool drawn = false;
+        std::vector<std::string> calls = DrawCalls(dyn, drawn, 400, 200);
+        ASSERT_TRUE(drawn) << c.what;
+        EXPECT_NEAR(dyn.ValueMin, c.middle - 0.05f, 1e-4) << c.what;
+        EXPECT_NEAR(dyn.ValueMax, c.middle + 0.05f, 1e-4) << c.what;
+        EXPECT_TRUE(HasText(calls, c.label)) << c.what;
+        EXPECT_TRUE(HasText(calls, c.change)) << c.what;
+        for (int i = 0; i < dyn.PointTotal(); ++i) {
+            const double y = dyn.PlotRect.bottom - (dyn.Lines[0][i] - dyn.ValueMin) * dyn.YScale;
+            EXPECT_NEAR(y, (dyn.PlotRect.top + dyn.PlotRect.bottom) / 2.0, 1) << c.what << " point " << i;
+        }
+    }
+}
+
 TEST(DynIndex, EarlierDayShownAlone)
 {
     DynFixture f;

@@ -890,6 +890,74 @@ TEST_F(IntradayServerTest, AfterTheCloseTheChartFetchesItsTicksAndReloadsAtMostE
     EXPECT_EQ(TickRequests().back(), 0);
 }
 
+
+// The price pane's scale after a change of stock, and while live deals leave it.
+// A stock chosen over a futures contract, whose chart has nothing yet but the
+// quote's snapshot, draws as a chart opened on it draws, its price in the
+// middle of its scale (not at the foot of a span of 100); a futures contract
+// after a stock likewise. Deals above the day's high and below its low then
+// stay inside the scale, in the tick chart and in the minute trend (centred on
+// the previous close).
+TEST_F(IntradayTest, TheScaleIsTheShownStocksAfterAChangeAndWhileDealsLeaveIt)
+{
+    StartQuiet();
+    const StockId fut = ByCode(1, "cu0701"), cmb = ByCode(0, "600036");
+    WriteTicks(fut, {Tick(9, 1, 65000, 10, 0, 0), Tick(9, 2, 65100, 20, 0, 1), Tick(9, 3, 64900, 30, 0, 1)});
+    Trading(fut, 65200, 64900, 30);
+    // 600036's ticks have not come yet: the snapshot (8.87 over 8.55) alone.
+    std::filesystem::remove(root / "data" / MarketTable.Markets[0]->Info.Dir / "tick" / "600036.tik");
+    Trading(cmb, 855, 887, 1000);
+    const double scale = Static(cmb).ScaleDivisor;
+    auto inside = [](TDynIndex *p) {
+        for (int i = p->FirstVisible; i < p->FirstVisible + p->VisibleCount; ++i)
+            if (!IsOutOfRangeValue(p->Lines[0][i]) && (p->Lines[0][i] > p->ValueMax || p->Lines[0][i] < p->ValueMin))
+                return false;
+        return true;
+    };
+    struct Case {
+        StockId from, to;
+        uint32_t flags;
+    } cases[] = {{fut, cmb, 0}, {fut, cmb, TRendForm::FlagTrend}, {cmb, fut, 0}};
+    for (const Case &c : cases) {
+        TRendForm *fresh = Open(c.to, 3, c.flags);
+        const std::vector<COLORREF> want = Picture(fresh);
+        TRendForm *chart = Open(c.from, 3, c.flags);
+        Picture(chart);
+        chart->Notify(1, int32_t(c.to), 0, 0);
+        EXPECT_EQ(Picture(chart), want) << "a change from " << c.from << " to " << c.to << " flags " << c.flags;
+        TDynIndex *price = chart->Panes[0];
+        EXPECT_TRUE(inside(price));
+        if (c.to == cmb && !c.flags) {
+            EXPECT_NEAR((price->ValueMax + price->ValueMin) / 2, 8.87, 1e-4);
+            EXPECT_LT(price->ValueMax - price->ValueMin, 0.5);
+        }
+        if (c.to == cmb && c.flags)
+            EXPECT_NEAR((price->ValueMax + price->ValueMin) / 2, 8.55, 1e-4) << "centred on the previous close";
+    }
+
+    for (uint32_t flags : {0u, TRendForm::FlagTrend}) {
+        Trading(cmb, 855, 887, 1000);
+        TRendForm *chart = Open(cmb, 2, flags);
+        TDynIndex *price = chart->Panes[0];
+        for (double last : {8.87, 9.40, 8.10, 9.02}) {
+            RealQuoteRecord &q = Quote(cmb);
+            q.Last = uint32_t(last * scale + 0.5);
+            q.High = std::max(q.High, q.Last);
+            q.Low = q.Low ? std::min(q.Low, q.Last) : q.Last;
+            q.LastVolume = 100;
+            q.Volume += 100;
+            chart->Notify(0, int32_t(cmb), 0, 0x100);
+            const float shown = price->Lines[0][price->PointTotal() - 1];
+            ASSERT_NEAR(shown, last, 1e-4);
+            EXPECT_TRUE(inside(price)) << last << " flags " << flags;
+            EXPECT_LE(price->ValueMin, shown);
+            EXPECT_GE(price->ValueMax, shown);
+            if (flags)
+                EXPECT_NEAR((price->ValueMax + price->ValueMin) / 2, 8.55, 1e-4);
+        }
+    }
+}
+
 // ---- bad input --------------------------------------------------------------------------
 
 TEST_F(IntradayTest, BrokenTickFilesAndScalesLoadSafely)
