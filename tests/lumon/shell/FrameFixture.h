@@ -24,6 +24,7 @@
 #include "platform/win/Process.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
+#include "platform/win/Time.h"
 #include "tests/support/DataServerPeer.h"
 #include "tests/support/TestApplication.h"
 
@@ -105,6 +106,18 @@ protected:
         RecordLaunches(false);
         RecordMessageBoxes(false);
         SetCurrentDirectoryA(saved_.c_str());
+        if (clockPinned_)
+            ClearTestClock();
+        clockPinned_ = false;
+    }
+    // Pins the clock to a Friday morning in the market's zone (2006-12-08 10:30
+    // +08:00). A chart's last bar and its day's points follow the quotes only
+    // while the market's trading day is open, so what a chart shows must not
+    // depend on the day and hour the test runs.
+    void TradingMorningClock()
+    {
+        SetTestClock(1165545000000LL, MonotonicNowMs());
+        clockPinned_ = true;
     }
     // Creates the frame; `answer` works the login dialog once it shows.
     void Start(std::function<void(TClientRight *)> answer)
@@ -164,6 +177,7 @@ protected:
 
 private:
     fs::path saved_;
+    bool clockPinned_ = false;
 };
 
 } // namespace framefixture

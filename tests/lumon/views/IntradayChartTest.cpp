@@ -900,6 +900,8 @@ TEST_F(IntradayServerTest, AfterTheCloseTheChartFetchesItsTicksAndReloadsAtMostE
 // the previous close).
 TEST_F(IntradayTest, TheScaleIsTheShownStocksAfterAChangeAndWhileDealsLeaveIt)
 {
+    // Live deals reach the chart only while the market's trading day is open.
+    TradingMorningClock();
     StartQuiet();
     const StockId fut = ByCode(1, "cu0701"), cmb = ByCode(0, "600036");
     WriteTicks(fut, {Tick(9, 1, 65000, 10, 0, 0), Tick(9, 2, 65100, 20, 0, 1), Tick(9, 3, 64900, 30, 0, 1)});
@@ -931,8 +933,9 @@ TEST_F(IntradayTest, TheScaleIsTheShownStocksAfterAChangeAndWhileDealsLeaveIt)
             EXPECT_NEAR((price->ValueMax + price->ValueMin) / 2, 8.87, 1e-4);
             EXPECT_LT(price->ValueMax - price->ValueMin, 0.5);
         }
-        if (c.to == cmb && c.flags)
+        if (c.to == cmb && c.flags) {
             EXPECT_NEAR((price->ValueMax + price->ValueMin) / 2, 8.55, 1e-4) << "centred on the previous close";
+        }
     }
 
     for (uint32_t flags : {0u, TRendForm::FlagTrend}) {
@@ -952,8 +955,9 @@ TEST_F(IntradayTest, TheScaleIsTheShownStocksAfterAChangeAndWhileDealsLeaveIt)
             EXPECT_TRUE(inside(price)) << last << " flags " << flags;
             EXPECT_LE(price->ValueMin, shown);
             EXPECT_GE(price->ValueMax, shown);
-            if (flags)
+            if (flags) {
                 EXPECT_NEAR((price->ValueMax + price->ValueMin) / 2, 8.55, 1e-4);
+            }
         }
     }
 }

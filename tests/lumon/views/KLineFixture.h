@@ -75,8 +75,6 @@ protected:
     void TearDown() override
     {
         FrameTest::TearDown();
-        if (clockPinned)
-            win::ClearTestClock();
         ClearViewMakers();
         ViewHooks = TViewHooks{};
         TTechForm::AskPeriodNumber = DefaultAsk;
@@ -87,15 +85,6 @@ protected:
         ASSERT_EQ(frame->StartAborted, 0);
         Quiet();
     }
-    // Pins the clock to a Friday morning in the market's zone (2006-12-08 10:30
-    // +08:00). The last bar follows the quote only while the market's trading day
-    // is open, so what a chart shows must not depend on the day the test runs.
-    void TradingMorningClock()
-    {
-        win::SetTestClock(1165545000000LL, win::MonotonicNowMs());
-        clockPinned = true;
-    }
-    bool clockPinned = false;
     void Quiet()
     {
         frame->Timer1->Enabled = false;
