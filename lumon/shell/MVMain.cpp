@@ -462,8 +462,10 @@ void TMultiViewMain::SetActivePane(TMultiViewChild *pane)
         pane->OnActivate();
     }
     Invalidate();
-    if (pane && pane->Visible && pane->CanFocus())
-        pane->SetFocus();
+    // The keyboard goes to the pane, unless a window of the pane has it already:
+    // the control a click made active (the quote list's grid) keeps it.
+    if (pane && pane->Visible)
+        pane->TakeFocus();
 }
 
 TMultiViewChild *TMultiViewMain::SplitPane(MVCS *node, const VIEW_ATTR *attr, float ratio, int mode)

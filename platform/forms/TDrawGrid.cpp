@@ -456,6 +456,8 @@ void TDrawGrid::KeyDown(WORD &Key, TShiftState Shift)
     TCustomControl::KeyDown(Key, Shift);
     bool rowSelect = options_.Contains(goRowSelect);
     int page = std::max(GetVisibleRowCount(), 1);
+    const int oldCol = col_;
+    const int oldRow = row_;
     switch (Key) {
     case VK_UP:
         MoveCurrent(col_, row_ - 1);
@@ -498,6 +500,10 @@ void TDrawGrid::KeyDown(WORD &Key, TShiftState Shift)
     default:
         break;
     }
+    // A cell the keys made current is clicked, as one the mouse picks: the
+    // click handler takes the current cell's item either way.
+    if (col_ != oldCol || row_ != oldRow)
+        Click();
 }
 
 int TDrawGrid::SizingColumnAt(int x, int y) const

@@ -12,7 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import CHAT_CAPTION, EndToEndTest, OrderClient, Terminal  # noqa: E402
+from user import CHAT_CAPTION, EndToEndTest, Terminal  # noqa: E402
 from world import TIMEOUT, control, process_state, wait_until  # noqa: E402
 import procs  # noqa: E402  (tools/, on the path through world)
 
@@ -166,11 +166,8 @@ class DesktopTest(EndToEndTest):
         d.save_png(os.path.join(world.dir, 'chart-chosen.png'))
 
     def test_an_order_client_started_by_buy_is_reaped_when_it_ends(self):
-        world, lumon = self.order_world()
+        world, lumon, consign = self.bought()
         d = world.driver
-        lumon.buy()
-        OrderClient.log_in(d)
-        consign = world.wait_program('consign')
         sheet = d.wait_window('王五', pid=consign, timeout=TIMEOUT, exact=False)
         d.close_window(sheet)
         box = d.wait_window('确认', pid=consign, timeout=TIMEOUT)
@@ -185,6 +182,25 @@ class DesktopTest(EndToEndTest):
         wait_until(lambda: not defunct(), message='children of lumon left defunct: %r' % defunct())
         wait_until(lambda: not [h for h, e in world.window_entries().items() if e[0] == consign],
                    message='the runtime folder keeps the ended order client\'s windows')
+
+    def test_with_the_order_client_running_a_wizard_choice_closes_the_wizard_and_the_tool_bar_acts(self):
+        # The order client started by 买进, logged in, its sheet on the screen.
+        world, lumon, consign = self.bought()
+        d = world.driver
+        d.wait_window('王五', pid=consign, timeout=TIMEOUT, exact=False)
+        # Back at the terminal, a stock chosen with the wizard: the wizard closes.
+        lumon.choose('600004')
+        wait_until(lambda: d.find_window(WIZARD, pid=lumon.pid) is None, message='the wizard stayed after its choice')
+        d.save_png(os.path.join(world.dir, 'chosen-with-consign.png'))
+        # The tool bar answers at once: 背景资料 asks for the chosen stock's company text.
+
+        def texts():
+            return world.data.log.find(lambda e: e.get('type') == 21 and '600004'.encode().hex() in e['hex'])
+        asked = len(texts())
+        lumon.tool_button(5)
+        wait_until(lambda: len(texts()) > asked, message='背景资料 did nothing after the wizard\'s choice')
+        self.assertIsNone(d.find_window(WIZARD, pid=lumon.pid), 'the wizard came back')
+        d.save_png(os.path.join(world.dir, 'text-with-consign.png'))
 
     def test_support_brings_the_chat_window_to_the_front_active(self):
         world, lumon = self.logged_in()

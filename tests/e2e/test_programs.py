@@ -179,11 +179,8 @@ class ProgramsTest(EndToEndTest):
     # -- the order client ----------------------------------------------------
 
     def test_buy_starts_the_order_client_for_the_contract_and_its_end_lets_the_next_buy_start_another(self):
-        world, lumon = self.order_world()
+        world, lumon, consign = self.bought()
         d = world.driver
-        lumon.buy()
-        OrderClient.log_in(d)
-        consign = world.wait_program('consign')
         # The order request on the command line, with the frame's window.
         line = command_line(consign)[1:]
         self.assertEqual(len(line), 1, line)

@@ -13,9 +13,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import EndToEndTest, OrderClient, Terminal  # noqa: E402
+from user import EndToEndTest, Terminal  # noqa: E402
 from world import TIMEOUT, control, wait_until  # noqa: E402
 import demorun  # noqa: E402
+import mkinstall  # noqa: E402
 import procs  # noqa: E402
 
 # A stock of the demo's first market, as typed into the keyboard wizard.
@@ -25,6 +26,10 @@ WIZARD = '智能键盘'
 # price limit is the float at offset 28.
 ALARM_HEAD = 10
 ALARM_SIZE = 48
+# The rows of the default page's quote list (the first market in its order) and
+# the data server's frame type of a company text request.
+LIST_CODES = [code for code, *_ in mkinstall.SH_INDEXES + mkinstall.SH_STOCKS]
+BASE_TEXT = 21
 
 
 def alarm_uppers(world):
@@ -42,6 +47,38 @@ def pointer(d):
                         ctypes.byref(x), ctypes.byref(y), ctypes.byref(wx), ctypes.byref(wy),
                         ctypes.byref(mask))
     return x.value, y.value
+
+
+def base_texts(world):
+    """The codes of the stocks whose company text the terminal asked for, oldest first."""
+    return [code for e in world.data.log.find(lambda e: e.get('type') == BASE_TEXT)
+            for code in LIST_CODES if code.encode().hex() in e['hex']]
+
+
+def light_pixels(d, rect, level=150):
+    """How many pixels in `rect` are light grey or white (text on a dark chart)."""
+    w, h, rgb = d.grab(rect)
+    return sum(1 for i in range(0, 3 * w * h, 3) if min(rgb[i], rgb[i + 1], rgb[i + 2]) > level)
+
+
+def grey_ground(d, rect):
+    """How many pixels in `rect` have the button-face grey of the K-line chart's
+    quote block (#d4d0c8)."""
+    w, h, rgb = d.grab(rect)
+    return sum(1 for i in range(0, 3 * w * h, 3) if rgb[i:i + 3] == b'\xd4\xd0\xc8')
+
+
+def highlighted_rows(d, rect):
+    """The band of screen rows in `rect` that the quote list's current row fills
+    (its navy ground covers most of each row), as (top, bottom) or None."""
+    w, h, rgb = d.grab(rect)
+
+    def navy(i):
+        return rgb[i + 2] >= 100 and rgb[i] < 60 and rgb[i + 1] < 60
+    rows = [y for y in range(h) if sum(navy(3 * (y * w + x)) for x in range(w)) > w // 2]
+    if not rows:
+        return None
+    return rect[1] + rows[0], rect[1] + rows[-1] + 1
 
 
 def window_manager(test, world):
@@ -184,6 +221,117 @@ class TerminalTest(EndToEndTest):
             d.key(key)
         wait_until(lambda: d.grab(period) != daily, message='F8 did not step the period')
         d.save_png(os.path.join(world.dir, 'kline-weekly.png'))
+
+    def no_notice(self, lumon):
+        """The server's online notice, which the terminal shows a few minutes after
+        its start, answered when it is up, so that keys meant for the frame reach it."""
+        if lumon.d.find_window('在线通知', pid=lumon.pid):
+            lumon.confirm('在线通知')
+            lumon.d.activate(lumon.frame)
+
+    def test_the_row_made_current_by_a_click_or_a_key_is_the_one_the_tool_bar_acts_on(self):
+        world, lumon, d = self.logged_in_on_a_desktop()
+        x, y, w, h = d.window_rect(lumon.frame)
+        # The quote list fills the left of the default page; its first row, the
+        # page's stock, is current: its band gives the rows' height.
+        band = (x + 103, y + 40, 500, h - 80)
+        first = wait_until(lambda: highlighted_rows(d, band), message='no current row in the quote list')
+        pitch = first[1] - first[0]
+
+        def row_at(n):
+            return first[0] + (n - 1) * pitch
+
+        def current_is(n):
+            at = highlighted_rows(d, band)
+            return at is not None and abs(at[0] - row_at(n)) <= 1
+
+        def text_asked(row):
+            asked = len(base_texts(world))
+            self.no_notice(lumon)
+            lumon.tool_button(5)  # 背景资料
+            code = LIST_CODES[row - 1]
+            wait_until(lambda: code in base_texts(world)[asked:],
+                       message='背景资料 did not show the current row\'s stock %s' % code)
+            # Esc right after the text replaced the list steps back to it, on its stock.
+            self.no_notice(lumon)
+            d.key('Escape')
+            wait_until(lambda: current_is(row), message='Esc after 背景资料 did not step back to the list')
+
+        # A click on a row of the list while the K-line pane is active makes the
+        # list active and the row current; the row below, reached by Down, is
+        # then as current as a clicked one.
+        def click_row(n):
+            d.click(x + w * 2 // 3, y + h * 3 // 4)
+            d.click(x + 150, row_at(n) + pitch // 2)
+            wait_until(lambda: current_is(n), message='the clicked row %d did not become current' % n)
+
+        click_row(9)
+        self.no_notice(lumon)
+        d.key('Down')
+        wait_until(lambda: current_is(10), message='Down did not move the current row')
+        d.save_png(os.path.join(world.dir, 'keyed-row.png'))
+        text_asked(10)
+        # Back on the list, another row clicked.
+        click_row(6)
+        text_asked(6)
+
+    def test_esc_steps_back_the_pane_clicked_active_and_a_view_that_replaced_another(self):
+        world, lumon, d = self.logged_in_on_a_desktop()
+        x, y, w, h = d.window_rect(lumon.frame)
+        lower, upper = (x + w * 2 // 3, y + h * 3 // 4), (x + w * 2 // 3, y + h // 4)
+        # The first character of a K-line chart's period name, right of its time
+        # axis, at the foot of the lower and of the upper pane of the right half
+        # (an intraday chart's time axis ends left of it); the right of the upper
+        # pane, where a click on its K-line chart shows the quote block.
+        lower_period = (x + w - 235, y + h - 40, 9, 16)
+        upper_period = (x + w - 235, y + h // 2 - 6, 9, 16)
+        upper_block = (x + w - 300, y + 60, 300, h // 2 - 120)
+
+        def chart(period):
+            # The period's name is light grey; an intraday chart has only its
+            # dark red frame lines there, the company text nothing.
+            return light_pixels(d, period) > 5
+
+        def block_shown():
+            return grey_ground(d, upper_block) > 500
+
+        def key(name):
+            self.no_notice(lumon)
+            d.key(name)
+
+        wait_until(lambda: chart(lower_period), message='no K-line chart in the lower pane')
+        # F11 puts the company text in place of the lower chart; Esc steps back.
+        d.click(*lower)
+        key('F11')
+        wait_until(lambda: not chart(lower_period), message='F11 did not show the company text')
+        d.save_png(os.path.join(world.dir, 'company-text.png'))
+        key('Escape')
+        wait_until(lambda: chart(lower_period), message='Esc right after F11 did not step back to the chart')
+        # The company text below again, a K-line chart above (F5 on the intraday
+        # chart); the text is clicked into, then the chart above.
+        key('F11')
+        wait_until(lambda: not chart(lower_period), message='F11 did not show the company text')
+        d.click(*upper)
+        key('F5')
+        wait_until(lambda: chart(upper_period), message='F5 did not show a K-line chart above')
+        d.click(*lower)
+        # A click on the chart shows or hides its quote block: once it has, the
+        # click has reached the chart and made its pane the active one.
+        before = block_shown()
+        d.click(*upper)
+        wait_until(lambda: block_shown() != before, message='the click did not reach the chart above')
+        d.save_png(os.path.join(world.dir, 'chart-over-text.png'))
+        # Esc hides the quote block when it is shown, then steps the clicked pane
+        # back (to its intraday chart); the text below stays.
+        if block_shown():
+            key('Escape')
+            wait_until(lambda: not block_shown(), message='Esc did not hide the quote block of the clicked chart')
+            self.assertTrue(chart(upper_period), 'one Esc both hid the quote block and stepped back')
+            self.assertFalse(chart(lower_period), 'Esc stepped the company text back')
+        key('Escape')
+        wait_until(lambda: not chart(upper_period), message='Esc did not reach the clicked chart')
+        self.assertFalse(chart(lower_period), 'Esc stepped the company text back')
+        d.save_png(os.path.join(world.dir, 'stepped-back.png'))
 
     def test_the_tool_bar_follows_the_active_pane_and_the_line_tool_box_stays_above_the_frame(self):
         world, lumon, d = self.logged_in_on_a_desktop()

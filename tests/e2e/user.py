@@ -262,6 +262,14 @@ class EndToEndTest(unittest.TestCase):
         lumon.choose(code)
         return world, lumon
 
+    def bought(self):
+        """An order world whose 买进 started the order client, logged in as the
+        customer: the world, the terminal and the order client's process."""
+        world, lumon = self.order_world()
+        lumon.buy()
+        OrderClient.log_in(world.driver)
+        return world, lumon, world.wait_program('consign')
+
     def gateway_logins(self, world, customer):
         return world.gateway.log.find(
             lambda e: e.get('dir') == 'in' and e.get('code') == 50

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lumon/shell/MFrame.h"
+#include "platform/forms/TEdit.h"
 #include "tests/lumon/shell/PageFixture.h"
 
 using namespace pagetest;
@@ -283,6 +284,26 @@ TEST_F(PageWindowTest, LinkedPanesShowTheStockAndTheSearchPrefersTheActivePane)
     chart->Link = 0;
     EXPECT_EQ(page->FindPaneByType(VIEW_KLINE, 0), nullptr);
     EXPECT_EQ(page->FindPaneByType(VIEW_TEXT, 0), text);
+}
+
+TEST_F(PageWindowTest, APaneMadeActiveLeavesTheKeyboardWithTheControlInItThatHasIt)
+{
+    Open(PAGE_NEW);
+    Command(WM_PANE_SPLIT_H, Pane(0));
+    ASSERT_EQ(PaneCount(), 2);
+    TMultiViewChild *other = Pane(0) == page->ActivePane ? Pane(1) : Pane(0);
+    // A control of the inactive pane took the keyboard (a click into the quote
+    // list's grid does so before the click activates the pane).
+    auto *box = new TEdit(other);
+    box->Parent = other;
+    box->SetBounds(5, 5, 80, 20);
+    SetForegroundWindow(host->Handle);
+    SetFocus(box->Handle);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == box->Handle; }));
+    other->Activate();
+    Pump(30);
+    EXPECT_EQ(page->ActivePane, other);
+    EXPECT_EQ(GetFocus(), box->Handle) << "the pane took the keyboard from its own control";
 }
 
 TEST_F(PageWindowTest, APaneHandlesItsFirstShowOnce)

@@ -197,6 +197,43 @@ TEST_F(GridTest, CurrentCellMovesUnlessRefused)
     EXPECT_TRUE(D(0, 0).state.Contains(gdSelected));
 }
 
+TEST_F(GridTest, AClickOrAKeyThatMovesTheCurrentRowClicksTheGrid)
+{
+    grid->RowCount = 20;
+    grid->Options = TGridOptions() << goRowSelect;
+    grid->OnKeyDown = [](TObject *, WORD &key, TShiftState) {
+        if (key == VK_RIGHT)
+            key = 0;
+    };
+    std::vector<int> clicked;
+    grid->OnClick = [&](TObject *) { clicked.push_back(grid->Row); };
+    // The row a press picks is current before the click that follows its release.
+    grid->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(140, 80));
+    grid->Perform(WM_LBUTTONUP, 0, At(140, 80));
+    EXPECT_EQ(clicked, std::vector<int>{3});
+    // Each key that moves the current row clicks once, the row moved to current;
+    // a key that moves nothing, or that the handler took, clicks nothing.
+    const struct {
+        WORD key;
+        int row;
+        bool clicks;
+    } keys[] = {
+        {VK_DOWN, 4, true},  {VK_UP, 3, true},    {VK_NEXT, 7, true}, {VK_PRIOR, 3, true},
+        {VK_END, 19, true},  {VK_DOWN, 19, false}, {VK_HOME, 1, true}, {VK_UP, 1, false},
+        {VK_RIGHT, 1, false},
+    };
+    for (const auto &k : keys) {
+        clicked.clear();
+        grid->Perform(WM_KEYDOWN, k.key, 1);
+        EXPECT_EQ(grid->Row, k.row) << k.key;
+        EXPECT_EQ(clicked, k.clicks ? std::vector<int>{k.row} : std::vector<int>{}) << k.key;
+    }
+    // Moved by the program, the grid is not clicked.
+    clicked.clear();
+    grid->Row = 9;
+    EXPECT_TRUE(clicked.empty());
+}
+
 TEST_F(GridTest, DraggingInTheFixedRowMovesAndSizesColumns)
 {
     grid->Options = TGridOptions() << goColMoving << goColSizing;
