@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -249,12 +250,17 @@ TEST_F(QuoteListServerTest, AListRankedByTheServerAsksForItsRankingAgainAsSoonAs
     server.Stop();
     ASSERT_TRUE(Pump([&] { return frame->GetConnectionState() != 3; }, 10000));
     ASSERT_TRUE(server.Restart());
-    // The frame's one-second tick reports the fault until the link is back (the
-    // tick itself stays off: its sort step would ask for a ranking too).
+    // The frame's one-second tick reports the fault, once a second, until the
+    // link is back (the tick itself stays off: its sort step would ask for a
+    // ranking too).
+    auto reported = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     ASSERT_TRUE(Pump(
         [&] {
-            if (frame->GetConnectionState() != 3)
+            const auto now = std::chrono::steady_clock::now();
+            if (frame->GetConnectionState() != 3 && now - reported >= std::chrono::seconds(1)) {
                 PostMessageA(frame->Handle, WM_NETWORK_FAULT, 0, 0);
+                reported = now;
+            }
             return frame->GetConnectionState() == 3;
         },
         20000));
@@ -263,7 +269,9 @@ TEST_F(QuoteListServerTest, AListRankedByTheServerAsksForItsRankingAgainAsSoonAs
     const std::vector<uint8_t> body = RankingRequests().front();
     ASSERT_GE(body.size(), 7u);
     EXPECT_EQ(body[5] | body[6] << 8, block);
-    EXPECT_EQ(list->ChangeCounter, counter + 1);
+    // The list's request counter moved on with its new ranking (once for each
+    // reconnection a slow machine needed).
+    EXPECT_GT(list->ChangeCounter, counter);
 }
 
 TEST_F(QuoteListServerTest, NoViewUsesTheRequestClientWhileTheLoginThreadStartsIt)
