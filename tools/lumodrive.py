@@ -617,19 +617,22 @@ class Display:
     def _dark(rgb, i, dark):
         return rgb[i] + rgb[i + 1] + rgb[i + 2] < dark
 
+    def _row_bands(self, rect, inked):
+        """The bands of rows in `rect` that hold a pixel `inked(rgb, i)` takes,
+        as (top, bottom) screen rows, bottom exclusive."""
+        w, h, rgb = self.grab(rect)
+        rows = [any(inked(rgb, 3 * (r * w + c)) for c in range(w)) for r in range(h)]
+        return [(max(rect[1], 0) + a, max(rect[1], 0) + b) for a, b in _runs(rows, 1)]
+
     def ink_lines(self, rect, dark=150):
         """The bands of rows in `rect` that hold dark pixels (text on a light
         ground), as (top, bottom) screen rows, bottom exclusive."""
-        w, h, rgb = self.grab(rect)
-        rows = [any(self._dark(rgb, 3 * (r * w + c), dark) for c in range(w)) for r in range(h)]
-        return [(max(rect[1], 0) + a, max(rect[1], 0) + b) for a, b in _runs(rows, 1)]
+        return self._row_bands(rect, lambda rgb, i: self._dark(rgb, i, dark))
 
     def light_lines(self, rect, light=100):
         """The bands of rows in `rect` that hold light pixels (text on a dark
         ground), as (top, bottom) screen rows, bottom exclusive."""
-        w, h, rgb = self.grab(rect)
-        rows = [any(sum(rgb[3 * (r * w + c):3 * (r * w + c) + 3]) > light for c in range(w)) for r in range(h)]
-        return [(max(rect[1], 0) + a, max(rect[1], 0) + b) for a, b in _runs(rows, 1)]
+        return self._row_bands(rect, lambda rgb, i: rgb[i] + rgb[i + 1] + rgb[i + 2] > light)
 
     def ink_clusters(self, rect, gap=8, dark=150):
         """The runs of columns in `rect` that hold dark pixels, split where at

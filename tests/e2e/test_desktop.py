@@ -276,11 +276,7 @@ class DesktopTest(EndToEndTest):
 
         # A row of the list opened (a double click, as Enter on it): both linked
         # charts show the row's stock, and so do their panels.
-        wizard = d.find_window(WIZARD, pid=lumon.pid)
-        if wizard:
-            d.activate(wizard)
-            d.key('Escape')
-            self.assertTrue(d.wait_gone(wizard, TIMEOUT))
+        lumon.dismiss_wizard()
         x, y, w, _ = d.window_rect(lumon.frame)
         d.click(x + w // 8, y + 135, double=True)  # the sixth row, 600000
         wait_until(lambda: (lambda p: p[0] == p[1] and p[0] not in (trend, chosen))(pictures()),
@@ -325,18 +321,8 @@ class DesktopTest(EndToEndTest):
             """The stock chosen with the wizard, once the chart's title has
             changed; the wizard is then sent away."""
             before = d.grab(title)
-            d.activate(lumon.frame)
-            d.type_text(code[0])
-            wizard = d.wait_window(WIZARD, pid=lumon.pid, timeout=TIMEOUT)
-            wait_until(lambda: d.has_focus(wizard), message='the keyboard wizard did not get the keyboard')
-            d.type_text(code[1:])
-            d.key('Return')
-            wait_until(lambda: d.grab(title) != before, message='the chart did not show %s' % code)
-            wizard = d.find_window(WIZARD, pid=lumon.pid)
-            if wizard:
-                d.activate(wizard)
-                d.key('Escape')
-                self.assertTrue(d.wait_gone(wizard, TIMEOUT), 'the wizard stayed after Esc')
+            lumon.choose(code, opened=lambda: d.grab(title) != before)
+            lumon.dismiss_wizard()
 
         def inside(seen):
             # A pixel of slack for the pens' widths.

@@ -125,12 +125,13 @@ class Terminal:
     def handle(self):
         return self.world.handle_of(self.pid, 'lumo')
 
-    def choose(self, code):
+    def choose(self, code, opened=None):
         """A stock chosen through the keyboard wizard: its code typed into the frame,
         where the first character calls up the wizard, and Enter there once it has
-        the keyboard. The terminal then asks the data server about the stock (the
-        wizard may stay on the screen: a caller that needs the terminal's input
-        sends it away)."""
+        the keyboard. The terminal then asks the data server about the stock, or
+        `opened()` holds when given (a stock with its whole history at hand need
+        not be asked about). The wizard may stay on the screen: a caller that needs
+        the terminal's input sends it away (dismiss_wizard)."""
         asked = len(self.asked_about(code))
         self.d.activate(self.frame)
         self.d.type_text(code[0])
@@ -138,8 +139,17 @@ class Terminal:
         wait_until(lambda: self.d.has_focus(wizard), message='the keyboard wizard did not get the keyboard')
         self.d.type_text(code[1:])
         self.d.key('Return')
-        wait_until(lambda: len(self.asked_about(code)) > asked,
+        wait_until(opened or (lambda: len(self.asked_about(code)) > asked),
                    message='the terminal did not open the stock %s' % code)
+
+    def dismiss_wizard(self):
+        """Sends the keyboard wizard away with Esc, when it is on the screen."""
+        wizard = self.d.find_window('智能键盘', pid=self.pid)
+        if wizard:
+            self.d.activate(wizard)
+            self.d.key('Escape')
+            if not self.d.wait_gone(wizard, TIMEOUT):
+                raise AssertionError('the wizard stayed after Esc')
 
     def asked_about(self, code):
         """The data server's frames from the terminal that name the stock `code`."""
