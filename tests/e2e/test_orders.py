@@ -109,7 +109,7 @@ class OrdersTest(EndToEndTest):
         # is refused with a word, and lumon still brings the sheet forward.
         OrderClient.log_in(d, pid=second)
         window = d.wait_window('王五', pid=second, timeout=TIMEOUT, exact=False)
-        wait_until(lambda: world.registry_value(SHEET_KEY, 'hMainWnd') == str(world.handle_of(second, window.caption)),
+        wait_until(lambda: world.registry_value(SHEET_KEY, 'hMainWnd') == str(world.handle_of(second, window.caption, prefix=True)),
                    message='the sheet did not write its handle')
         world.set_registry_value(SHEET_KEY, 'hMainWnd', 'dword:0')
 
