@@ -227,7 +227,9 @@ void CMenuBar::OnPaint()
         if (i == m_open) {
             fill = kPressedFill;
             frame = kPressedFrame;
-        } else if (i == m_hot) {
+        } else if (i == m_hot && m_open < 0) {
+            // While a drop-down is open only its button shows; the cursor resting
+            // on another button (where an arrow key left it) does not light it.
             fill = kHotFill;
             frame = kHotFrame;
         }

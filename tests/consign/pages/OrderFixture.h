@@ -57,6 +57,9 @@ protected:
         BatchSequenceNumber = 1;
         std::memset(&CmdLineRecord, 0, sizeof CmdLineRecord);
         std::memset(&LoginConnection, 0, sizeof LoginConnection);
+        // Settings a case read (PLVerify=0, say) stay in the process; each case
+        // starts from the defaults that Open writes unless it sets its own.
+        StartSettings = {};
     }
     void TearDown() override
     {

@@ -28,6 +28,15 @@ struct Rec {
     float a, b, c;
 };
 
+// The answer files written by the case running, removed after it: a file read
+// by the view directly (not through the answer message) stays behind otherwise,
+// and another suite that counts the answer folder's files would find it.
+std::vector<std::string> &WrittenAnswers()
+{
+    static std::vector<std::string> paths;
+    return paths;
+}
+
 // An answer file of `size`-byte records in the answer folder; its path.
 std::string WriteAnswer(int number, int size, const std::vector<Rec> &records, size_t cut = 0)
 {
@@ -45,6 +54,7 @@ std::string WriteAnswer(int number, int size, const std::vector<Rec> &records, s
     const std::string path = RankFilePath(number);
     std::ofstream(AnswerFileFolder() + std::to_string(number) + ".tmp", std::ios::binary)
         .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    WrittenAnswers().push_back(path);
     return path;
 }
 
@@ -65,6 +75,13 @@ std::vector<StockId> RowsOf(const InteSortChild *pane)
 
 class RankingTest : public textviews::ViewTest {
 protected:
+    void TearDown() override
+    {
+        for (const std::string &path : WrittenAnswers())
+            DeleteFileA(path.c_str());
+        WrittenAnswers().clear();
+        textviews::ViewTest::TearDown();
+    }
     // The board of the first market's class 1.
     int ClassBoard() const { return MarketTable.Count + 1; }
     // A user block made to hold stocks 1..n of the first market, as the board.
