@@ -87,7 +87,9 @@ TEST_F(KeyInputTest, PrintScreenPutsThePictureOfTheFrameOnTheClipboard)
     form->Color = clRed;
     form->Show();
     form->SetFocus();
-    ASSERT_TRUE(formstest::PumpUntil([this] { return bool(form->Visible); }));
+    // The picture is of the active window: the form, once activation has come
+    // (a window of an earlier case may still hold it until then).
+    ASSERT_TRUE(formstest::PumpUntil([this] { return form->Visible && GetActiveWindow() == form->Handle; }));
     Clipboard()->AsText = "text before";
     ASSERT_FALSE(Clipboard()->HasFormat(CF_BITMAP));
     constexpr BYTE snapshot = 0x2C;
