@@ -279,6 +279,8 @@ TEST_F(SessionTest, SettlementStatementStaysUnderSettle)
     ASSERT_TRUE(StartGateway({"--records-per-packet", "1"}));
     LiveSession s;
     ASSERT_TRUE(LogIn(s, "10000001", "111111", 7));
+    // Another case's statement may have made the folder already; this one makes it.
+    std::filesystem::remove_all("Settle");
     const std::set<std::string> before = FilesUnder(".");
     const size_t from = Log("out").size();
     ASSERT_TRUE(s.RequestSettlementStatement("10000001", ""));

@@ -119,16 +119,21 @@ TEST(NewsIndex, MarksReadByListLineInMarketTime)
         index.Add(News(2, 3, "公司B公告", 1208, 905), 1);
         index.Save();
     }
+    // Market 0 in the zone of its exchange (a settings case may have loaded
+    // another), then one hour on; put back whatever happens.
+    struct ZoneOfMarket0 {
+        int8_t saved = TimeZoneTable.Working[0][0].Offset;
+        ~ZoneOfMarket0() { TimeZoneTable.Working[0][0].Offset = saved; }
+    } zone;
+    TimeZoneTable.Working[0][0].Offset = 0;
     TNewsIndex index(f.path.c_str(), 1);
     NewsRecord read;
     EXPECT_EQ(index.MarkRead(0, "12/08  9:05 公司b公告", read), 1);
     EXPECT_EQ(read.Id, 2);
     EXPECT_EQ(index.MarkRead(1, "12/08  9:05 公司B公告", read), 0);
     // Market 0's zone moves 23:30 of 31 December into the next year.
-    int8_t saved = TimeZoneTable.Working[0][0].Offset;
     TimeZoneTable.Working[0][0].Offset = 1;
     EXPECT_EQ(index.MarkRead(1, " 1/01  0:30 公司a公告", read), 1);
-    TimeZoneTable.Working[0][0].Offset = saved;
 
     TNewsIndex again(f.path.c_str(), 1);
     ASSERT_EQ(again.GetCount(), 2);
