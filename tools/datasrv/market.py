@@ -126,6 +126,11 @@ class Model:
                 q = Quote(stock.quote)
                 self.tick_size[stock] = self._guess_tick(stock, q)
                 self.start_interest[stock] = q.get('amount')
+        # An index moves on from where its history left it, by the change of its
+        # market's mean since the step before: the walk of the installation and the
+        # mean of the members need not agree, and the curve must not jump.
+        self.market_mean = {market.index: self._mean_change(market)[0] for market in self.markets}
+        self.index_level = {}
         self.notes = self._make_notes()
 
     # Time
@@ -283,9 +288,11 @@ class Model:
         stock.ticks += struct.pack('<IIffB3x', self.local_packed(stock.market), q.get('last'),
                                    q.get('volume'), q.get('amount'), side)
 
-    def _move_indexes(self, market, moved):
-        """The market's indexes follow the mean change of its other stocks."""
-        changes, advancers, decliners, total = [], 0, 0, 0
+    @staticmethod
+    def _mean_change(market):
+        """The mean change of the market's stocks with a price against their previous
+        closes (None without any), the number of them, advancers and decliners."""
+        changes, advancers, decliners = [], 0, 0
         for stock in market.stocks:
             if stock.index_class():
                 continue
@@ -293,10 +300,17 @@ class Model:
             prev, last = q.get('prev_close'), q.get('last')
             if not prev or not last:
                 continue
-            total += 1
             changes.append((last - prev) / prev)
             advancers += last > prev
             decliners += last < prev
+        mean = sum(changes) / len(changes) if changes else None
+        return mean, len(changes), advancers, decliners
+
+    def _move_indexes(self, market, moved):
+        """The market's indexes follow the mean change of its other stocks."""
+        mean, total, advancers, decliners = self._mean_change(market)
+        before = self.market_mean.get(market.index)
+        self.market_mean[market.index] = mean
         volume = sum(Quote(s.quote).get('last_volume') for s, _ in moved)
         amount = sum(a for _, a in moved)
         indexes = []
@@ -305,9 +319,18 @@ class Model:
                 continue
             q = Quote(stock.quote)
             prev = q.get('prev_close')
-            if not prev or not changes:
+            if not prev or mean is None:
                 continue
-            price = max(1, round(prev * (1 + sum(changes) / len(changes))))
+            if before is None:
+                level = prev * (1 + mean)
+            else:
+                # The level kept unrounded, unless the price was set otherwise since.
+                level = self.index_level.get(stock)
+                if level is None or max(1, round(level)) != q.get('last'):
+                    level = q.get('last') or prev
+                level *= (1 + mean) / (1 + before)
+            self.index_level[stock] = level
+            price = max(1, round(level))
             q.set('last', price)
             if not q.get('open'):
                 q.set('open', price)

@@ -631,6 +631,22 @@ class RealtimeTests(ServerTest):
         server.command(cmd='quote', market=0, code='600000', last=6500)
         self.assertEqual(published()['sh']['600000'], 6500)
 
+    def test_an_index_moves_on_from_where_its_history_left_it(self):
+        # The installation's index closed on its own walk, which the mean change of
+        # its members need not match: the live steps go on from its last price.
+        server = self.start()
+
+        def last(code):
+            record = bytes.fromhex(server.command(cmd='quote', market=0, code=code)['record'])
+            return struct.unpack_from('<I', record, 20)[0]
+        levels = [last('000001')]
+        for _ in range(30):
+            server.command(cmd='step')
+            levels.append(last('000001'))
+        steps = [abs(b - a) / a for a, b in zip(levels, levels[1:])]
+        self.assertLess(max(steps), 0.003, levels)
+        self.assertNotEqual(levels[-1], levels[0], 'the index follows its stocks')
+
     def test_walk_moves_quotes_by_itself(self):
         server = self.start('--tick', '0.05', '--clock', '1000', '--news-every', '0.2')
         peer = self.peer(server, 'realtime')
