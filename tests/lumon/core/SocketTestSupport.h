@@ -46,10 +46,12 @@ inline win::HWND MakeWindow()
 }
 
 // Runs the GUI thread's messages until `done` holds or `ms` have passed; a
-// timer of a window of its own wakes the wait regularly.
+// timer of a window of its own wakes the wait regularly. The window goes with
+// the wait: one kept for the whole run would still stand when the thread's
+// windows are forgotten at exit, and its surface would be reported as leaked.
 inline bool PumpUntil(const std::function<bool()> &done, int ms = 15000)
 {
-    static const win::HWND ticker = MakeWindow();
+    const win::HWND ticker = MakeWindow();
     win::SetTimer(ticker, 1, 5, nullptr);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     bool ok = true;
@@ -64,6 +66,7 @@ inline bool PumpUntil(const std::function<bool()> &done, int ms = 15000)
         win::DispatchMessageA(&msg);
     }
     win::KillTimer(ticker, 1);
+    win::DestroyWindow(ticker);
     return ok;
 }
 
