@@ -113,7 +113,8 @@ TEST_F(MessageBoxTest, QtBoxOffersChineseButtonsAndReportsTheClick)
             if (b->text() == QString::fromUtf16(u"否"))
                 b->click();
     });
-    QTimer::singleShot(5000, [] {
+    QObject scope; // the guard goes with the case and closes no later case's window
+    QTimer::singleShot(5000, &scope, [] {
         if (QWidget *w = QApplication::activeModalWidget())
             w->close();
     });

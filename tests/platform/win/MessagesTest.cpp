@@ -339,7 +339,9 @@ TEST_F(MessagesTest, QuitFromAWorkerEndsTheLoopAfterEarlierPosts)
     PostMessageA(hwnd, WM_USER + 1, 0, 0);
     std::thread worker([] { PostQuitMessage(7); });
     worker.join();
-    QTimer::singleShot(5000, [] { PostQuitMessage(-1); });
+    // The guard goes with the case: left pending, it would end a later case's loop.
+    QObject scope;
+    QTimer::singleShot(5000, &scope, [] { PostQuitMessage(-1); });
     EXPECT_EQ(EnsureGui().Run(), 7);
     EXPECT_EQ(CountSeen(WM_USER + 1), 1u);
 }
@@ -351,7 +353,8 @@ TEST_F(MessagesTest, GuiThreadGetMessageLoopTakesPostsUntilQuit)
         PostMessageA(hwnd, WM_USER + 2, 0, 0);
         PostQuitMessage(5);
     });
-    QTimer::singleShot(5000, [] { PostQuitMessage(-1); });
+    QObject scope;
+    QTimer::singleShot(5000, &scope, [] { PostQuitMessage(-1); });
     std::vector<UINT> taken;
     MSG m{};
     while (GetMessageA(&m, 0, 0, 0) > 0) {
