@@ -37,10 +37,17 @@ protected:
     void keyPressEvent(QKeyEvent *) override { ++presses; }
 };
 
+// Sends a key press with `modifiers` held to `widget`, then a press without any to
+// a widget of its own: the application takes the modifiers of the last key press
+// for the keyboard's state, and this case's Shift would otherwise stay held for
+// the cases after it (a dialog's Tab then went backwards).
 void SendKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers)
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QCoreApplication::sendEvent(widget, &press);
+    QWidget elsewhere;
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
+    QCoreApplication::sendEvent(&elsewhere, &plain);
 }
 
 // Sets (or with null removes) an environment variable for the life of the object.
