@@ -294,7 +294,10 @@ int TAlarm::StopCheckThread()
 {
     m_Running = 0;
     if (m_Thread) {
-        // The thread looks at the flag after each quote and each pause.
+        // The thread looks at the flag after each quote and each pause. It runs at
+        // idle priority, which a busy machine may leave without a turn for seconds:
+        // it is given a normal one to see the flag, so the close does not wait on it.
+        SetThreadPriority(m_Thread, THREAD_PRIORITY_NORMAL);
         WaitForSingleObject(m_Thread, INFINITE);
         CloseHandle(m_Thread);
         m_Thread = 0;

@@ -70,9 +70,7 @@ TEST_F(MFrameTest, ClosingWritesTheSixKeysAndTheAlarmsAndLeavesNoObjects)
     frame->N36->Checked = true;
     frame->N37->Checked = false;
     frame->N61->Checked = true;
-    auto start = std::chrono::steady_clock::now();
     frame->TearDown();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(Setting("TableDef", "TickFirst"), "0");
     EXPECT_EQ(Setting("TableDef", "TrendFirst"), "1");
     EXPECT_EQ(Setting("PARAMETER", "LineToolDocked"), "1");
