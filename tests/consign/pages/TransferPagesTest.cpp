@@ -151,11 +151,13 @@ TEST_F(TransferPagesTest, BalanceQueryShowsTheWaitThenTheResult)
     EXPECT_EQ(t.Text(67, 16), "2222");
     EXPECT_EQ(t.Text(83, 2), "05");
     EXPECT_EQ(t.Text(86, 40), "6228480200002222");
-    EXPECT_EQ(Procedures(3).size(), 1u);
     EXPECT_EQ(Shown(d, 1004), "");
     EXPECT_EQ(Shown(d, 1279), "");
     EXPECT_EQ(Shown(d, 1275), "");
     EXPECT_EQ(FocusId(), 1272);
+    // The result's query went out as the send returned; the gateway's log has it
+    // once the gateway has read it.
+    ASSERT_TRUE(PumpUntil([&] { return Procedures(3).size() == 1; }));
     ASSERT_TRUE(PumpUntil([&] { return Shown(d, 1006) != WaitText; }));
     EXPECT_EQ(Shown(d, 1006), "金额：0.00,处理状态：处理成功,处理结果：余额:100000.00");
     EXPECT_EQ(Shown(Securities(), 1286), Shown(d, 1006));
