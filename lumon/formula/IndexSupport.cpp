@@ -54,7 +54,12 @@ win::HFONT CreateThemeFont(int n)
     char face[sizeof FontTable[0].Face + 1] = {};
     if (n >= 0 && n < 16)
         std::memcpy(face, FontTable[n].Face, sizeof FontTable[n].Face);
-    return win::CreateFontA(h, h / 2, 0, 0, 400, 0, 0, 0, win::DEFAULT_CHARSET, 0, 0, 0, 0, face);
+    return CreateHalfWidthFont(h, face);
+}
+
+win::HFONT CreateHalfWidthFont(int height, const char *face)
+{
+    return win::CreateFontA(height, height / 2, 0, 0, 400, 0, 0, 0, win::DEFAULT_CHARSET, 0, 0, 0, 0, face);
 }
 
 int GbkCutLength(const char *text, int length, int bytes)

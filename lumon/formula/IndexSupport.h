@@ -21,6 +21,8 @@ int ThemeFontHeight(int n);
 int ThemeCharWidth(int n);
 // Theme font n: its height, half of it as width, weight 400.
 win::HFONT CreateThemeFont(int n);
+// A font of `height` pixels in `face`, half as wide, weight 400.
+win::HFONT CreateHalfWidthFont(int height, const char *face);
 
 // The length of a GBK text cut to at most `bytes` bytes without splitting a
 // double-byte character.

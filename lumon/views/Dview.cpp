@@ -7,6 +7,7 @@
 #include "lumon/core/EMemOp.h"
 #include "lumon/core/EToolTip.h"
 #include "lumon/core/UtilData.h"
+#include "lumon/formula/IndexSupport.h"
 #include "lumon/shell/BigAmount.h"
 #include "lumon/shell/BrowseList.h"
 #include "lumon/shell/MFrame.h"
@@ -218,9 +219,8 @@ int TDrawView::ChartFontHeight(int n)
 
 HFONT TDrawView::CreateChartFont(int n)
 {
-    const int h = ChartFontHeight(n);
     const AnsiString face = Fonts[n]->Name;
-    return CreateFontA(h, h / 2, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face.c_str());
+    return CreateHalfWidthFont(ChartFontHeight(n), face.c_str());
 }
 
 void TDrawView::PanelStockChanged()

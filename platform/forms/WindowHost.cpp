@@ -748,6 +748,23 @@ bool MouseActivate(HWND hwnd, QWidget *widget, QMouseEvent *m)
     return handled;
 }
 
+// A button or key pressed or let go, or the wheel turned: the input that goes
+// after the messages posted before it.
+bool IsPressReleaseOrWheel(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool TranslateQtInput(HWND hwnd, QWidget *widget, QEvent *e)
@@ -763,23 +780,13 @@ bool TranslateQtInput(HWND hwnd, QWidget *widget, QEvent *e)
         lastEvent = e;
         lastStamp = stamp;
     }
-    switch (e->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseButtonRelease:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Wheel: {
+    if (IsPressReleaseOrWheel(e->type())) {
         // What was posted before this input is handled first; it may have
         // destroyed the window the input was for, which then takes nothing.
         QPointer<QWidget> alive = widget;
         DeliverPostedBeforeInput();
         if (!alive || !IsWindow(hwnd))
             return true;
-        break;
-    }
-    default:
-        break;
     }
     switch (e->type()) {
     case QEvent::Enter:
