@@ -154,4 +154,34 @@ TEST_F(SheetTest, StatusButtonShowsItsTextAfterLogin)
     }
 }
 
+// A contract handed over to the running sheet gets its quote in 行情 as a
+// typed one does: also when the focus comes into the contract field afterwards
+// (the window manager activating the sheet that came forward, or the trader
+// confirming 客户 with Enter), and after 合约 is confirmed.
+TEST_F(SheetTest, HandedOverContractShowsItsQuote)
+{
+    Open();
+    COrderPage &page = Page();
+    auto quoted = [&] {
+        for (int id : {1155, 1154, 1008, 1156, 1157, 1158})
+            if (Text(page, id).IsEmpty())
+                return false;
+        return std::string(Text(page, 1151)) == " 行情：cu2512 ";
+    };
+    auto contractFocused = [&] {
+        page.SendMessage(WM_COMMAND, MAKELONG(1012, EN_SETFOCUS), static_cast<LPARAM>(page.GetDlgItem(1012)->m_hWnd));
+    };
+    HandOver();
+    ASSERT_TRUE(PumpUntil(quoted)) << "the quote asked as the contract was filled in";
+    contractFocused();
+    EXPECT_TRUE(PumpUntil(quoted)) << "the focus back in the contract field";
+
+    page.SetDlgItemText(1011, "10000001");
+    contractFocused();
+    page.OnContractKillFocus();
+    EXPECT_EQ(LastBox(), "");
+    EXPECT_TRUE(PumpUntil(quoted)) << "after 客户 and 合约 were confirmed";
+    KeepPicture("sheet-quote-after-handover.png");
+}
+
 } // namespace
