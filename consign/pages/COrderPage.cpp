@@ -169,6 +169,7 @@ BOOL COrderPage::OnInitDialog()
     m_OrderList.SetColumnOrderArray(count, order);
 
     ShowCustomerField();
+    UseSheetFont(*this);
     return TRUE;
 }
 

@@ -184,4 +184,26 @@ TEST_F(SheetTest, HandedOverContractShowsItsQuote)
     KeepPicture("sheet-quote-after-handover.png");
 }
 
+// The status font reaches the controls of the order page, the query pages and
+// the pre-order, batch settings, settlement and options pages, each as it is
+// made; the pages are kept as pictures for a person to look at.
+TEST_F(SheetTest, PageControlsTakeTheStatusFont)
+{
+    Open();
+    ASSERT_NE(sheet->GetFont(), nullptr);
+    const HGDIOBJ font = sheet->GetFont()->m_hObject;
+    for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 10, 11}) {
+        Show(index);
+        CWnd *page = sheet->GetPage(index);
+        ASSERT_NE(page->m_hWnd, HWND(0)) << index;
+        int controls = 0;
+        for (CWnd *c = page->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT), ++controls) {
+            ASSERT_NE(c->GetFont(), nullptr) << index << " " << c->GetDlgCtrlID();
+            EXPECT_EQ(c->GetFont()->m_hObject, font) << "page " << index << ", control " << c->GetDlgCtrlID();
+        }
+        EXPECT_GT(controls, 0) << index;
+        KeepPicture(("sheet-page-" + std::to_string(index) + ".png").c_str());
+    }
+}
+
 } // namespace
