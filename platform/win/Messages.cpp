@@ -346,6 +346,21 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
     }
 }
 
+namespace {
+
+// Removes the key messages (WM_KEYDOWN to WM_UNICHAR) and the mouse messages
+// (WM_MOUSEMOVE to WM_MOUSEHWHEEL) posted to the calling thread's queue.
+void RemoveQueuedInputMessages()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, 0, WM_KEYDOWN, 0x0109, PM_REMOVE)) {
+    }
+    while (PeekMessageA(&msg, 0, WM_MOUSEMOVE, 0x020E, PM_REMOVE)) {
+    }
+}
+
+} // namespace
+
 void DiscardQueuedInput()
 {
     if (!OnEventLoopThread())
@@ -369,6 +384,9 @@ void DiscardQueuedInput()
             }
         }
     } sink;
+    // The posted input goes before the queue moves on, then whatever was posted
+    // while the window system's events were handled.
+    RemoveQueuedInputMessages();
     QCoreApplication *app = QCoreApplication::instance();
     app->installEventFilter(&sink);
     if (qobject_cast<QGuiApplication *>(app))
@@ -376,13 +394,7 @@ void DiscardQueuedInput()
     else
         QCoreApplication::processEvents();
     app->removeEventFilter(&sink);
-    // The key messages (WM_KEYDOWN to WM_UNICHAR) and the mouse messages
-    // (WM_MOUSEMOVE to WM_MOUSEHWHEEL) posted to the queue go as well.
-    MSG msg;
-    while (PeekMessageA(&msg, 0, WM_KEYDOWN, 0x0109, PM_REMOVE)) {
-    }
-    while (PeekMessageA(&msg, 0, WM_MOUSEMOVE, 0x020E, PM_REMOVE)) {
-    }
+    RemoveQueuedInputMessages();
 }
 
 LRESULT DispatchMessageA(const MSG *msg)
