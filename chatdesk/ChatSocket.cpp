@@ -501,6 +501,7 @@ void CChatSocket::HandleUsersOffline(const uint8_t *record, size_t length)
             AppendText(line.data(), line.size());
             const std::string logged = "\r\n" + line;
             user->WriteLog(logged.data(), logged.size());
+            m_windows.ShowPartnerState();
         }
         user->moving = 1;
         m_windows.DeleteOnlineUser(index);

@@ -441,6 +441,8 @@ void CChatMainDlg::RepaintRecentList()
     m_userList.TabStrip().Recent().Invalidate(FALSE);
 }
 
+void CChatMainDlg::ShowPartnerState() { m_transcript.ShowPartnerState(); }
+
 void CChatMainDlg::ResetUserLists()
 {
     m_userList.TabStrip().Online().ResetContent();

@@ -76,6 +76,7 @@ public:
     int InsertRecentUser(int index, ChatUser *user) override;
     void SelectRecentUser(int index) override;
     void RepaintRecentList() override;
+    void ShowPartnerState() override;
     void ResetUserLists() override;
     bool IsRecentListShown() override;
     void ToggleUserLists() override;

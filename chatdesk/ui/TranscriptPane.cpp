@@ -209,7 +209,19 @@ void CTranscriptPane::ShowConversation(ChatUser *user)
     }
     m_edit.SetWindowText("");
     CurrentPartner = user;
-    if (user) {
+    ShowPartnerState();
+    const std::string text = ReadConversationLog(user ? user->log : ChatGlobals().generalLog);
+    if (!text.empty()) {
+        m_edit.SetSel(-1, -1);
+        m_edit.ReplaceSel(text.c_str());
+        m_edit.SendMessage(EM_SCROLLCARET);
+    }
+    FocusInput();
+}
+
+void CTranscriptPane::ShowPartnerState()
+{
+    if (ChatUser *user = CurrentPartner) {
         char caption[96];
         std::snprintf(caption, sizeof caption, "[%s] %.63s", StatusText(user->status), user->name);
         m_caption.SetText(caption);
@@ -218,13 +230,6 @@ void CTranscriptPane::ShowConversation(ChatUser *user)
     }
     const RECT icon{6, 8, 21, 16};
     InvalidateRect(&icon, TRUE);
-    const std::string text = ReadConversationLog(user ? user->log : ChatGlobals().generalLog);
-    if (!text.empty()) {
-        m_edit.SetSel(-1, -1);
-        m_edit.ReplaceSel(text.c_str());
-        m_edit.SendMessage(EM_SCROLLCARET);
-    }
-    FocusInput();
 }
 
 void CTranscriptPane::ClearCaption()

@@ -49,6 +49,8 @@ public:
     // Makes the user (or none) the partner and shows his conversation.
     void ShowConversation(ChatUser *user);
     void ClearCaption();
+    // The caption and the status icon say the partner's present state.
+    void ShowPartnerState();
 
     CTranscriptEdit &Edit() { return m_edit; }
     CTransparentStatic &Caption() { return m_caption; }

@@ -12,6 +12,7 @@
 #include "consign/pages/ListLayout.h"
 #include "consign/pages/OrderListUpdates.h"
 #include "consign/pages/PreOrderStore.h"
+#include "consign/pages/SheetStatus.h"
 #include "consign/pages/VarietyName.h"
 #include "consign/session/ConsignState.h"
 #include "consign/session/Helpers.h"
@@ -125,6 +126,11 @@ BOOL CConsignDlg::OnInitDialog()
     statusFont_.CreateFontIndirect(&description);
     SetFont(&statusFont_);
     GetTabControl()->SetFont(&statusFont_);
+    // The controls of the pages made so far; the others take it as they are made.
+    CPropertyPage *fontPages[] = {&m_OrderPage,    &m_QOrderPage, &m_QDealPage,   &m_QPositionPage, &m_QFundPage,
+                                  &m_QContractPage, &m_PreOrderPage, &m_BatchPage, &m_SettlePage,    &m_OtherPage};
+    for (CPropertyPage *page : fontPages)
+        UseSheetFont(*page);
 
     CRect okRect(0, 0, 0, 0);
     if (CWnd *ok = GetDlgItem(IDOK)) {

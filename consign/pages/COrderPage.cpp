@@ -37,7 +37,7 @@ BEGIN_MESSAGE_MAP(COrderPage, CPropertyPage)
     ON_BN_CLICKED(1009, OnSendOrder)
     ON_BN_CLICKED(1010, OnPreOrder)
     ON_EN_CHANGE(1012, OnContractChange)
-    ON_EN_SETFOCUS(1012, ShowVarietyHint)
+    ON_EN_SETFOCUS(1012, OnContractSetFocus)
     ON_EN_KILLFOCUS(1012, OnContractKillFocus)
     ON_EN_SETFOCUS(1004, QueryMaxPosition)
     ON_EN_KILLFOCUS(1004, OnVolumeKillFocus)
@@ -132,7 +132,8 @@ BOOL COrderPage::OnInitDialog()
     m_DirectionBox.SetCurSel(0);
     m_OpenCloseBox.SetCurSel(0);
     m_HedgeBox.SetCurSel(0);
-    SendDlgItemMessage(1011, EM_LIMITTEXT, 8);
+    // A customer number as long as the gateway's field.
+    SendDlgItemMessage(1011, EM_LIMITTEXT, 10);
     SendDlgItemMessage(1012, EM_LIMITTEXT, 8);
     SendDlgItemMessage(1005, EM_LIMITTEXT, 8);
     for (int id : QuoteIds)
@@ -168,6 +169,7 @@ BOOL COrderPage::OnInitDialog()
     m_OrderList.SetColumnOrderArray(count, order);
 
     ShowCustomerField();
+    UseSheetFont(*this);
     return TRUE;
 }
 
@@ -490,6 +492,18 @@ void COrderPage::ShowVarietyHint()
     for (int id : QuoteIds)
         SetDlgItemText(id, "");
     SetDlgItemText(1151, " 行情 ");
+}
+
+void COrderPage::OnContractSetFocus()
+{
+    ShowVarietyHint();
+    // A contract already in the field (handed over, or typed before the focus
+    // left) gets its quote again, as a typed one does: the hint has just
+    // cleared the quote.
+    CString text, spelling;
+    GetDlgItemText(1012, text);
+    if (text.GetLength() >= 5 && FindContract(text, &spelling))
+        TheTradeSession().SendContractRequest(spelling);
 }
 
 void COrderPage::OnContractKillFocus()

@@ -59,6 +59,9 @@ public:
     void OnPreOrder();
     void OnContractChange();
     void ShowVarietyHint();
+    // The focus comes into the contract field: the hint, and the quote of a
+    // contract already there.
+    void OnContractSetFocus();
     void OnContractKillFocus();
     void QueryMaxPosition();
     void UpdateDirectionFlag();

@@ -134,6 +134,7 @@ BOOL COtherPage::OnInitDialog()
     if (ClientMode == 1)
         if (CWnd *fund = GetDlgItem(1223))
             fund->EnableWindow(FALSE);
+    UseSheetFont(*this);
     return TRUE;
 }
 

@@ -148,6 +148,7 @@ BOOL CPLSZDlg::OnInitDialog()
     EnableAll(MayEdit());
     EnableEditButtons(false);
     GotoDlgCtrl(GetDlgItem(1103));
+    UseSheetFont(*this);
     return FALSE;
 }
 

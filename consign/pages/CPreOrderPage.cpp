@@ -93,6 +93,7 @@ BOOL CPreOrderPage::OnInitDialog()
     for (int id = 1009; id <= 1012; ++id)
         m_Manager.AddControl(GetDlgItem(id), cdxCSizingManager::MODE_MOVE, 0);
     RefreshList(nullptr);
+    UseSheetFont(*this);
     return TRUE;
 }
 

@@ -52,6 +52,7 @@ BOOL CQContractPage::OnInitDialog()
     CPropertyPage::OnInitDialog();
     SetUpQueryList(m_List, ContractColumns, COLUMNS, m_Layout);
     RefreshList();
+    UseSheetFont(*this);
     return TRUE;
 }
 

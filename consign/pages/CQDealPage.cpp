@@ -9,6 +9,7 @@
 #include "consign/pages/OrderListUpdates.h"
 #include "consign/pages/OrderWords.h"
 #include "consign/pages/PageTemplates.h"
+#include "consign/pages/SheetStatus.h"
 #include "consign/session/ConsignState.h"
 #include "consign/session/Helpers.h"
 #include "platform/appframe/CDataExchange.h"
@@ -161,6 +162,7 @@ BOOL CQDealPage::OnInitDialog()
     CPropertyPage::OnInitDialog();
     SetUpQueryList(m_List, DealColumns, COLUMNS, m_Layout);
     RefreshList();
+    UseSheetFont(*this);
     return TRUE;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "consign/pages/PageTemplates.h"
+#include "consign/pages/SheetStatus.h"
 #include "consign/session/ConsignState.h"
 #include "consign/session/RecordLists.h"
 #include "platform/appframe/CDataExchange.h"
@@ -88,6 +89,7 @@ BOOL CQFundPage::OnInitDialog()
     CPropertyPage::OnInitDialog();
     SetUpQueryList(m_List, FundColumns, COLUMNS, m_Layout);
     RefreshList();
+    UseSheetFont(*this);
     return TRUE;
 }
 

@@ -11,6 +11,7 @@
 #include "consign/pages/OrderListUpdates.h"
 #include "consign/pages/OrderWords.h"
 #include "consign/pages/PageTemplates.h"
+#include "consign/pages/SheetStatus.h"
 #include "consign/session/ConsignState.h"
 #include "consign/session/Helpers.h"
 #include "platform/appframe/CDataExchange.h"
@@ -70,6 +71,7 @@ BOOL CQOrderPage::OnInitDialog()
     CPropertyPage::OnInitDialog();
     SetUpQueryList(m_List, OrderColumns, COLUMNS, m_Layout);
     RefreshList();
+    UseSheetFont(*this);
     return TRUE;
 }
 

@@ -7,6 +7,7 @@
 
 #include "consign/pages/COrderPage.h"
 #include "consign/pages/PageTemplates.h"
+#include "consign/pages/SheetStatus.h"
 #include "consign/pages/VarietyName.h"
 #include "consign/session/ConsignState.h"
 #include "consign/session/Helpers.h"
@@ -110,6 +111,7 @@ BOOL CQPositionPage::OnInitDialog()
     m_Balloon.AddTool(&m_List, "双击，系统自动生成对应的平仓单");
     m_Balloon.SetBalloonColors(RGB(0xD5, 0xFD, 0xE0), RGB(0x00, 0x6A, 0x35));
     RefreshList();
+    UseSheetFont(*this);
     return TRUE;
 }
 

@@ -91,6 +91,7 @@ BOOL CQSettlePage::OnInitDialog()
     sizes.Detach();
     m_Manager.AddControl(GetDlgItem(1106), cdxCSizingManager::MODE_STRETCH, cdxCSizingManager::MODE_STRETCH);
     UpdateData(FALSE);
+    UseSheetFont(*this);
     return TRUE;
 }
 

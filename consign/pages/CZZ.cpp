@@ -12,6 +12,7 @@
 #include "platform/appframe/CWinApp.h"
 #include "platform/appframe/CommCtrl.h"
 #include "platform/appframe/DialogTemplate.h"
+#include "platform/win/Messages.h"
 
 using namespace win;
 
@@ -198,13 +199,22 @@ void CTransferDialog::OnSize(UINT nType, int cx, int cy)
 void CTransferDialog::SetLocalInfoText(LPCSTR text)
 {
     if (m_hWnd)
-        SetText(m_Ids.localInfo, text);
+        SetInfoField(m_Ids.localInfo, text);
 }
 
 void CTransferDialog::SetInfoText(LPCSTR text)
 {
     if (m_hWnd)
-        SetText(m_Ids.bankInfo, text);
+        SetInfoField(m_Ids.bankInfo, text);
+}
+
+void CTransferDialog::SetInfoField(UINT id, LPCSTR text)
+{
+    SetText(id, text);
+    // The session puts these texts while it blocks the thread (waiting for the
+    // gateway or the bank): they are painted now, not after the wait.
+    if (CWnd *field = GetDlgItem(static_cast<int>(id)))
+        field->UpdateWindow();
 }
 
 void CTransferDialog::SetWithdrawableText(LPCSTR text)
@@ -400,6 +410,9 @@ void CTransferDialog::OnSend()
     }
     TheTradeSession().SubmitBankTransfer(Text(m_Ids.customer), bankCode[0], bankAccount, Text(m_Ids.password),
                                          Text(m_Ids.bankPassword), amount, direction);
+    // Keys and clicks given while the send blocked were aimed at the form as it
+    // was; they would act on it emptied (a second send without an amount).
+    DiscardQueuedInput();
     SetText(m_Ids.amount, "");
     SetText(m_Ids.password, "");
     SetText(m_Ids.bankPassword, "");

@@ -68,6 +68,8 @@ private:
     // Selects and focuses row 0 of the list.
     void MarkFirstRow();
     void SetText(win::UINT id, win::LPCSTR text);
+    // An information field's text, painted at once.
+    void SetInfoField(win::UINT id, win::LPCSTR text);
     win::CString Text(win::UINT id) const;
     bool Allowed() const;
     // Set while the dialog itself selects a row and chooses its account.

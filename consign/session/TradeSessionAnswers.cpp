@@ -401,6 +401,13 @@ void CTradeSession::OnLoginAnswer(const GatewayPacket &packet)
     Listener().EnableReconnectItem(true);
     Listener().StopReconnectTimer();
     m_bReconnecting = 0;
+    // The gateway may have taken or executed orders while the connection was
+    // down (one sent as it broke, say): the pages show what it holds now,
+    // without the user's refresh.
+    if (m_bLoggedIn) {
+        QueryOrders();
+        QueryDeals();
+    }
 }
 
 void CTradeSession::OnSettleFlag(const char *text)

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QObject>
 #include <QThread>
 #include <QTimer>
@@ -343,6 +344,57 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
             queue->WaitForWork(ms < 0 ? 1000 : std::min<int64_t>(ms, 1000));
         }
     }
+}
+
+namespace {
+
+// Removes the key messages (WM_KEYDOWN to WM_UNICHAR) and the mouse messages
+// (WM_MOUSEMOVE to WM_MOUSEHWHEEL) posted to the calling thread's queue.
+void RemoveQueuedInputMessages()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, 0, WM_KEYDOWN, 0x0109, PM_REMOVE)) {
+    }
+    while (PeekMessageA(&msg, 0, WM_MOUSEMOVE, 0x020E, PM_REMOVE)) {
+    }
+}
+
+} // namespace
+
+void DiscardQueuedInput()
+{
+    if (!OnEventLoopThread())
+        return;
+    // Swallows the input events that the window system delivers meanwhile.
+    class InputSink : public QObject {
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+                return true;
+            default:
+                return false;
+            }
+        }
+    } sink;
+    // The posted input goes before the queue moves on, then whatever was posted
+    // while the window system's events were handled.
+    RemoveQueuedInputMessages();
+    QCoreApplication *app = QCoreApplication::instance();
+    app->installEventFilter(&sink);
+    if (qobject_cast<QGuiApplication *>(app))
+        QGuiApplication::sync();
+    else
+        QCoreApplication::processEvents();
+    app->removeEventFilter(&sink);
+    RemoveQueuedInputMessages();
 }
 
 LRESULT DispatchMessageA(const MSG *msg)

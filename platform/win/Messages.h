@@ -178,6 +178,16 @@ inline BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
     return GetMessageA(msg, hwnd, filterMin, filterMax);
 }
 
+// Drops the keyboard and mouse input that has come for the GUI thread and not yet
+// reached a window: the user's keys and clicks given while the thread was blocked
+// (the window system is caught up with first) and the key and mouse messages
+// posted to its queue. Everything else that is pending (sent and other posted
+// messages, timers, sockets, painting) is handled on the way. As a Windows program
+// empties the input of its queue with PeekMessage(PM_REMOVE) after a long blocking
+// call, so that what the user gave during it does not act afterwards. Does nothing
+// off the GUI thread.
+void DiscardQueuedInput();
+
 // Hands a retrieved message to its window's procedure; messages without a window
 // go nowhere.
 LRESULT DispatchMessageA(const MSG *msg);

@@ -9,10 +9,14 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import CHAT_CAPTION, CUSTOMER, EndToEndTest, OrderClient, is_chat_login  # noqa: E402
+from user import CHAT_CAPTION, CUSTOMER, EndToEndTest, OrderClient, OrderSheet, is_chat_login  # noqa: E402
 from world import TIMEOUT, alive, wait_until  # noqa: E402
 
 SIGNED_IN = CHAT_CAPTION + ' - demo'
+# Fuel oil: the customer's funds open 9 lots, more than the gateway's quote deals
+# at once, so that the order stays on the orders page whatever the price.
+FUEL_CODE = '010201'
+FUEL_LOTS = 9
 # lumon retries a lost data connection quietly for 20 s before it asks.
 FAULT_QUESTION_WAIT = TIMEOUT + 30
 
@@ -114,6 +118,75 @@ class NetworkTest(EndToEndTest):
         chat.wait_caption(SIGNED_IN, 'after the new login')
         for pid in (lumon.pid, chatdesk, consign):
             self.assertTrue(alive(pid), pid)
+
+    def test_an_order_sent_while_the_gateway_is_paused_shows_on_the_orders_page_after_the_reconnection(self):
+        world, lumon = self.order_world(FUEL_CODE)
+        d = world.driver
+        lumon.buy()
+        OrderClient.log_in(d)
+        consign = world.wait_program('consign')
+        window = d.wait_window('王五', pid=consign, timeout=TIMEOUT, exact=False)
+        connected = window.caption.split('[')[0] + '[网关IP：127.0.0.1]'
+        wait_until(lambda: d.find_window(connected, pid=consign), message='the order client is not connected')
+        sheet = OrderSheet(d, window)
+        empty = wait_until(lambda: (lambda rows: rows if len(rows) == 1 else None)(sheet.empty_rows()),
+                           message='the order page is not filled but for its volume: %r' % (sheet.rows(),))
+        # The orders page (委托, F2) lists none of the customer's orders yet.
+        d.activate(window)
+        d.key('F2')
+        orders_page = self.orders_page_lines(d, window)
+        listed = wait_until(orders_page, message='the orders page shows nothing')
+        d.key('F1')
+        sheet.click_row(empty[0])
+        d.type_text(str(FUEL_LOTS))
+        wait_until(lambda: not sheet.empty_rows(), message='the volume typed does not show')
+
+        # The gateway stops as the order goes out, long enough for the order
+        # client to miss its pings and connect again; then it goes on.
+        gateway = world.gateway
+        self.addCleanup(gateway.resume)
+        port = int(gateway.ports[0])
+        before = len(server_side_connections(port))
+        gateway.pause()
+        sheet.send()
+        wait_until(lambda: len(server_side_connections(port)) > before, timeout=TIMEOUT,
+                   message='the order client did not connect again while the gateway was stopped')
+        gateway.resume()
+        order = gateway.log.wait_for(lambda e: e.get('dir') == 'in' and e.get('code') == 52,
+                                     what='the order (code 52)')[0]
+        logins = lambda: self.gateway_logins(world, CUSTOMER[0])  # noqa: E731
+        wait_until(lambda: len(logins()) >= 2, message='the order client did not log in again')
+        wait_until(lambda: d.find_window(connected, pid=consign), message='the caption stays broken')
+        # The order the gateway took on the broken connection is on the orders
+        # page without the user's refresh.
+        self.assertLess(gateway.log.entries().index(order), gateway.log.entries().index(logins()[-1]))
+        d.activate(window)
+        d.key('F2')
+        wait_until(lambda: len(orders_page()) > len(listed),
+                   message='the orders page does not show the order: %r' % (orders_page(),))
+        d.save_png(os.path.join(world.dir, 'order-after-reconnection.png'), window)
+        self.assertTrue(alive(consign))
+
+    @staticmethod
+    def orders_page_lines(d, window):
+        """The bands of text in the orders page's list (its heading included)."""
+        def lines():
+            x, y, w, h = d.window_rect(window)
+            return d.ink_lines((x + 12, y + 64, w - 24, h - 150))
+        return lines
+
+
+def server_side_connections(port):
+    """The loopback connections accepted (or waiting to be) at `port`, in any state
+    but listening."""
+    found = []
+    with open('/proc/net/tcp') as f:
+        for line in f.readlines()[1:]:
+            fields = line.split()
+            local, state = fields[1], fields[3]
+            if int(local.split(':')[1], 16) == port and state != '0A':
+                found.append((fields[2], state))
+    return found
 
 
 if __name__ == '__main__':

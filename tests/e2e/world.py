@@ -122,6 +122,16 @@ class Server:
             raise AssertionError('the %s did not start: %s' % (name, self.out.read()))
         self.ports = first
 
+    def pause(self):
+        """Stops the server's process where it is (SIGSTOP): its connections stay
+        open and take what is sent, unread and unanswered."""
+        os.kill(self.proc.pid, signal.SIGSTOP)
+
+    def resume(self):
+        """Lets a paused server go on (SIGCONT)."""
+        if self.proc.poll() is None:
+            os.kill(self.proc.pid, signal.SIGCONT)
+
     def stop(self):
         procs.stop(self.proc)
         self.proc.stdout.close()

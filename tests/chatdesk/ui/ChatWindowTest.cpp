@@ -320,6 +320,10 @@ TEST_F(ChatWindowTest, AMessageFromAnotherBlinksUntilSelectedAndAUserGoneKeepsHi
     EXPECT_EQ(Recent().UserAt(0), other);
     EXPECT_TRUE(other->status & 2);
     EXPECT_NE(Transcript().find(std::string("已下线。")), std::string::npos);
+    // The conversation's heading follows his state without his being chosen again.
+    CString heading;
+    window->TranscriptPane().Caption().GetWindowText(heading);
+    EXPECT_EQ(std::string(heading), "[已下线] " + std::string(other->name));
     // Sending to him now is refused with its line (chosen in the recent list,
     // whether or not the window had the focus to make him the partner above).
     Recent().SetSel(0, TRUE);

@@ -544,3 +544,22 @@ TEST_F(OrderEntryTest, CustomerListHoldsEachCustomerOnce)
 }
 
 } // namespace
+
+namespace {
+
+// A trader types a customer number of up to ten characters, as long as the
+// gateway's customer field; an eleventh is not taken.
+TEST_F(OrderEntryTest, TraderTypesACustomerOfTenCharacters)
+{
+    Open();
+    Page().SetDlgItemText(1011, "");
+    Page().GotoDlgCtrl(Page().GetDlgItem(1011));
+    ASSERT_TRUE(PumpUntil([] { return FocusId() == 1011; }));
+    for (char c : std::string("12345678901"))
+        Page().GetDlgItem(1011)->PostMessage(WM_CHAR, static_cast<WPARAM>(c), 1);
+    ASSERT_TRUE(PumpUntil([&] { return Text(Page(), 1011).GetLength() >= 8; }));
+    Pump(100);
+    EXPECT_EQ(std::string(Text(Page(), 1011)), "1234567890");
+}
+
+} // namespace

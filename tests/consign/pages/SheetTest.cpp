@@ -154,4 +154,56 @@ TEST_F(SheetTest, StatusButtonShowsItsTextAfterLogin)
     }
 }
 
+// A contract handed over to the running sheet gets its quote in 行情 as a
+// typed one does: also when the focus comes into the contract field afterwards
+// (the window manager activating the sheet that came forward, or the trader
+// confirming 客户 with Enter), and after 合约 is confirmed.
+TEST_F(SheetTest, HandedOverContractShowsItsQuote)
+{
+    Open();
+    COrderPage &page = Page();
+    auto quoted = [&] {
+        for (int id : {1155, 1154, 1008, 1156, 1157, 1158})
+            if (Text(page, id).IsEmpty())
+                return false;
+        return std::string(Text(page, 1151)) == " 行情：cu2512 ";
+    };
+    auto contractFocused = [&] {
+        page.SendMessage(WM_COMMAND, MAKELONG(1012, EN_SETFOCUS), static_cast<LPARAM>(page.GetDlgItem(1012)->m_hWnd));
+    };
+    HandOver();
+    ASSERT_TRUE(PumpUntil(quoted)) << "the quote asked as the contract was filled in";
+    contractFocused();
+    EXPECT_TRUE(PumpUntil(quoted)) << "the focus back in the contract field";
+
+    page.SetDlgItemText(1011, "10000001");
+    contractFocused();
+    page.OnContractKillFocus();
+    EXPECT_EQ(LastBox(), "");
+    EXPECT_TRUE(PumpUntil(quoted)) << "after 客户 and 合约 were confirmed";
+    KeepPicture("sheet-quote-after-handover.png");
+}
+
+// The status font reaches the controls of the order page, the query pages and
+// the pre-order, batch settings, settlement and options pages, each as it is
+// made; the pages are kept as pictures for a person to look at.
+TEST_F(SheetTest, PageControlsTakeTheStatusFont)
+{
+    Open();
+    ASSERT_NE(sheet->GetFont(), nullptr);
+    const HGDIOBJ font = sheet->GetFont()->m_hObject;
+    for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 10, 11}) {
+        Show(index);
+        CWnd *page = sheet->GetPage(index);
+        ASSERT_NE(page->m_hWnd, HWND(0)) << index;
+        int controls = 0;
+        for (CWnd *c = page->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT), ++controls) {
+            ASSERT_NE(c->GetFont(), nullptr) << index << " " << c->GetDlgCtrlID();
+            EXPECT_EQ(c->GetFont()->m_hObject, font) << "page " << index << ", control " << c->GetDlgCtrlID();
+        }
+        EXPECT_GT(controls, 0) << index;
+        KeepPicture(("sheet-page-" + std::to_string(index) + ".png").c_str());
+    }
+}
+
 } // namespace

@@ -4,12 +4,16 @@
 // result in the information fields, the rights and the client mode, the keys
 // inside the dialogs; the query's date checks, the filter both tabs share and
 // the rows the records make, bad ones included.
+#include <QWidget>
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "consign/pages/CCXZZPage.h"
 #include "consign/pages/CZZ.h"
+#include "platform/forms/WindowHost.h"
 #include "tests/consign/pages/OrderFixture.h"
 
 using namespace win;
@@ -162,6 +166,65 @@ TEST_F(TransferPagesTest, BalanceQueryShowsTheWaitThenTheResult)
     EXPECT_EQ(Shown(d, 1006), "金额：0.00,处理状态：处理成功,处理结果：余额:100000.00");
     EXPECT_EQ(Shown(Securities(), 1286), Shown(d, 1006));
     KeepPicture("transfer-page.png");
+}
+
+// Records the texts a control shows when it is painted, while `recording` holds.
+class PaintedTexts : public QObject {
+public:
+    explicit PaintedTexts(HWND control) : control_(control) { WindowWidget(control)->installEventFilter(this); }
+    ~PaintedTexts() override
+    {
+        if (QWidget *w = WindowWidget(control_))
+            w->removeEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (recording && event->type() == QEvent::Paint) {
+            CString text;
+            CWnd::FromHandle(control_)->GetWindowText(text);
+            texts.emplace_back(text);
+        }
+        return false;
+    }
+    bool recording = false;
+    std::vector<std::string> texts;
+
+private:
+    HWND control_;
+};
+
+// A transfer puts "正在等待银行端处理，请稍候..." on the screen before the wait
+// begins; a click on 发送 given during the wait does not send again on the
+// emptied form afterwards.
+TEST_F(TransferPagesTest, WaitShowsOnTheScreenAndClicksDuringItAreDropped)
+{
+    OpenTransfers();
+    sheet->SetActivePage(8);
+    CYQZZDlg &d = Bank();
+    EnterCustomer(d, "10000002");
+    ASSERT_EQ(d.m_List.GetItemCount(), 1);
+    ChooseKind(d, 1);
+    d.SetDlgItemText(1004, "100");
+    d.SetDlgItemText(1279, "222222");
+    d.SetDlgItemText(1275, "2222");
+    Pump(50);
+    PaintedTexts painted(d.GetDlgItem(1006)->m_hWnd);
+
+    // A second click waits in the queue while the first send blocks.
+    d.GetDlgItem(1278)->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(5, 5));
+    d.GetDlgItem(1278)->PostMessage(WM_LBUTTONUP, 0, MAKELONG(5, 5));
+    SetDay(2025, 12, 10);
+    painted.recording = true;
+    Click(d, 1278);
+    painted.recording = false;
+    win::ClearTestClock();
+    EXPECT_NE(std::find(painted.texts.begin(), painted.texts.end(), WaitText), painted.texts.end())
+        << "the wait's text was not painted before the wait";
+    EXPECT_EQ(Shown(d, 1004), "");
+    // The result comes in after whatever was queued before it.
+    ASSERT_TRUE(PumpUntil([&] { return Shown(d, 1006) != WaitText; }));
+    EXPECT_EQ(Received(34).size(), 1u);
+    EXPECT_EQ(LastBox(), "");
 }
 
 // The send's checks stop at the first failure, with the focus where it is to

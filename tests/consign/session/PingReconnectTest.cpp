@@ -168,4 +168,33 @@ TEST_F(SessionTest, LoginMadeWhileTheCloseBoxIsOpenOutlivesTheBox)
     }
 }
 
+// The login that ends a reconnection asks again for the day's orders and deals:
+// an order the gateway took or executed while the connection was down shows
+// without the user's refresh. A first login asks for neither by itself.
+TEST_F(SessionTest, ReconnectionLoginAsksAgainForOrdersAndDeals)
+{
+    ASSERT_TRUE(StartGateway());
+    LiveSession s;
+    ASSERT_TRUE(LogIn(s, "8001", "123456", 1));
+    auto asked = [&](int code) {
+        size_t n = 0;
+        for (const GatewayLogEntry &e : Log("in"))
+            n += e.code == code;
+        return n;
+    };
+    const std::string answer = Command("{\"cmd\": \"close\"}");
+    ASSERT_NE(answer.find("\"ok\": true"), std::string::npos) << answer;
+    ASSERT_TRUE(PumpUntil([&] { return s.m_bReconnecting == 1; }));
+    EXPECT_EQ(asked(60), 0u);
+    EXPECT_EQ(asked(59), 0u);
+
+    s.Close();
+    ASSERT_TRUE(LogIn(s, "8001", "123456", 1));
+    EXPECT_EQ(s.m_bReconnecting, 0);
+    ASSERT_TRUE(PumpUntil([&] { return asked(60) == 1 && asked(59) == 1; }));
+    // The answers fill the session's lists and the pages are told.
+    ASSERT_TRUE(PumpUntil([&] { return !OrderList.empty(); }));
+    s.Close();
+}
+
 } // namespace

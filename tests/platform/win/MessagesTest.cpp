@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QKeyEvent>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <atomic>
@@ -110,6 +112,30 @@ TEST_F(MessagesTest, PostedMessagesArriveInOrderThroughTheHook)
             delivered.push_back(s.msg);
     EXPECT_EQ(delivered, (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_USER + 4}));
     EXPECT_EQ(SeenNow().back().lParam, -5);
+}
+
+// What the user gave while the thread was blocked is dropped: the window
+// system's keys and the key and mouse messages posted to the queue alike. The
+// other posted messages are handled on the way.
+TEST_F(MessagesTest, DiscardQueuedInputDropsKeysAndClicksAndHandlesTheRest)
+{
+    struct KeyCounter : QWidget {
+        void keyPressEvent(QKeyEvent *) override { ++keys; }
+        int keys = 0;
+    } widget;
+    QCoreApplication::postEvent(&widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    PostMessageA(hwnd, WM_KEYDOWN, 'A', 0);
+    PostMessageA(hwnd, WM_USER + 1, 0, 0);
+    PostMessageA(hwnd, WM_LBUTTONDOWN, 1, 0);
+    PostMessageA(hwnd, WM_LBUTTONUP, 0, 0);
+    PostMessageA(hwnd, WM_CHAR, 'a', 0);
+    DiscardQueuedInput();
+    EXPECT_EQ(CountSeen(WM_USER + 1), 1u);
+    PostMessageA(hwnd, WM_USER + 2, 0, 0);
+    QCoreApplication::postEvent(&widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b"));
+    ASSERT_TRUE(PumpUntil([&] { return CountSeen(WM_USER + 2) == 1 && widget.keys == 1; }));
+    for (UINT m : {WM_KEYDOWN, WM_CHAR, WM_LBUTTONDOWN, WM_LBUTTONUP})
+        EXPECT_EQ(CountSeen(m), 0u) << m;
 }
 
 TEST_F(MessagesTest, WorkerSendReturnsAfterTheGuiThreadHandledIt)
