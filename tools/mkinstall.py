@@ -17,8 +17,9 @@ stocks of each market day, 5-minute and 1-minute history, today's and earlier
 ticks and, in securities markets, ex-rights files; the news index with its
 articles). The installation shows a trading day in progress: --today is the
 market's trading date and --now its local clock time, the history ends on the
-trading day before today, and the ticks and the quote snapshot of the stocks
-with history stop at --now. The registry store gets the installation root as
+trading day before today (on today once a stock's sessions have closed at --now,
+as a data server's history does after the close), and the ticks and the quote
+snapshot of the stocks with history stop at --now. The registry store gets the installation root as
 value Path of HKEY_CURRENT_USER\\Software\\Lumo\\Ver2.0.
 The server options point the programs at the simulated servers; by default all
 are on 127.0.0.1 with the conventional ports (balancing 6669, data 6666,
@@ -444,8 +445,9 @@ class History:
     market: int
     stock: int
     code: str
-    days: list                # [Bar], one per trading day before today
-    min5: list                # [Bar] of the last MIN5_DAYS days
+    days: list                # [Bar], one per trading day before today, and today's
+                              # once its sessions have closed
+    min5: list                # [Bar] of the last MIN5_DAYS days (and today's, closed)
     min1: list                # [Bar] of the last MIN1_DAYS days, total minutes per day
     ticks: list               # [Tick] of today up to the clock time
     earlier_ticks: list       # [Tick] of the trading day before today
@@ -1176,6 +1178,14 @@ def _history(seed, market, stock, days, today, now):
     deals = walk.deals(today, price, walk.cls.elapsed_minutes(clock) if started else -1)
     stock.quote = _quote_so_far(walk, price, deals, min(clock, sessions[-1][1]),
                                 stock.quote.counts)
+    if deals and clock >= sessions[-1][1]:
+        # The session has closed (the clock of a weekend shows the Friday after the
+        # close): its bars are history, as a data server holds them after the close,
+        # and agree with the quote and today's ticks.
+        minute_bars = walk.minute_bars(today, deals)
+        day_bars.append(walk.merge(minute_bars, 0))
+        min5 += walk.five_minute_bars(minute_bars)
+        min1 += minute_bars
     return History(market.index, stock.index, stock.code, day_bars, min5, min1,
                    [t for _, t, _, _ in deals], earlier, weights)
 
@@ -1221,7 +1231,7 @@ def _histories(seed, markets, days, today, now, every=False):
             continue
         target, quote = stock.quote.prev_close, stock.quote
         history = _history(seed, market, stock, days, today, now)
-        close = history.days[-1].close
+        close = history.days[len(days) - 1].close
         if close != target:
             tick = stock.tick
             stock.quote = dataclasses.replace(

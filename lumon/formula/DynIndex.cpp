@@ -159,6 +159,15 @@ bool TDynIndex::LoadIntradayData()
         t.Amount = q->Amount;
         AppendTick(t);
     }
+    if (TickMode && HistoryWanted && WindowSize > 0) {
+        // Only the newest earlier ticks that fill the window with today's.
+        const int keep = std::clamp(WindowSize - TickCount, 0, int(HistoryCount));
+        const int drop = HistoryCount - keep;
+        if (drop > 0) {
+            std::memmove(static_cast<void *>(Records), Records + drop, size_t(keep) * sizeof(KLineRecord));
+            HistoryCount = keep;
+        }
+    }
     BasePriceInteger = q && q->PrevClose ? int(std::min<uint32_t>(q->PrevClose, INT32_MAX))
                        : TickCount > 0 && Ticks[0].Price ? int(std::min<uint32_t>(Ticks[0].Price, INT32_MAX))
                                                         : int(PriceDivisor);

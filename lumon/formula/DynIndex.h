@@ -55,6 +55,10 @@ public:
     uint8_t Refresh = 0;
     uint8_t HistoryWanted = 0;
     int32_t HistoryDayOffset = 0;
+    // The points the chart asks for while it shows history: the earlier ticks
+    // in front of today's are as many as make up this many points (0: all the
+    // history the chart holds).
+    int32_t WindowSize = 0;
     int32_t AverageWanted = 0;
     int32_t RequestMissingTicks = 0;
     int32_t MarketType = 0;

@@ -84,17 +84,21 @@ void TRendForm::LoadEarlier(int step)
     TDynIndex *p0 = Panes[0];
     if (!p0)
         return;
-    const int before = p0->PointTotal();
-    for (int i = 0; i < PaneCount && Panes[i]; ++i) {
-        Panes[i]->HistoryWanted = 1;
-        Panes[i]->Compute();
-        Panes[i]->ScrollToEnd = 0;
+    // Each pane asks for a window of its points and the step more; the chart
+    // may hold more history while pane 0 got all it asked for.
+    int wanted = 0;
+    for (int i = 0; i < PaneCount && i < 3 && Panes[i]; ++i) {
+        TDynIndex &p = *Panes[i];
+        p.WindowSize = p.PointTotal() + std::max(step, 1);
+        if (i == 0)
+            wanted = p.WindowSize;
+        p.HistoryWanted = 1;
+        p.Compute();
+        p.ScrollToEnd = 0;
+        // The earlier points come in front: the view starts at the first.
+        p.FirstVisible = 0;
     }
-    const int added = p0->PointTotal() - before;
-    MoreHistory = added > 0 ? 1 : 0;
-    // The earlier ticks come in front: the view moves back by the step.
-    for (int i = 0; i < PaneCount && Panes[i]; ++i)
-        Panes[i]->FirstVisible = std::max(added - step, 0);
+    MoreHistory = p0->PointTotal() >= wanted ? 1 : 0;
 }
 
 // ---- keys -----------------------------------------------------------------------------
@@ -159,7 +163,7 @@ void TRendForm::FormKeyDown(TObject *, WORD &Key, TShiftState Shift)
         if (shift || ctrl) {
             if (Key == VK_LEFT) {
                 if (p0->FirstVisible == 0) {
-                    if (MoreHistory && TickMode)
+                    if (MoreHistory)
                         LoadEarlier(ctrl ? page : page / 2);
                 } else if (TickMode) {
                     allPanes([&](TDynIndex &p) {

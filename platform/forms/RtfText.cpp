@@ -823,4 +823,34 @@ bool ReadRtf(std::string_view bytes, RtfDocument &document)
     return true;
 }
 
+RtfDocument SliceRtf(const RtfDocument &document, size_t from, size_t to)
+{
+    RtfDocument part;
+    const std::string &text = document.Text;
+    to = std::min(to, text.size());
+    from = std::min(from, to);
+    part.Text = text.substr(from, to - from);
+    // The stretch in effect at `from`, then those starting inside.
+    size_t first = 0;
+    while (first < document.Runs.size() && document.Runs[first].Start <= from)
+        ++first;
+    if (first > 0 && !part.Text.empty())
+        part.Runs.push_back({0, document.Runs[first - 1].Format});
+    for (size_t i = first; i < document.Runs.size() && document.Runs[i].Start < to; ++i)
+        part.Runs.push_back({document.Runs[i].Start - from, document.Runs[i].Format});
+    // The lines of the part: the one `from` lies in and each one after a line end
+    // within the part.
+    size_t line = 0;
+    for (size_t at = text.find("\r\n"); at != std::string::npos && at + 2 <= from; at = text.find("\r\n", at + 2))
+        ++line;
+    for (size_t at = 0;; ++line) {
+        part.Aligns.push_back(line < document.Aligns.size() ? document.Aligns[line] : RtfAlign::Left);
+        at = part.Text.find("\r\n", at);
+        if (at == std::string::npos || at + 2 >= part.Text.size())
+            break;
+        at += 2;
+    }
+    return part;
+}
+
 } // namespace win

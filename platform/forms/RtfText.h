@@ -76,4 +76,9 @@ bool ReadRtf(std::string_view bytes, RtfDocument &document);
 // document in one format throughout gives the same bytes as WriteRtf of its lines.
 std::string WriteRtf(const RtfDocument &document, const RtfFont &font);
 
+// The part of a document from byte `from` to byte `to` of its text (both cut
+// down to the text's end): its text, the formats of the stretches within it (the
+// first from its start) and the alignments of the lines it touches.
+RtfDocument SliceRtf(const RtfDocument &document, size_t from, size_t to);
+
 } // namespace win

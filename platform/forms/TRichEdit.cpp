@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/forms/WindowHost.h"
+#include "platform/gdi/GraphicsTypes.h"
 #include "platform/gdi/TClipboard.h"
 #include "platform/gdi/TPrinter.h"
 #include "platform/win/Text.h"
@@ -23,73 +24,6 @@ namespace win {
 namespace {
 
 QTextEdit *Edit(QWidget *widget) { return static_cast<QTextEdit *>(widget); }
-
-// Tabs become blanks up to the next stop of eight columns, as a printer has no
-// tab stops of its own.
-std::string ExpandTabs(const std::string &line)
-{
-    std::string out;
-    for (char c : line) {
-        if (c == '\t') {
-            do
-                out += ' ';
-            while (out.size() % 8 != 0);
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-// Cuts `line` into pieces no wider than `width` on `canvas`: after the last blank
-// that fits, else after the last whole character that fits (at least one).
-class LineWrapper {
-public:
-    LineWrapper(TCanvas *canvas, int width) : canvas_(canvas), width_(width) {}
-
-    std::vector<std::string> Wrap(const std::string &line)
-    {
-        std::vector<std::string> pieces;
-        size_t start = 0;
-        size_t n = line.size();
-        if (n == 0)
-            pieces.emplace_back();
-        while (start < n) {
-            size_t i = start;
-            size_t afterBlank = std::string::npos;
-            int used = 0;
-            while (i < n) {
-                size_t len = GbkCharLength(line.data() + i, n - i);
-                int w = CharWidth(line.substr(i, len));
-                if (used + w > width_ && i > start)
-                    break;
-                used += w;
-                i += len;
-                if (line[i - len] == ' ')
-                    afterBlank = i;
-            }
-            size_t end = i < n && afterBlank != std::string::npos ? afterBlank : i;
-            pieces.push_back(line.substr(start, end - start));
-            start = end;
-        }
-        return pieces;
-    }
-
-private:
-    int CharWidth(const std::string &ch)
-    {
-        auto it = widths_.find(ch);
-        if (it != widths_.end())
-            return it->second;
-        int w = canvas_->TextWidth(AnsiString(ch.data(), static_cast<int>(ch.size())));
-        widths_.emplace(ch, w);
-        return w;
-    }
-
-    TCanvas *canvas_;
-    int width_;
-    std::map<std::string, int> widths_;
-};
 
 // The Qt format of a stretch: only what the stretch gives itself, so that the
 // rest is the control's font and colour. Sizes in points at the screen's 96
@@ -123,6 +57,20 @@ Qt::Alignment QtAlignment(RtfAlign align)
     case RtfAlign::Left: break;
     }
     return Qt::AlignLeft;
+}
+
+// The byte of `text` (GBK, CRLF line ends) at a position of the shown text, in
+// which each character and each line end counts one.
+size_t ByteOfPosition(const std::string &text, int position)
+{
+    size_t at = 0;
+    for (int i = 0; i < position && at < text.size(); ++i) {
+        if (text.compare(at, 2, "\r\n") == 0)
+            at += 2;
+        else
+            at += std::max<size_t>(GbkCharLength(text.data() + at, text.size() - at), 1);
+    }
+    return std::min(at, text.size());
 }
 
 } // namespace
@@ -249,7 +197,17 @@ void TRichEdit::CopyToClipboard()
     text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
     text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
     std::string gbk = GbkText(text);
-    Clipboard()->SetAsText(AnsiString(gbk.data(), static_cast<int>(gbk.size())));
+    // With the plain text goes the rich text of the selection, in the control's
+    // font and colour where the text gives none of its own.
+    const RtfDocument document = Document();
+    const RtfDocument part = SliceRtf(document, ByteOfPosition(document.Text, cursor.selectionStart()),
+                                      ByteOfPosition(document.Text, cursor.selectionEnd()));
+    RtfFont font;
+    font.Name = Font->Name;
+    font.Size = Font->Size;
+    font.Color = ColorToRGB(Font->Color);
+    Clipboard()->SetAsTextWith(AnsiString(gbk.data(), static_cast<int>(gbk.size())),
+                               RegisterClipboardFormatA(CF_RTF), WriteRtf(part, font));
 }
 
 bool TRichEdit::Print(const AnsiString &Caption)
@@ -262,22 +220,116 @@ bool TRichEdit::Print(const AnsiString &Caption)
         return false;
     TCanvas *canvas = printer->Canvas;
     canvas->Font = static_cast<TFont *>(Font);
-    // Paper is white: text coloured for a dark screen would not show on it.
-    canvas->Font->Color = clBlack;
+    const AnsiString baseName = canvas->Font->Name;
+    const int baseHeight = canvas->Font->Height;
+    const TFontStyles baseStyle = canvas->Font->Style;
+    const int ppi = canvas->Font->PixelsPerInch > 0 ? canvas->Font->PixelsPerInch : 96;
     TBrushStyle brushStyle = canvas->Brush->Style;
     canvas->Brush->Style = bsClear;
-    int left = printer->PageWidth / 20;
-    int top = printer->PageHeight / 20;
-    int bottom = printer->PageHeight - top;
-    int lineHeight = canvas->TextHeight("证");
-    if (lineHeight < 1)
-        lineHeight = 1;
-    LineWrapper wrapper(canvas, printer->PageWidth - 2 * left);
+    const int left = printer->PageWidth / 20;
+    const int top = printer->PageHeight / 20;
+    const int bottom = printer->PageHeight - top;
+
+    // The text's own fonts, sizes, colours and styles; what it leaves to the
+    // control is the control's font, in black: paper is white, and text
+    // coloured for a dark screen would not show on it.
+    const RtfDocument document = Document();
+    const RtfCharFormat plain;
+    auto use = [&](const RtfCharFormat &f) {
+        TFont *font = canvas->Font;
+        font->Name = f.Font.IsEmpty() ? baseName : f.Font;
+        font->Height = f.HalfPoints > 0 ? -std::max(1, (f.HalfPoints * ppi + 72) / 144) : baseHeight;
+        font->Color = f.HasColor ? TColor(f.Color) : clBlack;
+        TFontStyles style = f.Bold || f.Italic || f.Underline ? TFontStyles() : baseStyle;
+        if (f.Bold)
+            style << fsBold;
+        if (f.Italic)
+            style << fsItalic;
+        if (f.Underline)
+            style << fsUnderline;
+        font->Style = style;
+    };
+    // One character of a paragraph (a tab expanded to blanks) and its format.
+    struct Piece {
+        std::string text;
+        size_t format;
+        int width;
+    };
+    std::vector<const RtfCharFormat *> formats;
+    std::vector<int> heights;
+    std::map<std::pair<size_t, std::string>, int> widths;
+    auto formatOf = [&](const RtfCharFormat &f) {
+        for (size_t i = 0; i < formats.size(); ++i)
+            if (*formats[i] == f)
+                return i;
+        formats.push_back(&f);
+        use(f);
+        heights.push_back(std::max(canvas->TextHeight("证"), 1));
+        return formats.size() - 1;
+    };
+    auto widthOf = [&](size_t format, const std::string &ch) {
+        auto key = std::make_pair(format, ch);
+        auto it = widths.find(key);
+        if (it != widths.end())
+            return it->second;
+        use(*formats[format]);
+        const int w = canvas->TextWidth(AnsiString(ch.data(), static_cast<int>(ch.size())));
+        widths.emplace(key, w);
+        return w;
+    };
+
+    const std::string &text = document.Text;
+    const std::vector<RtfDocument::Run> &runs = document.Runs;
+    const int width = printer->PageWidth - 2 * left;
     int y = top;
     bool ok = true;
-    for (int i = 0; i < Lines->Count() && ok; ++i) {
-        const AnsiString &line = Lines->Strings(i);
-        for (const std::string &piece : wrapper.Wrap(ExpandTabs(std::string(line.c_str(), size_t(line.Length()))))) {
+    size_t run = 0, line = 0;
+    for (size_t start = 0; ok && start < text.size();) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        const RtfAlign align = line < document.Aligns.size() ? document.Aligns[line] : RtfAlign::Left;
+        std::vector<Piece> pieces;
+        size_t column = 0;
+        for (size_t at = start; at < end;) {
+            while (run < runs.size() && runs[run].Start <= at)
+                ++run;
+            const size_t format = formatOf(run > 0 ? runs[run - 1].Format : plain);
+            const size_t len = std::max<size_t>(GbkCharLength(text.data() + at, end - at), 1);
+            std::string ch = text.substr(at, len);
+            at += len;
+            if (ch == "\t") {
+                do
+                    pieces.push_back({" ", format, widthOf(format, " ")});
+                while (++column % 8 != 0);
+                continue;
+            }
+            column += len;
+            const int w = widthOf(format, ch);
+            pieces.push_back({std::move(ch), format, w});
+        }
+        // An empty paragraph is a line of the format in effect there.
+        while (run < runs.size() && runs[run].Start <= start)
+            ++run;
+        const size_t emptyFormat = formatOf(run > 0 ? runs[run - 1].Format : plain);
+        size_t first = 0;
+        do {
+            // The characters that fit: up to the last blank that fits, else as
+            // many as fit (at least one).
+            size_t i = first, afterBlank = 0;
+            int used = 0;
+            while (i < pieces.size() && (used + pieces[i].width <= width || i == first)) {
+                used += pieces[i].width;
+                ++i;
+                if (pieces[i - 1].text == " ")
+                    afterBlank = i;
+            }
+            const size_t last = i < pieces.size() && afterBlank > first ? afterBlank : i;
+            int lineWidth = 0, lineHeight = pieces.empty() ? heights[emptyFormat] : 1;
+            for (size_t k = first; k < last; ++k) {
+                lineWidth += pieces[k].width;
+                lineHeight = std::max(lineHeight, heights[pieces[k].format]);
+            }
             if (y + lineHeight > bottom && y > top) {
                 if (!printer->NewPage()) {
                     ok = false;
@@ -285,9 +337,32 @@ bool TRichEdit::Print(const AnsiString &Caption)
                 }
                 y = top;
             }
-            canvas->TextOut(left, y, AnsiString(piece.data(), static_cast<int>(piece.size())));
+            int x = left;
+            if (align == RtfAlign::Center)
+                x += std::max(width - lineWidth, 0) / 2;
+            else if (align == RtfAlign::Right)
+                x += std::max(width - lineWidth, 0);
+            // Stretches of one format go out together, their feet on the line's.
+            for (size_t k = first; k < last;) {
+                size_t next = k;
+                std::string stretch;
+                int stretchWidth = 0;
+                while (next < last && pieces[next].format == pieces[k].format) {
+                    stretch += pieces[next].text;
+                    stretchWidth += pieces[next].width;
+                    ++next;
+                }
+                use(*formats[pieces[k].format]);
+                canvas->TextOut(x, y + lineHeight - heights[pieces[k].format],
+                                AnsiString(stretch.data(), static_cast<int>(stretch.size())));
+                x += stretchWidth;
+                k = next;
+            }
             y += lineHeight;
-        }
+            first = last;
+        } while (first < pieces.size());
+        ++line;
+        start = end == text.size() ? end : end + 2;
     }
     canvas->Brush->Style = brushStyle;
     if (!ok) {

@@ -115,7 +115,10 @@ std::string OpenRuntimeFolder(const RuntimePlaces &places, std::string &why)
 
 const std::string &RuntimeFolder()
 {
-    static const std::string folder = [] {
+    // Never destroyed: threads that outlive main (the one that waits for a
+    // started program to end, the one that delivers posts) still name files in
+    // it while the program's static objects are being destroyed.
+    static const std::string &folder = *new std::string([] {
         std::string why;
         std::string path = OpenRuntimeFolder(RuntimePlacesOfProcess(), why);
         if (path.empty())
@@ -124,7 +127,7 @@ const std::string &RuntimeFolder()
                          "fail until it is mended or XDG_RUNTIME_DIR names a folder of this user's own.\n",
                          why.c_str());
         return path;
-    }();
+    }());
     return folder;
 }
 

@@ -1,5 +1,5 @@
 // Reading printed jobs back: the page count `pdfinfo` reports for a PDF file and
-// its first page rendered by `pdftoppm` as grey pixels.
+// its first page rendered by `pdftoppm` as grey or colour pixels.
 #pragma once
 
 #include <cstdio>
@@ -58,6 +58,35 @@ inline Grey RenderedPage(const std::filesystem::path &pdf, int dpi = 60)
     for (const char *name : {"page-1.pgm", "page-01.pgm", "page-001.pgm"})
         if (std::filesystem::exists(name))
             return ReadPgm(name);
+    return {};
+}
+
+// A PPM picture's size and its red, green and blue bytes.
+struct Colour {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+    const unsigned char *At(int x, int y) const { return &pixels[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
+};
+
+// The first page at `dpi` in colour, without smoothing, in the working folder;
+// empty when it could not be rendered.
+inline Colour RenderedColourPage(const std::filesystem::path &pdf, int dpi = 60)
+{
+    std::string command = "pdftoppm -r " + std::to_string(dpi) + " -aa no -aaVector no '" + pdf.string() + "' colour > /dev/null 2>&1";
+    Colour c;
+    if (std::system(command.c_str()) != 0)
+        return c;
+    for (const char *name : {"colour-1.ppm", "colour-01.ppm", "colour-001.ppm"}) {
+        std::ifstream in(name, std::ios::binary);
+        std::string magic;
+        int max = 0;
+        if (!(in >> magic >> c.width >> c.height >> max) || magic != "P6" || c.width <= 0 || c.height <= 0)
+            continue;
+        in.get();
+        c.pixels.resize(size_t(c.width) * size_t(c.height) * 3);
+        in.read(reinterpret_cast<char *>(c.pixels.data()), std::streamsize(c.pixels.size()));
+        return c;
+    }
     return {};
 }
 

@@ -1034,6 +1034,35 @@ class TradingDay(unittest.TestCase):
                         else:
                             self.assertLessEqual(times[-1], last)
 
+    def test_a_closed_session_is_history(self):
+        # On a weekend the demo shows Friday's session after the close (--now 1501):
+        # its bars are in the day, 5-minute and 1-minute files, as a data server holds them after
+        # the close, and agree with the quote; during the session they are not. The
+        # days before are the same either way.
+        friday, thursday = 20061208, 20061207
+        earlier = {}
+        with tempfile.TemporaryDirectory() as tmp:
+            for now, closed in ((1030, False), (1501, True)):
+                root = os.path.join(tmp, str(now))
+                desc = mkinstall.make_installation(root, registry=False, today=friday, now=now)
+                for h in desc['histories']:
+                    market = desc['markets'][h['market']]
+                    quote = market['stocks'][h['stock']]['quote']
+                    day, m5, m1 = (h[k]['bars'] for k in ('day', 'min5', 'min1'))
+                    key = (h['market'], h['code'])
+                    with self.subTest(now=now, code=h['code'], market=market['directory']):
+                        self.assertEqual(day[-1][1], friday if closed else thursday)
+                        self.assertEqual(m5[-1][1], day[-1][1])
+                        self.assertEqual(m1[-1][1], day[-1][1])
+                        if not closed:
+                            earlier[key] = day
+                            continue
+                        self.assertEqual(day[:-1], earlier[key])
+                        self.assertEqual(day[-2][3], quote['prev_close'])
+                        self.assertEqual(day[-1][3:7], [quote['last'], quote['open'], quote['high'],
+                                                        quote['low']])
+                        self.assertAlmostEqual(day[-1][7], quote['volume'], delta=quote['volume'] * 1e-6)
+
     def test_bad_date_or_time_writes_nothing(self):
         with tempfile.TemporaryDirectory() as tmp:
             root = os.path.join(tmp, 'inst')

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "lumon/core/DataIO.h"
 #include "lumon/core/MarketData.h"
 #include "lumon/core/TNormalClnt.h"
 #include "lumon/core/TRealDataClnt.h"
@@ -657,6 +658,58 @@ TEST_F(IntradayTest, DaysBackStayWithinThreeAndToday)
     EXPECT_EQ(chart->Panes[0]->HistoryDayOffset, 0);
     EXPECT_EQ(chart->Panes[0]->HistoryWanted, 0);
     EXPECT_EQ(chart->MoreHistory, 1);
+}
+
+// Shift+Left and Ctrl+Left at the first record ask every pane for a window of its
+// points and half a page (Ctrl: a whole page) more, a step on each press; more
+// history is offered while pane 0 got all it asked for. The minute trend, one
+// day, never holds more than it shows.
+TEST_F(IntradayTest, ShiftAndCtrlLeftAtTheFirstRecordWidenTheWindowAStepAPress)
+{
+    StartQuiet();
+    const StockId stock = ByCode(0, "600000");
+    TickRecord *ticks = nullptr;
+    int earlier = 0;
+    ASSERT_TRUE(TDataIO::ReadTickHistory(ticks, stock, earlier));
+    EMemFree(ticks);
+    ASSERT_GT(earlier, 0) << "the installation holds the day before's ticks";
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "Ctrl" : "Shift");
+        TRendForm *chart = Open(stock, 2);
+        ASSERT_NE(chart, nullptr);
+        ASSERT_EQ(chart->TickMode, 1);
+        TDynIndex *p0 = chart->Panes[0];
+        const int page = p0->Capacity, today = p0->PointTotal();
+        ASSERT_GT(page, 3);
+        const int step = whole ? page : page / 2;
+        int presses = 0;
+        while (chart->MoreHistory && presses < 1000) {
+            for (int i = 0; i < chart->PaneCount; ++i)
+                chart->Panes[i]->FirstVisible = 0;
+            const int wanted = p0->PointTotal() + step, got = std::min(wanted, today + earlier);
+            Key(chart, VK_LEFT, With(whole ? ssCtrl : ssShift));
+            ++presses;
+            for (int i = 0; i < chart->PaneCount; ++i) {
+                EXPECT_EQ(chart->Panes[i]->PointTotal(), got) << "pane " << i << " press " << presses;
+                EXPECT_EQ(chart->Panes[i]->HistoryWanted, 1);
+                EXPECT_EQ(chart->Panes[i]->ScrollToEnd, 0);
+            }
+            EXPECT_EQ(chart->MoreHistory, got == wanted ? 1 : 0);
+        }
+        EXPECT_EQ(presses, (earlier + step - 1) / step + (earlier % step == 0 ? 1 : 0));
+        EXPECT_EQ(p0->PointTotal(), today + earlier);
+        EXPECT_EQ(p0->HistoryCount, earlier);
+    }
+
+    TRendForm *chart = Open(stock, 2);
+    chart->N16Click(nullptr);
+    ASSERT_EQ(chart->TickMode, 0);
+    ASSERT_EQ(chart->MoreHistory, 1);
+    const int minutes = chart->Panes[0]->PointTotal();
+    Key(chart, VK_LEFT, With(ssShift));
+    EXPECT_EQ(chart->Panes[0]->PointTotal(), minutes);
+    EXPECT_EQ(chart->Panes[0]->HistoryDayOffset, 0);
+    EXPECT_EQ(chart->MoreHistory, 0);
 }
 
 TEST_F(IntradayTest, ASplitterStaysTwoPixelsInsideItsPanesAndArrowsMoveThePointer)

@@ -20,8 +20,10 @@
 #include "platform/forms/TListBox.h"
 #include "platform/forms/TMenuItem.h"
 #include "platform/forms/TPaintBox.h"
+#include "platform/forms/RtfText.h"
 #include "platform/forms/TRichEdit.h"
 #include "platform/forms/TSpeedButton.h"
+#include "platform/gdi/TClipboard.h"
 #include "platform/win/File.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Messages.h"
@@ -320,6 +322,42 @@ TEST_F(NewsViewTest, ARichTextArticleIsShownWithItsFormattingAndSavedWithIt)
                              "\\pard\\qr", "\\fs36", "\\b "})
         EXPECT_NE(saved.find(part), std::string::npos) << part << " in " << saved;
     EXPECT_EQ(news->RichEdit1->Font->Color, colour);
+
+    // 复制 without a selection copies the whole article: the plain text, and the
+    // rich text with its formatting, black where the text has no colour.
+    Clipboard()->Clear();
+    news->N3->Click();
+    const AnsiString plain = Clipboard()->AsText;
+    EXPECT_EQ(std::string(plain.c_str()), "公告\r\n重要提示\r\n本报");
+    const UINT rtf = RegisterClipboardFormatA(CF_RTF);
+    ASSERT_TRUE(Clipboard()->HasFormat(rtf));
+    const std::string copied = Clipboard()->GetAsFormat(rtf);
+    for (const char *part : {"{\\colortbl ;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}", "\\pard\\qc",
+                             "\\pard\\qr", "\\fs36", "\\b "})
+        EXPECT_NE(copied.find(part), std::string::npos) << part << " in " << copied;
+    EXPECT_EQ(news->RichEdit1->Font->Color, colour);
+    EXPECT_EQ(int(news->RichEdit1->SelLength), 0);
+
+    // 打印 prints the heading in its red, in the middle of the page.
+    const std::string pdf = (folder / "styled.pdf").string();
+    setenv("LUMO_PRINT_PDF", pdf.c_str(), 1);
+    ScriptMessageBoxAnswers({IDYES});
+    ScriptDialogAnswers({{true}});
+    news->PrintView();
+    unsetenv("LUMO_PRINT_PDF");
+    const testsupport::Colour page = testsupport::RenderedColourPage(pdf, 72);
+    ASSERT_GT(page.width, 0);
+    int redLeft = page.width, redRight = -1;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            const unsigned char *p = page.At(x, y);
+            if (p[0] > 180 && p[1] < 90 && p[2] < 90) {
+                redLeft = std::min(redLeft, x);
+                redRight = std::max(redRight, x);
+            }
+        }
+    ASSERT_GE(redRight, 0) << "the heading is printed in its red";
+    EXPECT_NEAR((redLeft + redRight) / 2, page.width / 2, page.width / 20) << "the heading stands in the middle";
 }
 
 TEST_F(NewsViewTest, AnArticleIsFoundUnderADataRootLongerThanAWindowsPath)

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QDir>
 #include <QImage>
 #include <QScrollBar>
@@ -25,6 +28,7 @@
 #include "platform/gdi/TClipboard.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Text.h"
+#include "tests/support/PdfPages.h"
 
 using namespace win;
 using formstest::PumpUntil;
@@ -390,6 +394,60 @@ TEST_F(RichEditTest, SelectionAndCopyToClipboard)
     EXPECT_EQ(int(edit->SelLength), 3);
 }
 
+// A copy offers the rich text of the selection beside its plain text, under the
+// format name other programs read rich text by (on the system's clipboard, the
+// MIME type text/rtf).
+TEST_F(RichEditTest, CopyPutsTheRichTextOnTheClipboardWithThePlainText)
+{
+    auto *edit = NewViewer();
+    RtfDocument d;
+    ASSERT_TRUE(ReadRtf(kStyled, d));
+    edit->SetDocument(d);
+    form->Show();
+    const UINT rtf = RegisterClipboardFormatA(CF_RTF);
+    EXPECT_GE(rtf, 0xC000u);
+    EXPECT_EQ(RegisterClipboardFormatA("rich text format"), rtf);
+    EXPECT_NE(RegisterClipboardFormatA("Another Format"), rtf);
+
+    struct Case {
+        int start, length;
+        std::vector<std::string> lines;
+        std::vector<RtfAlign> aligns;
+    } cases[] = {
+        {0, 1000, {"Title", "WW WW WW WW", "right"}, {RtfAlign::Center, RtfAlign::Left, RtfAlign::Right}},
+        {2, 7, {"tle", "WW "}, {RtfAlign::Center, RtfAlign::Left}},
+        {9, 5, {"WW WW"}, {RtfAlign::Left}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.start);
+        Clipboard()->Clear();
+        edit->SelStart = c.start;
+        edit->SelLength = c.length;
+        edit->CopyToClipboard();
+        EXPECT_EQ(SplitLines(Str(Clipboard()->AsText)), c.lines);
+        ASSERT_TRUE(Clipboard()->HasFormat(CF_TEXT));
+        ASSERT_TRUE(Clipboard()->HasFormat(rtf));
+        EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat("text/rtf"));
+        RtfDocument copied;
+        ASSERT_TRUE(ReadRtf(Clipboard()->GetAsFormat(rtf), copied));
+        EXPECT_EQ(SplitLines(copied.Text), c.lines);
+        EXPECT_EQ(copied.Aligns, c.aligns);
+        ASSERT_FALSE(copied.Runs.empty());
+        const RtfCharFormat &first = copied.Runs.front().Format;
+        if (c.start < 5) {
+            EXPECT_TRUE(first.HasColor);
+            EXPECT_EQ(first.Color, COLORREF(0x0000FF));
+            EXPECT_EQ(first.HalfPoints, 32);
+        } else {
+            EXPECT_EQ(first.HalfPoints, 20);
+        }
+    }
+    // Plain text put there afterwards is all the clipboard holds.
+    Clipboard()->AsText = "x";
+    EXPECT_FALSE(Clipboard()->HasFormat(rtf));
+    EXPECT_EQ(Clipboard()->GetAsFormat(rtf), "");
+}
+
 TEST_F(RichEditTest, PostedPageDownScrollsOnePage)
 {
     auto *edit = NewViewer();
@@ -462,6 +520,56 @@ TEST_F(RichEditTest, PrintsTheWholeTextOnAsManyPagesAsItNeeds)
     PdfInfo many = ReadPdfInfo(path);
     EXPECT_GE(many.pages, 3);
     EXPECT_EQ(many.title, "/home/u/data/notes/a.txt");
+}
+
+// Printing keeps the text's own fonts, sizes, colours and alignment: a large red
+// title centred over smaller black text. Text without a colour of its own
+// prints black, whatever its colour on the screen.
+TEST_F(RichEditTest, PrintingKeepsTheFontsSizesColoursAndAlignment)
+{
+    const std::string path = QDir::currentPath().toStdString() + "/styled.pdf";
+    struct PdfOutput {
+        explicit PdfOutput(const std::string &file) { setenv("LUMO_PRINT_PDF", file.c_str(), 1); }
+        ~PdfOutput() { unsetenv("LUMO_PRINT_PDF"); }
+    } output(path);
+    auto *edit = NewViewer();
+    edit->Font->Size = 10;
+    edit->Font->Color = clYellow;
+    RtfDocument d;
+    ASSERT_TRUE(ReadRtf("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil Arial;}}"
+                        "{\\colortbl ;\\red255\\green0\\blue0;}"
+                        "\\pard\\qc\\cf1\\fs96 TITLE\\par"
+                        "\\pard\\cf0\\fs20 body text body text\\par}",
+                        d));
+    edit->SetDocument(d);
+    ASSERT_TRUE(edit->Print("styled"));
+    const testsupport::Colour page = testsupport::RenderedColourPage(path, 72);
+    ASSERT_GT(page.width, 0);
+    // Rows and columns of the red ink and of the dark ink.
+    int redTop = page.height, redBottom = -1, redLeft = page.width, redRight = -1;
+    int darkTop = page.height, darkBottom = -1, yellow = 0;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            const unsigned char *p = page.At(x, y);
+            if (p[0] > 180 && p[1] < 90 && p[2] < 90) {
+                redTop = std::min(redTop, y);
+                redBottom = std::max(redBottom, y);
+                redLeft = std::min(redLeft, x);
+                redRight = std::max(redRight, x);
+            } else if (p[0] < 90 && p[1] < 90 && p[2] < 90) {
+                darkTop = std::min(darkTop, y);
+                darkBottom = std::max(darkBottom, y);
+            } else if (p[0] > 180 && p[1] > 180 && p[2] < 90) {
+                ++yellow;
+            }
+        }
+    ASSERT_GE(redBottom, 0) << "no red title";
+    ASSERT_GE(darkBottom, 0) << "no black text";
+    EXPECT_EQ(yellow, 0);
+    EXPECT_LT(redBottom, darkTop) << "the title comes first";
+    EXPECT_GT(redBottom - redTop, 2 * (darkBottom - darkTop)) << "the title is the larger";
+    const int middle = (redLeft + redRight) / 2;
+    EXPECT_NEAR(middle, page.width / 2, page.width / 20) << "the title is centred";
 }
 
 } // namespace

@@ -212,4 +212,16 @@ TEST_F(ProcessTest, AnEndedChildIsReapedWhileNothingWaitsForIt)
     CloseHandle(pi.hThread);
 }
 
+// A child that ends while its starter is ending (the chat program told to end as
+// the terminal closes) is met by the waiting thread after the starter's static
+// objects are gone: what that thread reads must still be there. The runtime
+// folder's name is longer than a string holds without the heap.
+TEST_F(ProcessTest, AChildEndingWhileItsStarterEndsIsStillForgotten)
+{
+    const fs::path folder = root / "a-runtime-folder-with-a-long-name";
+    fs::create_directories(folder);
+    chmod(folder.c_str(), 0700);
+    EXPECT_EQ(Run(LUMO_WINPEER, "winpeer childatexit " + folder.string(), root.string()), 0u);
+}
+
 } // namespace

@@ -30,6 +30,11 @@
 //                         each request unanswered, as a process that cut it off,
 //                         and answers the second (a question whether the window
 //                         exists: yes; a send: 0x4242); ends after <n> answers
+//   childatexit <folder>  with <folder> as its runtime folder, starts a child and
+//                         returns from main; the child is killed only once the
+//                         program's static objects are gone, and the program
+//                         waits for its waiting thread to forget the child (its
+//                         socket file goes); exit code 7 when it never does
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
@@ -254,6 +259,43 @@ int RunCutter(const std::string &rest)
     return code;
 }
 
+// The child of "childatexit", and the file that its waiting thread removes once
+// the child has ended. Plain storage: the exit handler runs after the static
+// objects of the program are destroyed.
+pid_t exitChild = 0;
+char exitMarker[512];
+
+void KillChildAtExit()
+{
+    ::kill(exitChild, SIGKILL);
+    for (int i = 0; i < 800; ++i) {
+        if (::access(exitMarker, F_OK) != 0)
+            return;
+        ::usleep(10000);
+    }
+    _exit(7);
+}
+
+int ChildEndsAtExit(const std::string &folder)
+{
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    // Registered before the runtime folder is first asked for, so it runs after
+    // that folder's name has been destroyed with the other static objects.
+    std::atexit(KillChildAtExit);
+    std::string line = "/bin/sleep 60";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return 8;
+    exitChild = static_cast<pid_t>(pi.dwProcessId);
+    const std::string marker = ProcessSocketPath(pi.dwProcessId);
+    if (marker.size() >= sizeof exitMarker || !std::ofstream(marker))
+        return 8;
+    std::memcpy(exitMarker, marker.c_str(), marker.size() + 1);
+    return 0;
+}
+
 bool NamesThisProgram(const std::string &word)
 {
     std::string base = word.substr(word.find_last_of("/\\") + 1);
@@ -309,6 +351,8 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         return 0;
     }
+    if (mode == "childatexit")
+        return ChildEndsAtExit(rest);
     if (mode == "nobody") {
         std::istringstream words(rest);
         std::string path;
