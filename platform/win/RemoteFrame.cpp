@@ -34,9 +34,15 @@ constexpr UINT kPlainMessages[] = {
 // (0x1005 is a list view's LVM_GETITEMA and a date picker's DTM_SETFORMATA; the
 // form library's CM_RELEASE frees the form it reaches), so a number means
 // something only to the window its program meant it for.
+// The chat client's main window is a dialog, so every dialog of the programs
+// takes its number; it means nothing to the others.
 constexpr const char *kTerminalFrame = "TMFrame"; // the terminal's main window
 constexpr const char *kDialog = "#32770";         // the chat client's main window
 
+struct CrossProcessMessage {
+    const char *windowClass;
+    UINT message;
+};
 constexpr CrossProcessMessage kCrossProcessMessages[] = {
     // The chat client names its main window (lParam) to the terminal that
     // started it, which checks that the window is its own chat process's.
@@ -126,8 +132,6 @@ bool AcceptsFromOtherProcess(UINT msg, std::string_view windowClass)
             return true;
     return false;
 }
-
-std::span<const CrossProcessMessage> CrossProcessMessages() { return kCrossProcessMessages; }
 
 void AllowFromOtherProcessesForTests(const char *windowClass, UINT message)
 {

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 #include "platform/win/Messages.h"
@@ -60,19 +59,11 @@ Crossing CrossingOf(UINT msg);
 // process. Below WM_USER: every message that crosses (CrossingOf). At or above
 // WM_USER the numbers mean something only to the program that owns the window,
 // so a window takes only those that one of the programs sends to a window of
-// its class in another program (CrossProcessMessages); the controls' own
-// messages, the form library's internal ones and a program's messages to itself
-// are refused. Class names match without regard to case, as window classes do.
+// its class in another program (one table, by class and number); the controls'
+// own messages, the form library's internal ones and a program's messages to
+// itself are refused. Class names match without regard to case, as window classes do.
 bool AcceptsFromOtherProcess(UINT msg, std::string_view windowClass);
 
-// One number at or above WM_USER that windows of a class take from another
-// process.
-struct CrossProcessMessage {
-    const char *windowClass;
-    UINT message;
-};
-// The programs' own table.
-std::span<const CrossProcessMessage> CrossProcessMessages();
 // Adds a number for a test's own window class (the tests' peers talk with
 // numbers of their own); the programs never call it.
 void AllowFromOtherProcessesForTests(const char *windowClass, UINT message);
