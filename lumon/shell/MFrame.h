@@ -75,6 +75,9 @@ class TMFrame : public win::TForm, public TFrameServices {
 public:
     explicit TMFrame(win::TComponent *Owner);
     ~TMFrame() override;
+    // The frame's window class: the order and chat clients' notices to the frame
+    // are taken from their processes by this class alone.
+    win::AnsiString ClassName() const override { return "TMFrame"; }
 
     void FormCreate(win::TObject *Sender);
     void FormShow(win::TObject *Sender);

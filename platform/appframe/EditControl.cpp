@@ -175,6 +175,17 @@ public:
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override
     {
         switch (msg) {
+        case WM_GETTEXT:
+        case WM_GETTEXTLENGTH:
+        case EM_GETLINE:
+            // A password box keeps its text from every other process, as on
+            // Windows: it answers with nothing.
+            if (line_ && line_->echoMode() == QLineEdit::Password && InMessageFromOtherProcess()) {
+                if (msg != WM_GETTEXTLENGTH && lParam && wParam > 0)
+                    *reinterpret_cast<char *>(lParam) = '\0';
+                return 0;
+            }
+            return NativeControl::WndProc(msg, wParam, lParam);
         case EM_SETSEL:
             SetSelection(static_cast<int>(static_cast<intptr_t>(wParam)), static_cast<int>(lParam));
             return 0;

@@ -3,8 +3,15 @@
 #include <QLineEdit>
 
 #include "platform/forms/WindowHost.h"
+#include "platform/win/Messages.h"
 
 namespace win {
+namespace {
+
+// EM_GETLINE: a line of an edit box into the caller's buffer.
+constexpr UINT kGetLine = 0x00C4;
+
+} // namespace
 
 TEdit::TEdit(TComponent *Owner) : TWinControl(Owner)
 {
@@ -26,6 +33,27 @@ QWidget *TEdit::CreateWidget(QWidget *parent)
             OnChange(this);
     });
     return e;
+}
+
+void TEdit::WndProc(TMessage &Message)
+{
+    switch (Message.Msg) {
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case kGetLine:
+        // A password box keeps its text from every other process, as on
+        // Windows: it answers with nothing.
+        if (passwordChar_ && InMessageFromOtherProcess()) {
+            if (Message.Msg == WM_GETTEXT && Message.LParam && Message.WParam > 0)
+                *reinterpret_cast<char *>(Message.LParam) = '\0';
+            Message.Result = 0;
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    TWinControl::WndProc(Message);
 }
 
 AnsiString TEdit::GetCaption() const { return caption_; }

@@ -21,6 +21,7 @@ public:
     TNotifyEvent OnChange;
 
 protected:
+    void WndProc(TMessage &Message) override;
     QWidget *CreateWidget(QWidget *parent) override;
     void ApplyCaption() override;
 

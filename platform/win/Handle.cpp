@@ -2,9 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -40,9 +44,28 @@ bool TakeSharedBlock(DWORD &first)
     const std::string &folder = RuntimeFolder();
     if (folder.empty())
         return false;
-    int fd = open((folder + "/handles").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    // Only a regular file is the counter: a FIFO or device planted under its
+    // name is not waited on or read from (the numbers then stay this process's).
+    const std::string path = folder + "/handles";
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    struct stat st {};
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        fd = -1;
+        errno = EINVAL;
+    }
+    if (fd < 0) {
+        static bool said = false;
+        if (!said && errno != ENOENT) {
+            said = true;
+            std::fprintf(stderr, "lumo: %s in the runtime folder is not a usable counter file (%s); handles are "
+                                 "numbered by this process alone\n",
+                         path.c_str(), errno == ELOOP    ? "a link"
+                                       : errno == EINVAL ? "not a regular file"
+                                                         : std::strerror(errno));
+        }
         return false;
+    }
     bool ok = false;
     if (flock(fd, LOCK_EX) == 0) {
         char text[32] = {};

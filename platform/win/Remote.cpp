@@ -15,14 +15,15 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "platform/win/Runtime.h"
+#include "platform/win/Text.h"
 #include "platform/win/ThreadQueue.h"
 #include "platform/win/WindowRecord.h"
 
@@ -77,10 +78,61 @@ int PeerProcess(int fd)
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 ? static_cast<int>(cred.pid) : 0;
 }
 
+// What is said about a peer's requests is said once per peer, kind of complaint
+// and message number, so that a flood of forged requests cannot fill standard
+// error (the programs' log files): at most kMaxComplaintsPerPeer lines for one
+// process and kMaxComplaints in all, each limit announced once as it is reached.
+constexpr size_t kMaxComplaintsPerPeer = 64;
+constexpr size_t kMaxComplaints = 1024;
+
+class Complaints {
+public:
+    // Whether the line about (peer, what, message) is to be written now.
+    bool First(int peer, const char *what, uint32_t message)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (total_ > kMaxComplaints)
+            return false;
+        if (total_ == kMaxComplaints) {
+            ++total_;
+            std::fprintf(stderr, "lumo: no more refused or malformed requests are logged\n");
+            return false;
+        }
+        size_t &count = perPeer_[peer];
+        if (count >= kMaxComplaintsPerPeer) {
+            if (count == kMaxComplaintsPerPeer) {
+                ++count;
+                std::fprintf(stderr, "lumo: process %d sent more refused or malformed requests; they are not logged\n",
+                             peer);
+            }
+            return false;
+        }
+        if (!said_.insert({peer, what, message}).second)
+            return false;
+        ++count;
+        ++total_;
+        return true;
+    }
+
+    static Complaints &Instance()
+    {
+        static auto *complaints = new Complaints;
+        return *complaints;
+    }
+
+private:
+    std::mutex lock_;
+    std::set<std::tuple<int, std::string, uint32_t>> said_;
+    std::map<int, size_t> perPeer_;
+    size_t total_ = 0;
+};
+
 void Complain(int fd, const char *what, const RemoteFrame &f)
 {
-    std::fprintf(stderr, "lumo: %s from process %d (kind %u, message 0x%04X, %u bytes of data)\n", what,
-                 PeerProcess(fd), f.kind, f.message, f.dataLen);
+    const int peer = PeerProcess(fd);
+    if (Complaints::Instance().First(peer, what, f.message))
+        std::fprintf(stderr, "lumo: %s from process %d (kind %u, message 0x%04X, %u bytes of data)\n", what, peer,
+                     f.kind, f.message, f.dataLen);
 }
 
 std::string OneLine(const std::string &s)
@@ -91,11 +143,72 @@ std::string OneLine(const std::string &s)
     return out;
 }
 
+// The longest entry of the runtime folder: a line of numbers, the class and the
+// title, which ExportWindow cuts to fit.
+constexpr size_t kMaxEntryBytes = 8192;
+constexpr size_t kMaxEntryClass = 256;
+constexpr size_t kMaxEntryTitle = 4096;
+
+// Says once per entry name that it is skipped, and why; the names remembered are
+// bounded, as anyone of the user may plant entries.
+void SayBadEntry(const std::string &path, const char *why)
+{
+    static std::mutex lock;
+    static std::set<std::string> said;
+    std::lock_guard<std::mutex> guard(lock);
+    if (said.size() >= 256 || !said.insert(path).second)
+        return;
+    std::fprintf(stderr, "lumo: %s in the runtime folder is skipped: %s\n", path.c_str(), why);
+}
+
+// The contents of an entry of the runtime folder. Only a regular file of at most
+// kMaxEntryBytes is read: a link (to /dev/zero, say), a FIFO or a device put
+// there would make the reader read without end or wait for ever. It is looked
+// at before it is opened, and opened without following a link and without
+// waiting, then looked at again, so that an entry swapped in between is caught.
+// A missing entry is no fault: its window has gone.
+bool ReadEntryFile(const std::string &path, std::string &text)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode)) {
+        SayBadEntry(path, S_ISLNK(st.st_mode) ? "a link" : "not a regular file");
+        return false;
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            SayBadEntry(path, "a link");
+        return false;
+    }
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok)
+        SayBadEntry(path, "not a regular file");
+    text.clear();
+    char buffer[1024];
+    while (ok) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+        if (text.size() > kMaxEntryBytes) {
+            SayBadEntry(path, "longer than an entry can be");
+            ok = false;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
 bool ReadEntry(HWND hwnd, RemoteEntry &entry)
 {
-    std::ifstream in(EntryPath(hwnd), std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!ReadEntryFile(EntryPath(hwnd), text))
         return false;
+    std::istringstream in(text);
     std::string ids;
     if (!std::getline(in, ids))
         return false;
@@ -253,8 +366,10 @@ private:
             Handle(fd, buffer);
             return;
         }
-        std::fprintf(stderr, "lumo: process %d sent no request within %d s; its connection is closed\n",
-                     PeerProcess(fd), static_cast<int>(kRequestWindowMs / 1000));
+        const int peer = PeerProcess(fd);
+        if (Complaints::Instance().First(peer, "no request", 0))
+            std::fprintf(stderr, "lumo: process %d sent no request within %d s; its connection is closed\n", peer,
+                         static_cast<int>(kRequestWindowMs / 1000));
         ::close(fd);
     }
 
@@ -281,9 +396,9 @@ private:
         }
         HWND hwnd = f.hwnd;
         std::shared_ptr<WindowRecord> w = FindLocalWindow(hwnd);
-        // A control's own pointer messages are known by the number and the class
-        // of the window they go to.
-        if (w && f.kind != kRemoteQuery && CrossingOf(f.message, ClassOf(*w)) == Crossing::kRefused) {
+        // At or above WM_USER a window takes only the numbers that some program
+        // sends to a window of its class in another program.
+        if (w && f.kind != kRemoteQuery && !AcceptsFromOtherProcess(f.message, ClassOf(*w))) {
             Refuse(fd, f);
             return;
         }
@@ -331,7 +446,7 @@ private:
 
     static void Refuse(int fd, const RemoteFrame &f)
     {
-        Complain(fd, "refused a message whose parameters do not cross processes", f);
+        Complain(fd, "refused a message that the window does not take from another process", f);
         if (f.kind == kRemoteSend)
             SendAnswer(fd, 0, kAnswerRefused);
         ::close(fd);
@@ -695,11 +810,22 @@ void ExportWindow(HWND hwnd, DWORD tid, const std::string &className, const std:
         return;
     std::string path = EntryPath(hwnd);
     std::string temp = path + ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << getpid() << ' ' << tid << '\n' << OneLine(className) << '\n' << OneLine(title) << '\n';
-        if (!out)
-            return;
+    std::string cls = OneLine(className), caption = OneLine(title);
+    cls.resize(GbkFitLength(cls, kMaxEntryClass));
+    caption.resize(GbkFitLength(caption, kMaxEntryTitle));
+    const std::string text =
+        std::to_string(getpid()) + ' ' + std::to_string(tid) + '\n' + cls + '\n' + caption + '\n';
+    // A new file of ours: whatever was planted under the temporary name (a link
+    // to another file) is removed, not written through.
+    ::unlink(temp.c_str());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    if (!written) {
+        ::unlink(temp.c_str());
+        return;
     }
     if (::rename(temp.c_str(), path.c_str()) == 0)
         Server::Instance().Add(hwnd);

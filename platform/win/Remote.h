@@ -5,7 +5,7 @@
 // window) travel one per connection; only peers of the same user are served.
 // A message from another process reaches its window marked as such
 // (InMessageFromOtherProcess, MSG::fromOtherProcess); what may cross, and how, is
-// CrossingOf's (RemoteFrame.h).
+// CrossingOf's, and which windows take it AcceptsFromOtherProcess's (RemoteFrame.h).
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,10 @@
 #include <cctype>
 #include <cstring>
 #include <iterator>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace win {
 namespace {
@@ -24,77 +28,40 @@ constexpr UINT kPlainMessages[] = {
     WM_CAPTURECHANGED, WM_MOUSEHOVER,   WM_MOUSELEAVE,    WM_HOTKEY,
 };
 
-// The common controls' own messages at or above WM_USER whose wParam or lParam is
-// a pointer (to a structure, a text, a buffer, an array or a function), by the
-// class of the receiving window: their numbers repeat between classes (0x1005 is
-// the list view's LVM_GETITEMA and the date picker's DTM_SETFORMATA) and mean
-// nothing to a program's own windows, so a number alone says nothing. Class names
-// match without regard to case, as window classes do.
-constexpr const char *kListView = "SysListView32";
-constexpr const char *kTabControl = "SysTabControl32";
-constexpr const char *kToolTips = "tooltips_class32";
-constexpr const char *kStatusBar = "msctls_statusbar32";
-constexpr const char *kToolBar = "ToolbarWindow32";
-constexpr const char *kUpDown = "msctls_updown32";
-constexpr const char *kDatePicker = "SysDateTimePick32";
-constexpr const char *kEdit = "Edit";
-constexpr const char *kRichEdit = "RichEdit20A";
-constexpr const char *kRichEditOld = "RICHEDIT";
+// The numbers at or above WM_USER that one of the programs sends or posts to a
+// window of another program, by the class of the receiving window. Nothing else
+// at or above WM_USER crosses: the numbers repeat between classes and programs
+// (0x1005 is a list view's LVM_GETITEMA and a date picker's DTM_SETFORMATA; the
+// form library's CM_RELEASE frees the form it reaches), so a number means
+// something only to the window its program meant it for.
+// The chat client's main window is a dialog, so every dialog of the programs
+// takes its number; it means nothing to the others.
+constexpr const char *kTerminalFrame = "TMFrame"; // the terminal's main window
+constexpr const char *kDialog = "#32770";         // the chat client's main window
 
-constexpr ControlPointerMessage kControlPointerMessages[] = {
-    {kListView, 0x1005},   // LVM_GETITEMA: LVITEMA *
-    {kListView, 0x1006},   // LVM_SETITEMA: LVITEMA *
-    {kListView, 0x1007},   // LVM_INSERTITEMA: LVITEMA *
-    {kListView, 0x100D},   // LVM_FINDITEMA: LVFINDINFOA *
-    {kListView, 0x100E},   // LVM_GETITEMRECT: RECT *
-    {kListView, 0x1012},   // LVM_HITTEST: LVHITTESTINFO *
-    {kListView, 0x1019},   // LVM_GETCOLUMNA: LVCOLUMNA *
-    {kListView, 0x101A},   // LVM_SETCOLUMNA: LVCOLUMNA *
-    {kListView, 0x101B},   // LVM_INSERTCOLUMNA: LVCOLUMNA *
-    {kListView, 0x102B},   // LVM_SETITEMSTATE: LVITEMA *
-    {kListView, 0x102D},   // LVM_GETITEMTEXTA: LVITEMA *
-    {kListView, 0x102E},   // LVM_SETITEMTEXTA: LVITEMA *
-    {kListView, 0x1030},   // LVM_SORTITEMS: the comparison function
-    {kListView, 0x1038},   // LVM_GETSUBITEMRECT: RECT *
-    {kListView, 0x1039},   // LVM_SUBITEMHITTEST: LVHITTESTINFO *
-    {kListView, 0x103A},   // LVM_SETCOLUMNORDERARRAY: int array
-    {kListView, 0x103B},   // LVM_GETCOLUMNORDERARRAY: int array
-    {kTabControl, 0x1305}, // TCM_GETITEMA: TCITEMA *
-    {kTabControl, 0x1306}, // TCM_SETITEMA: TCITEMA *
-    {kTabControl, 0x1307}, // TCM_INSERTITEMA: TCITEMA *
-    {kTabControl, 0x130A}, // TCM_GETITEMRECT: RECT *
-    {kTabControl, 0x130D}, // TCM_HITTEST: TCHITTESTINFO *
-    {kTabControl, 0x1328}, // TCM_ADJUSTRECT: RECT *
-    {kToolTips, 0x0404},   // TTM_ADDTOOLA: TOOLINFOA *
-    {kToolTips, 0x0405},   // TTM_DELTOOLA: TOOLINFOA *
-    {kToolTips, 0x0406},   // TTM_NEWTOOLRECTA: TOOLINFOA *
-    {kToolTips, 0x0407},   // TTM_RELAYEVENT: MSG *
-    {kToolTips, 0x0408},   // TTM_GETTOOLINFOA: TOOLINFOA *
-    {kToolTips, 0x040C},   // TTM_UPDATETIPTEXTA: TOOLINFOA *
-    {kStatusBar, 0x0401},  // SB_SETTEXTA: the text
-    {kStatusBar, 0x0402},  // SB_GETTEXTA: the buffer
-    {kStatusBar, 0x0404},  // SB_SETPARTS: int array
-    {kStatusBar, 0x0406},  // SB_GETPARTS: int array
-    {kStatusBar, 0x040A},  // SB_GETRECT: RECT *
-    {kToolBar, 0x0414},    // TB_ADDBUTTONSA: TBBUTTON array
-    {kToolBar, 0x0417},    // TB_GETBUTTON: TBBUTTON *
-    {kToolBar, 0x041C},    // TB_ADDSTRINGA: the texts
-    {kToolBar, 0x041D},    // TB_GETITEMRECT: RECT *
-    {kToolBar, 0x042D},    // TB_GETBUTTONTEXTA: the buffer
-    {kToolBar, 0x0445},    // TB_HITTEST: POINT *
-    {kUpDown, 0x0470},     // UDM_GETRANGE32: two int *
-    {kUpDown, 0x0472},     // UDM_GETPOS32: BOOL *
-    {kDatePicker, 0x1001}, // DTM_GETSYSTEMTIME: SYSTEMTIME *
-    {kDatePicker, 0x1002}, // DTM_SETSYSTEMTIME: SYSTEMTIME *
-    {kDatePicker, 0x1005}, // DTM_SETFORMATA: the format
-    {kEdit, 0x1501},       // EM_SETCUEBANNER: the cue text
-    {kRichEdit, 0x0444},   // EM_SETCHARFORMAT: CHARFORMATA *
-    {kRichEdit, 0x0447},   // EM_SETPARAFORMAT: PARAFORMAT *
-    {kRichEdit, 0x1501},   // EM_SETCUEBANNER: the cue text
-    {kRichEditOld, 0x0444},
-    {kRichEditOld, 0x0447},
-    {kRichEditOld, 0x1501},
+struct CrossProcessMessage {
+    const char *windowClass;
+    UINT message;
 };
+constexpr CrossProcessMessage kCrossProcessMessages[] = {
+    // The chat client names its main window (lParam) to the terminal that
+    // started it, which checks that the window is its own chat process's.
+    {kTerminalFrame, 2564},
+    // The order client announces its main window (wParam) to the terminal that
+    // started it, and withdraws it as it ends; the numbers are the ones the
+    // terminal puts on the order client's command line.
+    {kTerminalFrame, 4025},
+    {kTerminalFrame, 4026},
+    // The terminal tells its chat client to end (wParam 3) as it closes.
+    {kDialog, 2564},
+};
+
+std::mutex testEntriesLock;
+std::vector<std::pair<std::string, UINT>> &TestEntries()
+{
+    static auto *entries = new std::vector<std::pair<std::string, UINT>>;
+    return *entries;
+}
 
 bool SameClassName(std::string_view a, std::string_view b)
 {
@@ -152,17 +119,25 @@ Crossing CrossingOf(UINT msg)
     }
 }
 
-Crossing CrossingOf(UINT msg, std::string_view windowClass)
+bool AcceptsFromOtherProcess(UINT msg, std::string_view windowClass)
 {
     if (msg < WM_USER)
-        return CrossingOf(msg);
-    for (const ControlPointerMessage &m : kControlPointerMessages)
+        return CrossingOf(msg) != Crossing::kRefused;
+    for (const CrossProcessMessage &m : kCrossProcessMessages)
         if (m.message == msg && SameClassName(m.windowClass, windowClass))
-            return Crossing::kRefused;
-    return Crossing::kPlain;
+            return true;
+    std::lock_guard<std::mutex> guard(testEntriesLock);
+    for (const auto &[cls, number] : TestEntries())
+        if (number == msg && SameClassName(cls, windowClass))
+            return true;
+    return false;
 }
 
-std::span<const ControlPointerMessage> ControlPointerMessages() { return kControlPointerMessages; }
+void AllowFromOtherProcessesForTests(const char *windowClass, UINT message)
+{
+    std::lock_guard<std::mutex> guard(testEntriesLock);
+    TestEntries().emplace_back(windowClass ? windowClass : "", message);
+}
 
 RequestCheck CheckRemoteRequest(const void *bytes, size_t size, RemoteFrame &frame)
 {

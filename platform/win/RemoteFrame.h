@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 #include "platform/win/Messages.h"
@@ -52,20 +51,22 @@ constexpr size_t kMaxRemoteFrame = sizeof(RemoteFrame) + kMaxCopyDataBytes;
 // flags, coordinates, window handles), cross as they are; WM_COPYDATA and the
 // text messages carry a copy of their block or text; every other system message
 // carries a pointer (or a handle of this process only) and does not cross.
+// Whether the receiving window takes a message that crosses is
+// AcceptsFromOtherProcess's.
 enum class Crossing { kPlain, kCopyData, kSetText, kGetText, kRefused };
 Crossing CrossingOf(UINT msg);
-// How a message reaches a window of the class `windowClass` of another process:
-// as CrossingOf(msg), except that the common controls' own messages whose wParam
-// or lParam is a pointer are refused when the window is of that control's class
-// (their numbers are at or above WM_USER and repeat between classes).
-Crossing CrossingOf(UINT msg, std::string_view windowClass);
+// Whether a window of the class `windowClass` takes the message from another
+// process. Below WM_USER: every message that crosses (CrossingOf). At or above
+// WM_USER the numbers mean something only to the program that owns the window,
+// so a window takes only those that one of the programs sends to a window of
+// its class in another program (one table, by class and number); the controls'
+// own messages, the form library's internal ones and a program's messages to
+// itself are refused. Class names match without regard to case, as window classes do.
+bool AcceptsFromOtherProcess(UINT msg, std::string_view windowClass);
 
-// One of those control messages: the class of the window and the number.
-struct ControlPointerMessage {
-    const char *windowClass;
-    UINT message;
-};
-std::span<const ControlPointerMessage> ControlPointerMessages();
+// Adds a number for a test's own window class (the tests' peers talk with
+// numbers of their own); the programs never call it.
+void AllowFromOtherProcessesForTests(const char *windowClass, UINT message);
 
 // What the receiving side makes of the bytes of one request.
 enum class RequestCheck {

@@ -114,9 +114,11 @@ struct CallerWindow {
     {
         WNDCLASSA c{};
         c.lpfnWndProc = Proc;
-        c.lpszClassName = "LumoCallerTest";
+        // The terminal's frame class, which takes the order client's notices
+        // from another process.
+        c.lpszClassName = "TMFrame";
         RegisterClassA(&c);
-        return CreateWindowExA(0, "LumoCallerTest", "终端", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+        return CreateWindowExA(0, "TMFrame", "终端", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
     }
 };
 std::vector<CallerWindow::Note> CallerWindow::notes;

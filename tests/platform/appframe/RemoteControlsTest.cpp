@@ -1,12 +1,17 @@
-// The common controls reached from another process: each control message whose
-// wParam or lParam is a pointer is refused whatever the peer puts there, the
-// control and its process go on, and the same numbers stay plain messages for
-// windows of other classes.
+// The windows of a program reached from another process: at or above WM_USER a
+// window takes only the numbers some program sends to a window of its class in
+// another program. A sweep of every such number, with wild pointers in both
+// parameters, reaches no control and leaves each as it was; the terminal's
+// frame class gets its three notices and nothing else; the refusals are logged
+// once per peer and number, a bounded number of lines in all.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -30,9 +35,13 @@ using namespace win;
 namespace {
 
 constexpr uint32_t kWildPointer = 0x41414141;
-// A message no control of the table takes as a pointer: the end of a peer's run
-// of posts to a window, which comes after every post before it.
-constexpr UINT kLastPost = WM_USER + 0x3F0;
+// The last number a sweep tries: the end of the programs' private range.
+constexpr UINT kLastSwept = 0xBFFF;
+// The end of the common controls' own ranges (the edit's and rich edit's
+// 0x1500s are the last).
+constexpr UINT kLastControlMessage = 0x15FF;
+// The form library's message that frees the form it reaches.
+constexpr UINT kRelease = WM_APP + 0x3F21;
 
 // The messages from another process each window's procedure saw.
 std::map<HWND, std::vector<UINT>> seen;
@@ -40,10 +49,10 @@ std::map<HWND, WNDPROC> original;
 
 LRESULT Recorder(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (InMessageFromOtherProcess() && msg >= WM_USER)
+    if (InMessageFromOtherProcess() && msg >= WM_USER) {
         seen[hwnd].push_back(msg);
-    if (msg == kLastPost)
         return 0;
+    }
     return CallWindowProcA(original[hwnd], hwnd, msg, wParam, lParam);
 }
 
@@ -66,13 +75,13 @@ protected:
         static bool registered = [] {
             WNDCLASSA wc{};
             wc.lpfnWndProc = HostProc;
-            wc.lpszClassName = "RemoteControlsHost";
+            wc.lpszClassName = "TMFrame";
             return RegisterClassA(&wc) != 0;
         }();
         ASSERT_TRUE(registered);
         seen.clear();
         original.clear();
-        host = CreateFrameworkWindow(0, "RemoteControlsHost", "host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0,
+        host = CreateFrameworkWindow(0, "TMFrame", "host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0,
                                      nullptr);
         ASSERT_NE(host, 0u);
         const char *classes[] = {WC_LISTVIEWA,  WC_TABCONTROLA,      TOOLTIPS_CLASSA, STATUSCLASSNAMEA,
@@ -93,6 +102,7 @@ protected:
         item.mask = LVIF_TEXT;
         item.pszText = const_cast<char *>("row");
         SendMessageA(controls[WC_LISTVIEWA], LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        SetWindowTextA(controls["Edit"], "typed");
     }
     void TearDown() override
     {
@@ -131,85 +141,160 @@ protected:
     std::map<std::string, HWND> controls;
 };
 
-// The table names the messages of the controls by their numbers: each named
-// message is in it under its class, and nothing else is.
-TEST_F(RemoteControlsTest, TheTableHoldsEachControlsPointerMessages)
+// What a peer's sweep wrote to `out`: a line per window, its handle, then the
+// numbers whose send was answered rather than refused.
+std::map<HWND, std::vector<UINT>> ReadSweep(const std::string &out)
 {
-    const std::set<std::pair<std::string, UINT>> named = {
-        {WC_LISTVIEWA, LVM_GETITEMA}, {WC_LISTVIEWA, LVM_SETITEMA}, {WC_LISTVIEWA, LVM_INSERTITEMA},
-        {WC_LISTVIEWA, LVM_FINDITEMA}, {WC_LISTVIEWA, LVM_GETITEMRECT}, {WC_LISTVIEWA, LVM_HITTEST},
-        {WC_LISTVIEWA, LVM_GETCOLUMNA}, {WC_LISTVIEWA, LVM_SETCOLUMNA}, {WC_LISTVIEWA, LVM_INSERTCOLUMNA},
-        {WC_LISTVIEWA, LVM_SETITEMSTATE}, {WC_LISTVIEWA, LVM_GETITEMTEXTA}, {WC_LISTVIEWA, LVM_SETITEMTEXTA},
-        {WC_LISTVIEWA, LVM_SORTITEMS}, {WC_LISTVIEWA, LVM_GETSUBITEMRECT}, {WC_LISTVIEWA, LVM_SUBITEMHITTEST},
-        {WC_LISTVIEWA, LVM_SETCOLUMNORDERARRAY}, {WC_LISTVIEWA, LVM_GETCOLUMNORDERARRAY},
-        {WC_TABCONTROLA, TCM_GETITEMA}, {WC_TABCONTROLA, TCM_SETITEMA}, {WC_TABCONTROLA, TCM_INSERTITEMA},
-        {WC_TABCONTROLA, TCM_GETITEMRECT}, {WC_TABCONTROLA, TCM_HITTEST}, {WC_TABCONTROLA, TCM_ADJUSTRECT},
-        {TOOLTIPS_CLASSA, TTM_ADDTOOLA}, {TOOLTIPS_CLASSA, TTM_DELTOOLA}, {TOOLTIPS_CLASSA, TTM_NEWTOOLRECTA},
-        {TOOLTIPS_CLASSA, TTM_RELAYEVENT}, {TOOLTIPS_CLASSA, TTM_GETTOOLINFOA},
-        {TOOLTIPS_CLASSA, TTM_UPDATETIPTEXTA},
-        {STATUSCLASSNAMEA, SB_SETTEXTA}, {STATUSCLASSNAMEA, SB_GETTEXTA}, {STATUSCLASSNAMEA, SB_SETPARTS},
-        {STATUSCLASSNAMEA, SB_GETPARTS}, {STATUSCLASSNAMEA, SB_GETRECT},
-        {TOOLBARCLASSNAMEA, TB_ADDBUTTONSA}, {TOOLBARCLASSNAMEA, TB_GETBUTTON}, {TOOLBARCLASSNAMEA, TB_ADDSTRINGA},
-        {TOOLBARCLASSNAMEA, TB_GETITEMRECT}, {TOOLBARCLASSNAMEA, TB_GETBUTTONTEXTA}, {TOOLBARCLASSNAMEA, TB_HITTEST},
-        {"msctls_updown32", UDM_GETRANGE32}, {"msctls_updown32", UDM_GETPOS32},
-        {"SysDateTimePick32", DTM_GETSYSTEMTIME}, {"SysDateTimePick32", DTM_SETSYSTEMTIME},
-        {"SysDateTimePick32", DTM_SETFORMATA},
-        {"Edit", EM_SETCUEBANNER},
-        {"RichEdit20A", EM_SETCHARFORMAT}, {"RichEdit20A", EM_SETPARAFORMAT}, {"RichEdit20A", EM_SETCUEBANNER},
-        {"RICHEDIT", EM_SETCHARFORMAT}, {"RICHEDIT", EM_SETPARAFORMAT}, {"RICHEDIT", EM_SETCUEBANNER},
-    };
-    std::set<std::pair<std::string, UINT>> table;
-    for (const ControlPointerMessage &m : ControlPointerMessages())
-        table.insert({m.windowClass, m.message});
-    EXPECT_EQ(table, named);
-    // Class names match without regard to case; another class's number is plain.
-    EXPECT_EQ(CrossingOf(LVM_GETITEMA, "syslistview32"), Crossing::kRefused);
-    EXPECT_EQ(CrossingOf(LVM_GETITEMA, "SysDateTimePick32"), Crossing::kRefused); // DTM_SETFORMATA
-    EXPECT_EQ(CrossingOf(LVM_GETITEMA, "msctls_updown32"), Crossing::kPlain);
-    EXPECT_EQ(CrossingOf(LVM_GETITEMCOUNT, WC_LISTVIEWA), Crossing::kPlain);
-    EXPECT_EQ(CrossingOf(WM_CREATE, "RemoteControlsHost"), Crossing::kRefused);
+    std::map<HWND, std::vector<UINT>> answered;
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        HWND h = 0;
+        words >> h;
+        auto &numbers = answered[h];
+        for (UINT msg; words >> msg;)
+            numbers.push_back(msg);
+    }
+    return answered;
 }
 
-// Every message of the table, sent and posted from another process with a wild
-// pointer in both parameters, is refused before any control sees it; the same
-// numbers reach a window of a program's own class as they are.
-TEST_F(RemoteControlsTest, PointerMessagesFromAnotherProcessAreRefused)
-{
-    std::vector<std::tuple<char, HWND, UINT>> requests;
-    for (const ControlPointerMessage &m : ControlPointerMessages())
-        requests.emplace_back('s', controls.at(m.windowClass), m.message);
-    for (const ControlPointerMessage &m : ControlPointerMessages())
-        requests.emplace_back('p', controls.at(m.windowClass), m.message);
-    for (auto &[name, h] : controls)
-        requests.emplace_back('p', h, kLastPost);
-    for (const ControlPointerMessage &m : ControlPointerMessages())
-        requests.emplace_back('s', host, m.message);
-    const std::vector<std::string> outcomes = Forge(kWildPointer, kWildPointer, requests);
-    ASSERT_EQ(outcomes.size(), requests.size());
-    const size_t n = ControlPointerMessages().size();
-    for (size_t i = 0; i < n; ++i) {
-        SCOPED_TRACE(std::string(ControlPointerMessages()[i].windowClass) + " " +
-                     std::to_string(ControlPointerMessages()[i].message));
-        EXPECT_EQ(outcomes[i], "answer 2 0 ") << "the send is refused";
-        EXPECT_EQ(outcomes[n + i], "closed");
-        EXPECT_EQ(outcomes[2 * n + controls.size() + i], "answer 1 0 ") << "a plain message to the host";
+// Standard error, caught into a file while it lives.
+class CaughtStderr {
+public:
+    CaughtStderr() : path_(std::filesystem::temp_directory_path().string() + "/stderr.out")
+    {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 2);
+        close(fd);
     }
-    // Each control got only the post that ends the peer's run.
-    ASSERT_TRUE(appframetest::PumpUntil([&] {
-        return std::all_of(controls.begin(), controls.end(), [](const auto &c) { return !seen[c.second].empty(); });
-    }));
+    ~CaughtStderr() { Restore(); }
+    std::vector<std::string> Lines()
+    {
+        Restore();
+        std::ifstream in(path_);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+private:
+    void Restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+    }
+    std::string path_;
+    int saved_ = -1;
+};
+
+TEST_F(RemoteControlsTest, ASweepOfEveryProgramNumberReachesOnlyTheNoticesOfTheClass)
+{
+    CaughtStderr caught;
+    // One peer forges the same refused release message again and again.
+    const std::vector<std::string> again =
+        Forge(0, 0, std::vector<std::tuple<char, HWND, UINT>>(20, {'p', host, kRelease}));
+    EXPECT_EQ(again, std::vector<std::string>(20, "closed"));
+
+    // Another sweeps WM_USER..0xBFFF, sent and posted, to the frame's class and
+    // the list view, and the controls' own ranges (up to 0x15FF) to the others.
+    const std::string out = std::filesystem::temp_directory_path().string() + "/sweep.out";
+    std::filesystem::remove(out);
+    std::vector<std::string> argv = {LUMO_WINPEER, "sweep", out, ProcessSocketPath(getpid()),
+                                     std::to_string(kWildPointer), std::to_string(kWildPointer)};
+    auto sweep = [&](HWND h, UINT last) {
+        argv.push_back(std::to_string(h) + ":" + std::to_string(WM_USER) + ":" + std::to_string(last));
+    };
+    sweep(host, kLastSwept);
+    for (auto &[name, h] : controls)
+        sweep(h, name == WC_LISTVIEWA ? kLastSwept : kLastControlMessage);
+    const pid_t pid = peersupport::StartChild(argv, nullptr);
+    int status = -1;
+    EXPECT_TRUE(appframetest::PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 600000));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::vector<std::string> logged = caught.Lines();
+
+    const std::vector<UINT> notices = {2564, 4025, 4026};
+    std::map<HWND, std::vector<UINT>> answered = ReadSweep(out);
+    EXPECT_EQ(answered[host], notices);
+    for (auto &[name, h] : controls)
+        EXPECT_EQ(answered[h], std::vector<UINT>{}) << name;
+    // The frame's class got its notices, sent and then posted; no control got
+    // anything at or above WM_USER, and each is as it was.
+    ASSERT_TRUE(appframetest::PumpUntil([&] { return seen[host].size() >= 2 * notices.size(); }));
+    std::vector<UINT> twice = notices;
+    twice.insert(twice.end(), notices.begin(), notices.end());
+    EXPECT_EQ(seen[host], twice);
     for (auto &[name, h] : controls) {
-        EXPECT_EQ(seen[h], std::vector<UINT>{kLastPost}) << name;
+        EXPECT_TRUE(seen[h].empty()) << name;
         EXPECT_TRUE(IsWindow(h)) << name;
     }
-    std::vector<UINT> numbers;
-    for (const ControlPointerMessage &m : ControlPointerMessages())
-        numbers.push_back(m.message);
-    EXPECT_EQ(seen[host], numbers);
+    EXPECT_EQ(SendMessageA(controls[WC_LISTVIEWA], LVM_GETITEMCOUNT, 0, 0), 1);
+    char text[8] = {};
+    LVITEMA item{};
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(controls[WC_LISTVIEWA], LVM_GETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_STREQ(text, "row");
+    char edit[16] = {};
+    GetWindowTextA(controls["Edit"], edit, sizeof edit);
+    EXPECT_STREQ(edit, "typed");
+
+    // The refusals were logged once per peer and number, and the sweeping peer's
+    // up to a bound, which says so once.
+    size_t releases = 0, refusals = 0, bounds = 0;
+    for (const std::string &line : logged) {
+        if (line.find("refused a message") != std::string::npos) {
+            ++refusals;
+            if (line.find("message 0xBF21") != std::string::npos)
+                ++releases;
+        }
+        if (line.find("they are not logged") != std::string::npos)
+            ++bounds;
+    }
+    EXPECT_EQ(releases, 1u);
+    EXPECT_GE(refusals, 2u);
+    EXPECT_LE(refusals, 1u + 64u);
+    EXPECT_EQ(bounds, 1u);
+
     // The controls go on answering plain questions from the other process.
-    const auto later = Forge(0, 0, {{'s', controls[WC_LISTVIEWA], LVM_GETITEMCOUNT},
+    const auto later = Forge(0, 0, {{'s', controls[WC_LISTVIEWA], WM_GETTEXTLENGTH},
                                     {'q', controls[WC_LISTVIEWA], kQueryIsWindow}});
-    EXPECT_EQ(later, (std::vector<std::string>{"answer 1 1 ", "answer 1 1 "}));
+    EXPECT_EQ(later, (std::vector<std::string>{"answer 1 0 ", "answer 1 1 "}));
+}
+
+// A password box answers another process's text questions with nothing, as on
+// Windows, whether it was made one by its style or later; within the program,
+// and for a box that shows its text, nothing changes.
+TEST_F(RemoteControlsTest, APasswordBoxKeepsItsTextFromOtherProcesses)
+{
+    HWND styled = CreateFrameworkWindow(0, "Edit", "", WS_CHILD | WS_VISIBLE | ES_PASSWORD, 0, 40, 120, 24, host, 200,
+                                        nullptr);
+    HWND later = CreateFrameworkWindow(0, "Edit", "", WS_CHILD | WS_VISIBLE, 0, 70, 120, 24, host, 201, nullptr);
+    ASSERT_NE(styled, 0u);
+    ASSERT_NE(later, 0u);
+    SetWindowTextA(styled, "secret1");
+    SetWindowTextA(later, "secret2");
+    SendMessageA(later, EM_SETPASSWORDCHAR, '*', 0);
+    const HWND plain = controls["Edit"];
+    const auto outcomes = Forge(64, 0, {{'s', styled, WM_GETTEXT}, {'s', styled, WM_GETTEXTLENGTH},
+                                        {'s', styled, EM_GETLINE}, {'s', later, WM_GETTEXT},
+                                        {'s', later, WM_GETTEXTLENGTH}, {'s', plain, WM_GETTEXT},
+                                        {'s', plain, WM_GETTEXTLENGTH}});
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"answer 1 0 ", "answer 1 0 ", "answer 2 0 ", "answer 1 0 ",
+                                                  "answer 1 0 ", "answer 1 5 typed", "answer 1 5 "}));
+    char text[16] = {};
+    EXPECT_EQ(GetWindowTextA(styled, text, sizeof text), 7);
+    EXPECT_STREQ(text, "secret1");
+    EXPECT_EQ(SendMessageA(later, WM_GETTEXTLENGTH, 0, 0), 7);
+    DestroyWindow(styled);
+    DestroyWindow(later);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <vector>
 
 #include "GuiTestSupport.h"
@@ -19,6 +20,7 @@
 #include "platform/win/Mutex.h"
 #include "platform/win/Process.h"
 #include "platform/win/Remote.h"
+#include "platform/win/RemoteFrame.h"
 #include "platform/win/Runtime.h"
 #include "platform/win/Thread.h"
 #include "platform/win/Window.h"
@@ -97,6 +99,10 @@ protected:
             WNDCLASSA wc{};
             wc.lpfnWndProc = TestProc;
             wc.lpszClassName = "RemoteTestWnd";
+            // The numbers the peers send this window; any other number at or
+            // above WM_USER is refused on the way in.
+            for (UINT msg : {WM_USER + 2, WM_USER + 5, WM_USER + 6, WM_USER + 7})
+                AllowFromOtherProcessesForTests("RemoteTestWnd", msg);
             return RegisterClassA(&wc) != 0;
         }();
         ASSERT_TRUE(registered);
@@ -311,6 +317,47 @@ TEST_F(RemoteTest, StaleEntriesAndSocketFilesAreCleanedUp)
     std::filesystem::remove(folder + "/w" + std::to_string(garbled));
 }
 
+// Entries planted in the runtime folder that are no regular files of an entry's
+// size (a link to /dev/zero, a FIFO, a link to a good entry, one too long) are
+// skipped, each said once on standard error, and the other windows are found.
+TEST_F(RemoteTest, PlantedEntriesThatAreNoRegularFilesAreSkipped)
+{
+    const std::string folder = RuntimeFolder();
+    const HWND zero = 0x7FFD0000u, fifo = 0x7FFD0004u, linked = 0x7FFD0008u, huge = 0x7FFD000Cu;
+    auto entry = [&](HWND h) { return folder + "/w" + std::to_string(h); };
+    const std::string elsewhere = std::filesystem::temp_directory_path().string() + "/entry";
+    std::ofstream(elsewhere) << getpid() << " 1\nRemoteTestWnd\nlinked\n";
+    std::ofstream(entry(huge)) << getpid() << " 1\nRemoteTestWnd\n" << std::string(100000, 'x') << "\n";
+    ASSERT_EQ(symlink("/dev/zero", entry(zero).c_str()), 0);
+    ASSERT_EQ(mkfifo(entry(fifo).c_str(), 0600), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), entry(linked).c_str()), 0);
+
+    const std::string out = std::filesystem::temp_directory_path().string() + "/entries.out";
+    Peer peer;
+    ASSERT_TRUE(peer.Start("entries " + out + " " + std::to_string(hwnd) + " " + std::to_string(fifo) + " " +
+                           std::to_string(zero) + " " + std::to_string(linked) + " " + std::to_string(huge)));
+    // The peer reads nothing without end: it is done well within the bound.
+    EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(out); }, 30000));
+    EXPECT_EQ(peer.Finish(2000), 0u);
+    std::ifstream in(out);
+    std::string result((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(result, "1 0 1") << "this window found, no planted one, and this one seen by the look-through";
+    std::ifstream err(out + ".err");
+    std::map<HWND, int> said;
+    for (std::string line; std::getline(err, line);)
+        for (HWND h : {zero, fifo, linked, huge})
+            if (line.find(entry(h) + " in the runtime folder is skipped") != std::string::npos)
+                ++said[h];
+    for (HWND h : {zero, fifo, linked, huge})
+        EXPECT_EQ(said[h], 1) << h;
+    // The planted entries are left where they are.
+    for (HWND h : {zero, fifo, linked, huge}) {
+        EXPECT_TRUE(std::filesystem::is_symlink(entry(h)) || std::filesystem::exists(entry(h))) << h;
+        std::filesystem::remove(entry(h));
+    }
+    std::filesystem::remove(elsewhere);
+}
+
 // Sends one raw packet to this process's own socket; true when an answer came.
 bool RawExchange(const std::vector<char> &packet, RemoteFrame *answer)
 {
@@ -423,6 +470,12 @@ TEST_F(RemoteTest, ForgedRequestsOfAnotherProcessAreCheckedByMessageKind)
          WM_USER + 7},
         {"program message sent", kRemoteSend, WM_USER + 6, 1, kChosenAddress, 0, 0, "answer 1 0 ", "terminal",
          WM_USER + 6},
+        {"number the class does not take, posted", kRemotePost, WM_USER + 8, 1, kChosenAddress, 0, 0, "closed",
+         "terminal", 0},
+        {"number the class does not take, sent", kRemoteSend, WM_USER + 8, 1, kChosenAddress, 0, 0, "answer 2 0 ",
+         "terminal", 0},
+        {"form library's release, posted", kRemotePost, WM_APP + 0x3F21, 0, 0, 0, 0, "closed", "terminal", 0},
+        {"number another class takes", kRemoteSend, 4025, 1, 0, 0, 0, "answer 2 0 ", "terminal", 0},
         {"program message carrying data", kRemoteSend, WM_USER + 6, 1, 0, 8, 8, "closed", "terminal", 0},
         {"post carrying data", kRemotePost, WM_USER + 7, 0, 0, 4, 4, "closed", "terminal", 0},
         {"unknown question", kRemoteQuery, 99, 0, 0, 0, 0, "closed", "terminal", 0},

@@ -136,10 +136,12 @@ int main(int argc, char **argv)
     GuiApplication app(argc, argv);
     WNDCLASSA wc{};
     wc.lpfnWndProc = StarterProc;
-    wc.lpszClassName = "ChatStarter";
+    // The terminal's frame class: the chat program's greeting is taken from
+    // another process by windows of that class only.
+    wc.lpszClassName = "TMFrame";
     RegisterClassA(&wc);
-    self = CreateWindowExA(0, "ChatStarter", "terminal", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
-    other = CreateWindowExA(0, "ChatStarter", "other", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    self = CreateWindowExA(0, "TMFrame", "terminal", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    other = CreateWindowExA(0, "TMFrame", "other", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
     if (!self)
         return 3;
     if (!ownCommandLine)

@@ -95,9 +95,11 @@ int main(int argc, char **argv)
     GuiApplication app(argc, argv);
     WNDCLASSA wc{};
     wc.lpfnWndProc = PeerProc;
-    wc.lpszClassName = "ChatPeer";
+    // The chat client's main window is a dialog: the class the terminal's
+    // notices to it are taken for from another process.
+    wc.lpszClassName = "#32770";
     RegisterClassA(&wc);
-    HWND hwnd = CreateWindowExA(0, "ChatPeer", "chat peer", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    HWND hwnd = CreateWindowExA(0, "#32770", "chat peer", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
     if (!hwnd)
         return 1;
     if (mode && std::string(mode) == "forge") {

@@ -22,6 +22,16 @@
 //                         'p' a post, 'q' a question) to each window with each
 //                         message and the same wParam and lParam; writes the
 //                         outcomes to <out>, a line each, once all are in
+//   sweep <out> <socket> <wParam> <lParam> <hwnd>:<first>:<last>...
+//                         sends, then posts, every message number first..last to
+//                         each window, with the same wParam and lParam; writes to
+//                         <out> a line per window: its handle, then the numbers
+//                         whose send was answered rather than refused
+//   entries <out> <good> <bad>...
+//                         with its standard error going to <out>.err, asks twice
+//                         whether each window exists and looks through every
+//                         window; writes to <out> whether <good> exists, how many
+//                         of the <bad> ones do and whether the look-through saw <good>
 //   settext <hwnd> <text>  sends WM_SETTEXT to <hwnd> and exits with its result
 //   runtime               makes the GUI application, then prints the runtime folder
 //                         and XDG_RUNTIME_DIR on two lines of standard output
@@ -110,6 +120,8 @@ int RunWindow(int argc, char **argv, const std::string &target)
     wc.lpfnWndProc = PeerProc;
     wc.lpszClassName = "PeerWnd";
     RegisterClassA(&wc);
+    for (UINT msg : {WM_USER + 3, WM_USER + 4, WM_USER + 8, WM_USER + 9, WM_USER + 10})
+        AllowFromOtherProcessesForTests("PeerWnd", msg);
     HWND hwnd = CreateWindowExA(0, "PeerWnd", "peer window", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
     if (!hwnd || !PostMessageA(starter, WM_USER + 2, 0, static_cast<LPARAM>(hwnd)))
         return 1;
@@ -213,6 +225,69 @@ int ForgeMany(const std::string &rest)
         result << outcome << '\n';
     }
     result.close();
+    return rename((out + ".new").c_str(), out.c_str()) == 0 ? 0 : 7;
+}
+
+int Sweep(const std::string &rest)
+{
+    std::istringstream words(rest);
+    std::string out, path;
+    RemoteFrame f{kRemoteMagic, 0, 0, 0, 0, 0, 0, 0};
+    if (!(words >> out >> path >> f.wParam >> f.lParam))
+        return 8;
+    std::ofstream result(out + ".new", std::ios::binary);
+    for (std::string target; words >> target;) {
+        HWND hwnd = 0;
+        UINT first = 0, last = 0;
+        if (std::sscanf(target.c_str(), "%u:%u:%u", &hwnd, &first, &last) != 3 || first > last)
+            return 8;
+        f.hwnd = hwnd;
+        result << hwnd;
+        for (uint32_t kind : {kRemoteSend, kRemotePost}) {
+            f.kind = kind;
+            for (UINT msg = first; msg <= last; ++msg) {
+                f.message = msg;
+                std::string outcome;
+                if (int code = ForgeOne(path, f, 0, outcome))
+                    return code;
+                if (kind == kRemoteSend && outcome.rfind("answer 2 ", 0) != 0)
+                    result << ' ' << msg;
+            }
+        }
+        result << '\n';
+    }
+    result.close();
+    return rename((out + ".new").c_str(), out.c_str()) == 0 ? 0 : 7;
+}
+
+HWND lookedFor = 0;
+bool sawLookedFor = false;
+BOOL NoteWindow(HWND h, LPARAM)
+{
+    sawLookedFor = sawLookedFor || h == lookedFor;
+    return TRUE;
+}
+
+int Entries(const std::string &rest)
+{
+    std::istringstream words(rest);
+    std::string out;
+    HWND good = 0;
+    if (!(words >> out >> good))
+        return 8;
+    if (!std::freopen((out + ".err").c_str(), "w", stderr))
+        return 5;
+    std::vector<HWND> bad;
+    for (HWND h; words >> h;)
+        bad.push_back(h);
+    int found = 0;
+    for (int round = 0; round < 2; ++round)
+        for (HWND h : bad)
+            found += IsWindow(h) ? 1 : 0;
+    lookedFor = good;
+    EnumWindows(NoteWindow, 0);
+    std::ofstream(out + ".new") << (IsWindow(good) ? 1 : 0) << ' ' << found << ' ' << (sawLookedFor ? 1 : 0);
+    std::fflush(stderr);
     return rename((out + ".new").c_str(), out.c_str()) == 0 ? 0 : 7;
 }
 
@@ -333,6 +408,10 @@ int main(int argc, char **argv)
         return Forge(rest);
     if (mode == "forgemany")
         return ForgeMany(rest);
+    if (mode == "entries")
+        return Entries(rest);
+    if (mode == "sweep")
+        return Sweep(rest);
     if (mode == "cutter")
         return RunCutter(rest);
     if (mode == "settext") {

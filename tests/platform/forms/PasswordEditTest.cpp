@@ -1,0 +1,78 @@
+// A form's password box reached from another process: it answers the text
+// questions with nothing, as on Windows; a box that shows its text answers as
+// it does within the program.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "FormsFixture.h"
+#include "platform/forms/TEdit.h"
+#include "platform/win/Remote.h"
+#include "tests/support/PeerProcess.h"
+
+using namespace win;
+
+namespace {
+
+constexpr UINT kGetLine = 0x00C4; // EM_GETLINE
+
+class PasswordEditTest : public formstest::ControlsOnForm {
+protected:
+    // A peer process sends each message to its window, with a 64-byte buffer;
+    // the outcome of each, as "answer <verdict> <result> <text>".
+    std::vector<std::string> Ask(const std::vector<std::pair<HWND, UINT>> &requests)
+    {
+        const std::string out = std::filesystem::temp_directory_path().string() + "/password.out";
+        std::filesystem::remove(out);
+        std::vector<std::string> argv = {LUMO_WINPEER, "forgemany", out, ProcessSocketPath(getpid()), "64", "0"};
+        for (const auto &[h, msg] : requests) {
+            argv.push_back("s");
+            argv.push_back(std::to_string(h));
+            argv.push_back(std::to_string(msg));
+        }
+        const pid_t pid = peersupport::StartChild(argv, nullptr);
+        int status = -1;
+        EXPECT_TRUE(formstest::PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60000));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        std::ifstream in(out);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+};
+
+TEST_F(PasswordEditTest, APasswordBoxAnswersAnotherProcessWithNothing)
+{
+    auto *password = new TEdit(form);
+    password->Text = "secret";
+    password->SetPasswordChar('*');
+    password->Parent = form;
+    auto *shown = new TEdit(form);
+    shown->Text = "shown";
+    shown->Parent = form;
+    form->Show();
+    const HWND p = password->Handle, s = shown->Handle;
+    char own[16] = {};
+    const LRESULT length = SendMessageA(p, WM_GETTEXT, sizeof own, reinterpret_cast<LPARAM>(own));
+    ASSERT_GT(length, 0) << "within the program the box answers with its text";
+    char other[16] = {};
+    const LRESULT shownLength = SendMessageA(s, WM_GETTEXT, sizeof other, reinterpret_cast<LPARAM>(other));
+
+    const auto outcomes = Ask({{p, WM_GETTEXT}, {p, WM_GETTEXTLENGTH}, {p, kGetLine}, {s, WM_GETTEXT}});
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"answer 1 0 ", "answer 1 0 ", "answer 2 0 ",
+                                                  "answer 1 " + std::to_string(shownLength) + " " + other}));
+    // Within the program nothing changed.
+    char again[16] = {};
+    EXPECT_EQ(SendMessageA(p, WM_GETTEXT, sizeof again, reinterpret_cast<LPARAM>(again)), length);
+    EXPECT_STREQ(again, own);
+    EXPECT_EQ(password->Text, AnsiString("secret"));
+}
+
+} // namespace
