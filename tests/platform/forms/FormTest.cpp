@@ -3,9 +3,13 @@
 // buttons, close actions and scripted message boxes.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include "FormsFixture.h"
@@ -17,11 +21,13 @@
 #include "platform/forms/TForm.h"
 #include "platform/forms/TMainMenu.h"
 #include "platform/forms/TMenuItem.h"
+#include "platform/forms/TTimer.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/MouseTracking.h"
 #include "platform/win/Window.h"
+#include "tests/support/DeadlockGuard.h"
 
 using namespace win;
 using formstest::App;
@@ -322,6 +328,41 @@ TEST_F(FormTest, TheHookSeesInputInsideAModalLoop)
     PostMessageA(dialog->Edit->Handle, WM_KEYDOWN, VK_F11, 1);
     EXPECT_EQ(dialog->ShowModal(), mrYes);
     EXPECT_TRUE(seen);
+    delete dialog;
+}
+
+// A box shown by a timer while a modal form runs comes up (Qt's own box, which
+// a person answers), and the form then ends with its result.
+TEST_F(FormTest, ABoxFromATimerComesUpInsideAModalFormAndBothEnd)
+{
+    testsupport::DeadlockGuard guard("a box inside a modal form");
+    RecordMessageBoxes(false);
+    auto *dialog = new TestForm(&App());
+    int answer = 0;
+    TTimer timer(&App());
+    timer.Interval = 20;
+    timer.OnTimer = [&](TObject *) {
+        timer.Enabled = false;
+        answer = MessageBoxA(dialog->Handle, "inner", "t", MB_YESNO);
+    };
+    QObject scope;
+    QTimer person(&scope);
+    person.setInterval(10);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        if (answer != 0) {
+            dialog->ModalResult = mrOk;
+            return;
+        }
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == QString::fromUtf16(u"是"))
+                b->click();
+    });
+    person.start();
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_EQ(answer, IDYES);
     delete dialog;
 }
 
