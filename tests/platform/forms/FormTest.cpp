@@ -28,6 +28,7 @@
 #include "platform/win/MouseTracking.h"
 #include "platform/win/Window.h"
 #include "tests/support/DeadlockGuard.h"
+#include "tests/support/WindowWatch.h"
 
 using namespace win;
 using formstest::App;
@@ -485,6 +486,36 @@ TEST(FormPlacementTest, LeftAndTopFollowTheWindowManagersMovesAndMaximise)
         EXPECT_EQ(form->Left + form->Width, window->geometry().right() + 1);
         delete form;
     }
+}
+
+// A shown form pinned on top and unpinned never leaves the screen (the window
+// manager is told in place); a new border makes the window anew, and it comes
+// back shown where it was.
+TEST(FormPlacementTest, ANewStyleKeepsTheShownFormInItsPlace)
+{
+    App();
+    auto *form = new TestForm(&App());
+    form->SetBounds(114, 136, 300, 200);
+    form->Show();
+    QWidget *window = form->Widget()->window();
+    ASSERT_NE(window->windowHandle(), nullptr);
+    testsupport::WindowWatch watch(window);
+    const QRect before = window->geometry();
+    const QRect frame = window->frameGeometry();
+    form->FormStyle = fsStayOnTop;
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    form->FormStyle = fsNormal;
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(watch.LeftTheScreen());
+    EXPECT_EQ(window->geometry(), before);
+    EXPECT_TRUE(window->isVisible());
+
+    form->BorderStyle = bsToolWindow;
+    EXPECT_EQ(window->windowType(), Qt::Tool);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->geometry(), before);
+    EXPECT_EQ(window->frameGeometry(), frame);
+    delete form;
 }
 
 } // namespace
