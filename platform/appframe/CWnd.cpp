@@ -757,13 +757,8 @@ BOOL CWnd::SetWindowPos(HWND hWndInsertAfter, int x, int y, int cx, int cy, UINT
         bool top = hWndInsertAfter == HWND_TOPMOST;
         DWORD ex = GetExStyle();
         SetWindowLongPtrA(m_hWnd, GWL_EXSTYLE, top ? (ex | WS_EX_TOPMOST) : (ex & ~WS_EX_TOPMOST));
-        if (bool(w->windowFlags() & Qt::WindowStaysOnTopHint) != top) {
-            // Changing the flag hides a shown window; it shows again at once.
-            bool shown = w->isVisible();
-            w->setWindowFlag(Qt::WindowStaysOnTopHint, top);
-            if (shown)
-                w->show();
-        }
+        SetTopLevelFlags(w, top ? w->windowFlags() | Qt::WindowStaysOnTopHint
+                                : w->windowFlags() & ~Qt::WindowStaysOnTopHint);
         if (top && !(nFlags & SWP_NOACTIVATE))
             w->raise();
     } else if (hWndInsertAfter == HWND_BOTTOM && w && !(nFlags & SWP_NOZORDER)) {

@@ -139,11 +139,8 @@ void TForm::ApplyWindowFlags()
     }
     if (formStyle_ == fsStayOnTop)
         flags |= Qt::WindowStaysOnTopHint;
-    bool shown = w->isVisible();
-    w->setWindowFlags(flags);
+    SetTopLevelFlags(w, flags);
     w->setWindowTitle(QtText(caption_.c_str()));
-    if (shown)
-        w->show();
 }
 
 void TForm::KeepAboveOwner()

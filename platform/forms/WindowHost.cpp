@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QThread>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -1129,6 +1130,42 @@ void SetOverpaintImage(HWND hwnd, std::shared_ptr<QImage> image)
         OverpaintImages()[hwnd] = std::move(image);
     else
         OverpaintImages().erase(hwnd);
+}
+
+void SetTopLevelFlags(QWidget *widget, Qt::WindowFlags flags)
+{
+    const Qt::WindowFlags old = widget->windowFlags();
+    if (!widget->isWindow() || old == flags)
+        return;
+    QWindow *native = widget->testAttribute(Qt::WA_WState_Created) ? widget->windowHandle() : nullptr;
+    // Flags asked for without decoration hints get the type's own from Qt, as
+    // the window has them: then only the stays-on-top hint may differ.
+    const Qt::WindowFlags onTop = Qt::WindowStaysOnTopHint;
+    const Qt::WindowFlags kind = Qt::WindowType_Mask | Qt::FramelessWindowHint;
+    const bool onlyOnTop = ((old ^ flags) & ~onTop) == 0 ||
+                           (((old ^ flags) & kind) == 0 && (flags & ~(kind | onTop)) == 0);
+    if (native && onlyOnTop) {
+        const Qt::WindowFlags next = (old & ~onTop) | (flags & onTop);
+        if (next != old) {
+            widget->overrideWindowFlags(next);
+            native->setFlags(next);
+        }
+        return;
+    }
+    const bool made = native != nullptr;
+    const bool shown = widget->isVisible();
+    const QRect client = widget->geometry();
+    widget->setWindowFlags(flags);
+    // Qt puts a window it makes anew at its old frame position, and until the
+    // window manager has framed it again it takes that for the client position:
+    // whoever asks for the window's place meanwhile (SetWindowPos, GetWindowRect,
+    // WM_MOVE) gets it wrong by the frame, and what is placed there moves. The
+    // window's place, as the layer reads and sets it, is its client rectangle:
+    // that goes back at once, and the window manager frames it around it.
+    if (made)
+        widget->setGeometry(client);
+    if (shown)
+        widget->show();
 }
 
 namespace {

@@ -164,6 +164,13 @@ void SetHoverHook(std::function<void(HWND)> hook);
 // layer; idempotent.
 void InstallWindowHosting();
 
+// Gives a top-level widget new window flags, and it stays where it is. A window
+// already made whose stays-on-top hint alone changes is told so in place (the
+// window manager keeps it above others or not); any other change makes Qt make
+// the window anew, hidden, and it is shown again (when it was shown) at the
+// client rectangle it had (so, with the same frame, at the same frame position).
+void SetTopLevelFlags(QWidget *widget, Qt::WindowFlags flags);
+
 // The control of a window of the form library, or null.
 class TControl;
 TControl *ControlOfWindow(HWND hwnd);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 #include "platform/win/Text.h"
 #include "platform/win/ThreadQueue.h"
@@ -153,6 +154,26 @@ int ShowQtBox(HWND owner, const std::string &text, const std::string &caption, U
     return Offers(type, IDCANCEL) ? IDCANCEL : defaultId;
 }
 
+// With the recorder on: the box as recorded, with its scripted answer, and the
+// hook to run while it is "shown"; nothing when boxes are shown for real.
+std::optional<ShownMessageBox> RecordBox(HWND owner, const std::string &title, const std::string &body, UINT type,
+                                         bool onGui, std::function<void(const ShownMessageBox &)> &whileShown)
+{
+    std::lock_guard<std::mutex> guard(R().lock);
+    if (!R().on)
+        return std::nullopt;
+    int answer = DefaultAnswer(type);
+    if (!R().script.empty()) {
+        if (Offers(type, R().script.front()))
+            answer = R().script.front();
+        R().script.pop_front();
+    }
+    ShownMessageBox shown{owner, title, body, type, type & MB_TYPEMASK, type & MB_ICONMASK, answer, onGui};
+    R().shown.push_back(shown);
+    whileShown = R().whileShown;
+    return shown;
+}
+
 } // namespace
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
@@ -162,27 +183,16 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     return static_cast<int>(RunOnGuiThread([=]() -> LRESULT {
         std::shared_ptr<ThreadQueue> gui = GuiQueue();
         bool onGui = !gui || gui.get() == CurrentQueue().get();
+        // No lock is held from here on: a box's modal loop (or the recorder's
+        // hook) runs timers, socket notices and posted messages, and what they
+        // run may show boxes of their own.
         std::function<void(const ShownMessageBox &)> whileShown;
-        ShownMessageBox shown;
-        {
-            std::lock_guard<std::mutex> guard(R().lock);
-            if (!R().on)
-                return ShowQtBox(owner, body, title, type);
-            int answer = DefaultAnswer(type);
-            if (!R().script.empty()) {
-                if (Offers(type, R().script.front()))
-                    answer = R().script.front();
-                R().script.pop_front();
-            }
-            shown = ShownMessageBox{owner, title, body, type, type & MB_TYPEMASK,
-                                    type & MB_ICONMASK, answer, onGui};
-            R().shown.push_back(shown);
-            whileShown = R().whileShown;
-        }
-        // Outside the lock: what runs may show boxes of its own.
+        std::optional<ShownMessageBox> shown = RecordBox(owner, title, body, type, onGui, whileShown);
+        if (!shown)
+            return ShowQtBox(owner, body, title, type);
         if (whileShown)
-            whileShown(shown);
-        return shown.answer;
+            whileShown(*shown);
+        return shown->answer;
     }));
 }
 

@@ -805,7 +805,10 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    if (WindowSurface *surface = SurfaceOf(hwnd)) {
+    WindowSurface *surface = SurfaceOf(hwnd);
+    // Without a move or a size nothing is placed: a window just shown may not
+    // know its place yet, and giving it what it reads would move it.
+    if (surface && (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
         RECT b = surface->Bounds();
         int left = (flags & SWP_NOMOVE) ? b.left : x;
         int top = (flags & SWP_NOMOVE) ? b.top : y;

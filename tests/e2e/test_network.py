@@ -10,7 +10,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from user import CHAT_CAPTION, CUSTOMER, EndToEndTest, OrderClient, OrderSheet, is_chat_login  # noqa: E402
-from world import TIMEOUT, alive, wait_until  # noqa: E402
+from world import TIMEOUT, alive, control, wait_until  # noqa: E402
 
 SIGNED_IN = CHAT_CAPTION + ' - demo'
 # Fuel oil: the customer's funds open 9 lots, more than the gateway's quote deals
@@ -118,6 +118,51 @@ class NetworkTest(EndToEndTest):
         chat.wait_caption(SIGNED_IN, 'after the new login')
         for pid in (lumon.pid, chatdesk, consign):
             self.assertTrue(alive(pid), pid)
+
+    def test_the_gateway_dropping_the_order_client_twice_leaves_its_window_answering(self):
+        # The gateway closes consign's connection: "网络连接中断" in a box, and
+        # consign logs in again by itself while the box waits. The new connection
+        # is closed too, within the first box's life: a second box comes up over
+        # the first, both are answered, and the sheet is connected again.
+        world, lumon = self.order_world()
+        d = world.driver
+        lumon.buy()
+        OrderClient.log_in(d)
+        consign = world.wait_program('consign')
+        sheet = d.wait_window('王五', pid=consign, timeout=TIMEOUT, exact=False)
+        title = sheet.caption.split('[')[0]
+        connected = title + '[网关IP：127.0.0.1]'
+        wait_until(lambda: d.find_window(connected, pid=consign), message='the order client is not connected')
+
+        def logged_in():
+            return [c['conn'] for c in control(world.gateway, {'cmd': 'list'})['connections']
+                    if c['logged_in'] and not c['closed']]
+
+        def boxes():
+            return [w for w in d.windows() if w.pid == consign and w.caption == '错误']
+
+        dropped = []
+        for count in (1, 2):
+            conn = wait_until(lambda: [c for c in logged_in() if c not in dropped],
+                              message='the order client did not log in again (drop %d)' % count)[0]
+            control(world.gateway, {'cmd': 'close', 'conn': conn})
+            dropped.append(conn)
+            wait_until(lambda: len(boxes()) == count,
+                       message='the order client shows %d box(es) after drop %d, not %d'
+                       % (len(boxes()), count, count))
+        d.save_png(os.path.join(world.dir, 'dropped-twice.png'))
+        # Both boxes answer, the newer one (the one over the other, made later,
+        # so with the higher window id) first; the sheet then logs in again.
+        for box in sorted(boxes(), key=lambda w: w.id, reverse=True):
+            d.activate(box)
+            d.key('Return')
+            if not d.wait_gone(box, TIMEOUT):
+                raise AssertionError('the box %r does not close' % box)
+        wait_until(lambda: [c for c in logged_in() if c not in dropped],
+                   message='the order client does not log in again after its boxes')
+        wait_until(lambda: d.find_window(connected, pid=consign),
+                   message='the order client\'s caption stays broken')
+        self.assertTrue(alive(consign))
 
     def test_an_order_sent_while_the_gateway_is_paused_shows_on_the_orders_page_after_the_reconnection(self):
         world, lumon = self.order_world(FUEL_CODE)

@@ -127,6 +127,35 @@ class OrdersTest(EndToEndTest):
         world.wait_ended(box.pid, what='the copy that could not hand over its request')
         self.assertEqual(world.programs('consign'), [second])
 
+    def test_the_sheet_stays_where_it_is_through_ten_hand_overs(self):
+        # Each 买进 with the sheet open starts a copy that hands the request to the
+        # sheet and ends; the sheet fills its order page and comes to the front,
+        # under the window manager, without moving.
+        world, lumon = self.order_world()
+        d = world.driver
+        consign, _, _ = self.start_order_client(world, lumon)
+
+        def sheet():
+            return d.find_window('王五', pid=consign, exact=False)
+
+        def sheet_over_terminal():
+            ids, shown = [w.id for w in d.windows()], sheet()
+            if not shown or lumon.frame.id not in ids:
+                return None
+            return ids.index(shown.id) > ids.index(lumon.frame.id)
+
+        first = wait_until(sheet).rect
+        for count in range(1, 11):
+            d.activate(lumon.frame)
+            wait_until(lambda: sheet_over_terminal() is False, message='the terminal does not come over the sheet')
+            lumon.buy()
+            wait_until(sheet_over_terminal, message='hand-over %d did not bring the sheet forward' % count)
+            wait_until(lambda: world.programs('consign') == [consign],
+                       message='the copy of hand-over %d did not end' % count)
+            self.assertEqual(wait_until(sheet).rect, first, 'the sheet moved at hand-over %d' % count)
+        d.save_png(os.path.join(world.dir, 'after-hand-overs.png'))
+        self.assertTrue(alive(consign))
+
     def test_the_order_client_closes_after_the_terminal_died(self):
         # lumon killed under a running consign: its withdrawal (4026) goes to a
         # window that is gone; consign closes all the same, without a hang.

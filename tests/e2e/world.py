@@ -140,7 +140,10 @@ class Server:
 
 def control(server, command):
     """One command on a simulated server's control port; its answer."""
-    port = int(dict(item.split('=') for item in server.ports)['control'])
+    # "control=PORT" among the ports a server names; the gateway names its
+    # control port last, bare.
+    named = dict(item.split('=') for item in server.ports if '=' in item)
+    port = int(named.get('control', server.ports[-1]))
     with socket.create_connection(('127.0.0.1', port), timeout=TIMEOUT) as s:
         s.sendall((json.dumps(command) + '\n').encode())
         answer = s.makefile().readline()

@@ -1,6 +1,8 @@
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <string>
@@ -13,6 +15,7 @@
 #include "platform/appframe/CMenu.h"
 #include "platform/gdi/Gdi.h"
 #include "tests/platform/appframe/AppframeFixture.h"
+#include "tests/support/DeadlockGuard.h"
 
 using namespace win;
 
@@ -381,6 +384,72 @@ TEST_F(DialogTest, UpdateHandlersSetControlsEnabledAndChecked)
     dlg.UpdateDialogControls(&target, FALSE);
     EXPECT_FALSE(dlg.GetDlgItem(IDOK)->IsWindowEnabled());
     EXPECT_EQ(dlg.IsDlgButtonChecked(1006), static_cast<UINT>(BST_CHECKED));
+}
+
+// A window whose timer shows a box (as a session's reconnection timer or socket
+// notice does), and what the box answered.
+class CBoxTimerWnd : public CWnd {
+public:
+    int answer = 0;
+
+protected:
+    void OnTimer(UINT_PTR id)
+    {
+        KillTimer(id);
+        answer = MessageBox("inner", "t", MB_OKCANCEL);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CBoxTimerWnd, CWnd)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+// A box shown by a timer while a modal dialog or a tracked menu runs comes up
+// (Qt's own box, which a person answers), and afterwards the dialog or menu
+// ends as it would have.
+TEST_F(DialogTest, ABoxFromATimerComesUpInsideADialogAndAMenuAndBothEnd)
+{
+    ASSERT_TRUE(RegisterMenuResource(178, kMenu, 5));
+    for (const char *loop : {"dialog", "menu"}) {
+        SCOPED_TRACE(loop);
+        testsupport::DeadlockGuard guard(std::string("a box inside a ") + loop);
+        RecordMessageBoxes(false);
+        CBoxTimerWnd timer;
+        ASSERT_TRUE(timer.CreateEx(0, nullptr, "timer", WS_POPUP, 0, 0, 10, 10, 0, 0));
+        CQuantityDlg dlg;
+        CMenu menu;
+        ASSERT_TRUE(menu.LoadMenu(178));
+        // The person: answers the box OK, then ends the dialog or closes the menu.
+        bool boxSeen = false;
+        QObject scope;
+        QTimer person(&scope);
+        person.setInterval(10);
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            if (timer.answer == 0) {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box || !box->isVisible() || box->text() != QStringLiteral("inner"))
+                    return;
+                boxSeen = true;
+                for (QAbstractButton *b : box->buttons())
+                    if (b->text() == QString::fromUtf16(u"确定"))
+                        b->click();
+            } else if (dlg.m_hWnd) {
+                dlg.EndDialog(7);
+            } else if (QWidget *popup = QApplication::activePopupWidget()) {
+                popup->close();
+            }
+        });
+        person.start();
+        timer.SetTimer(1, 20, nullptr);
+        if (std::string(loop) == "dialog")
+            EXPECT_EQ(dlg.DoModal(), 7);
+        else
+            EXPECT_EQ(menu.GetSubMenu(0)->TrackPopupMenu(TPM_RETURNCMD, 10, 10, &timer), 0);
+        EXPECT_TRUE(boxSeen);
+        EXPECT_EQ(timer.answer, IDOK);
+        timer.DestroyWindow();
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/appframe/CommCtrl.h"
 #include "platform/gdi/Gdi.h"
 #include "tests/platform/appframe/AppframeFixture.h"
+#include "tests/support/WindowWatch.h"
 
 using namespace win;
 
@@ -225,6 +226,41 @@ TEST_F(WndTest, ApplicationThatRefusesToStartEndsAtOnce)
 }
 
 } // namespace
+
+TEST_F(WndTest, TopMostAndBackKeepTheWindowOnTheScreenInItsPlace)
+{
+    // Raising a window by making it top-most for a moment (and a pin on top)
+    // changes the window manager's hint in place: the window never leaves the
+    // screen (hidden, or made anew), which under a window manager places it
+    // again, and it stays where it is.
+    CWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), "pinned", WS_OVERLAPPEDWINDOW, 114, 136, 200, 150, 0, 0));
+    appframetest::ShowActive(wnd);
+    QWidget *w = WindowWidget(wnd.m_hWnd);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->windowHandle(), nullptr);
+    testsupport::WindowWatch watch(w);
+    CRect before;
+    wnd.GetWindowRect(&before);
+    for (HWND order : {HWND_TOPMOST, HWND_NOTOPMOST, HWND_TOPMOST, HWND_NOTOPMOST}) {
+        const bool top = order == HWND_TOPMOST;
+        SCOPED_TRACE(top ? "top-most" : "not top-most");
+        ASSERT_TRUE(wnd.SetWindowPos(order, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+        EXPECT_EQ(bool(w->windowFlags() & Qt::WindowStaysOnTopHint), top);
+        EXPECT_EQ(bool(wnd.GetExStyle() & WS_EX_TOPMOST), top);
+        EXPECT_FALSE(watch.LeftTheScreen());
+        EXPECT_TRUE(wnd.IsWindowVisible());
+        CRect now;
+        wnd.GetWindowRect(&now);
+        EXPECT_EQ(now, before);
+    }
+    // A move asked for together with it still moves.
+    ASSERT_TRUE(wnd.SetWindowPos(HWND_TOPMOST, 50, 60, 0, 0, SWP_NOSIZE));
+    CRect moved;
+    wnd.GetWindowRect(&moved);
+    EXPECT_EQ(moved, CRect(50, 60, 50 + before.Width(), 60 + before.Height()));
+    wnd.DestroyWindow();
+}
 
 TEST_F(WndTest, WindowPlacementGivesTheRestoredRectangle)
 {

@@ -3,9 +3,13 @@
 // buttons, close actions and scripted message boxes.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include "FormsFixture.h"
@@ -17,11 +21,14 @@
 #include "platform/forms/TForm.h"
 #include "platform/forms/TMainMenu.h"
 #include "platform/forms/TMenuItem.h"
+#include "platform/forms/TTimer.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/MouseTracking.h"
 #include "platform/win/Window.h"
+#include "tests/support/DeadlockGuard.h"
+#include "tests/support/WindowWatch.h"
 
 using namespace win;
 using formstest::App;
@@ -325,6 +332,41 @@ TEST_F(FormTest, TheHookSeesInputInsideAModalLoop)
     delete dialog;
 }
 
+// A box shown by a timer while a modal form runs comes up (Qt's own box, which
+// a person answers), and the form then ends with its result.
+TEST_F(FormTest, ABoxFromATimerComesUpInsideAModalFormAndBothEnd)
+{
+    testsupport::DeadlockGuard guard("a box inside a modal form");
+    RecordMessageBoxes(false);
+    auto *dialog = new TestForm(&App());
+    int answer = 0;
+    TTimer timer(&App());
+    timer.Interval = 20;
+    timer.OnTimer = [&](TObject *) {
+        timer.Enabled = false;
+        answer = MessageBoxA(dialog->Handle, "inner", "t", MB_YESNO);
+    };
+    QObject scope;
+    QTimer person(&scope);
+    person.setInterval(10);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        if (answer != 0) {
+            dialog->ModalResult = mrOk;
+            return;
+        }
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == QString::fromUtf16(u"是"))
+                b->click();
+    });
+    person.start();
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_EQ(answer, IDYES);
+    delete dialog;
+}
+
 // A key that the focused window and the hook leave is handed on to the parent
 // windows by the toolkit as the same event; they must not take it as a key of
 // their own, even when the hook ran a loop of its own that handled other keys
@@ -444,6 +486,36 @@ TEST(FormPlacementTest, LeftAndTopFollowTheWindowManagersMovesAndMaximise)
         EXPECT_EQ(form->Left + form->Width, window->geometry().right() + 1);
         delete form;
     }
+}
+
+// A shown form pinned on top and unpinned never leaves the screen (the window
+// manager is told in place); a new border makes the window anew, and it comes
+// back shown where it was.
+TEST(FormPlacementTest, ANewStyleKeepsTheShownFormInItsPlace)
+{
+    App();
+    auto *form = new TestForm(&App());
+    form->SetBounds(114, 136, 300, 200);
+    form->Show();
+    QWidget *window = form->Widget()->window();
+    ASSERT_NE(window->windowHandle(), nullptr);
+    testsupport::WindowWatch watch(window);
+    const QRect before = window->geometry();
+    const QRect frame = window->frameGeometry();
+    form->FormStyle = fsStayOnTop;
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    form->FormStyle = fsNormal;
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(watch.LeftTheScreen());
+    EXPECT_EQ(window->geometry(), before);
+    EXPECT_TRUE(window->isVisible());
+
+    form->BorderStyle = bsToolWindow;
+    EXPECT_EQ(window->windowType(), Qt::Tool);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->geometry(), before);
+    EXPECT_EQ(window->frameGeometry(), frame);
+    delete form;
 }
 
 } // namespace

@@ -5,12 +5,18 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "GuiTestSupport.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Timers.h"
+#include "platform/win/Window.h"
+#include "tests/support/DeadlockGuard.h"
 
 using namespace win;
 using wintest::EnsureGui;
@@ -126,6 +132,139 @@ TEST_F(MessageBoxTest, QtBoxOffersChineseButtonsAndReportsTheClick)
     EXPECT_EQ(title, QString::fromUtf16(u"提示"));
     EXPECT_EQ(body, QString::fromUtf16(u"同时只允许运行一个进程！\n"));
     EXPECT_EQ(icon, QMessageBox::Question);
+}
+
+// Boxes within boxes: while an outer box waits for its answer, a timer, a
+// posted message or a worker thread shows an inner box on the GUI thread. The
+// inner box comes up and is answered, then the outer one; both return their
+// answers. With Qt's boxes a person answers them; with the recorder the outer
+// box's hook runs the event loop until the inner box has been recorded.
+enum class Source { timer, posted, worker };
+const UINT kShowInner = WM_USER + 62;
+Source innerSource;
+std::atomic<int> innerAnswer{0};
+
+LRESULT InnerBoxWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if ((msg == WM_TIMER && innerSource == Source::timer) || (msg == kShowInner && innerSource == Source::posted)) {
+        KillTimer(hwnd, 1);
+        innerAnswer = MessageBoxA(hwnd, "inner", "t", MB_YESNO);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+class NestedBoxes {
+public:
+    explicit NestedBoxes(Source source)
+    {
+        static const bool registered = [] {
+            WNDCLASSA wc{};
+            wc.lpfnWndProc = InnerBoxWindowProc;
+            wc.lpszClassName = "NestedBoxWnd";
+            return RegisterClassA(&wc) != 0;
+        }();
+        EXPECT_TRUE(registered);
+        innerSource = source;
+        innerAnswer = 0;
+        window_ = CreateWindowExA(0, "NestedBoxWnd", "", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
+        EXPECT_NE(window_, 0u);
+    }
+    ~NestedBoxes()
+    {
+        if (worker_.joinable())
+            worker_.join();
+        DestroyWindow(window_);
+    }
+    // The outer box is up: the inner one is asked for.
+    void Start()
+    {
+        switch (innerSource) {
+        case Source::timer:
+            SetTimer(window_, 1, 10, nullptr);
+            break;
+        case Source::posted:
+            PostMessageA(window_, kShowInner, 0, 0);
+            break;
+        case Source::worker:
+            worker_ = std::thread([] { innerAnswer = MessageBoxA(0, "inner", "t", MB_YESNO); });
+            break;
+        }
+    }
+
+private:
+    HWND window_ = 0;
+    std::thread worker_;
+};
+
+const struct {
+    Source source;
+    const char *name;
+} kSources[] = {{Source::timer, "a timer"}, {Source::posted, "a posted message"}, {Source::worker, "a worker thread"}};
+
+TEST_F(MessageBoxTest, ABoxFromATimerAPostOrAThreadComesUpInsideAnOpenBoxAndBothClose)
+{
+    for (const auto &source : kSources) {
+        SCOPED_TRACE(source.name);
+        testsupport::DeadlockGuard guard(std::string("a box inside a Qt box, from ") + source.name);
+        RecordMessageBoxes(false);
+        NestedBoxes nested(source.source);
+        // The person: starts the inner box once the outer one is up, answers the
+        // inner one No, then the outer one (only after the inner one) Yes.
+        QStringList seen;
+        bool innerAnswered = false;
+        QObject scope;
+        QTimer person(&scope);
+        person.setInterval(10);
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            if (seen.isEmpty() || seen.back() != box->text()) {
+                seen << box->text();
+                if (seen.size() == 1)
+                    nested.Start();
+                return;
+            }
+            if (box->text() == QStringLiteral("outer") && !innerAnswered)
+                return;
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == QString::fromUtf16(box->text() == QStringLiteral("inner") ? u"否" : u"是")) {
+                    innerAnswered = innerAnswered || box->text() == QStringLiteral("inner");
+                    b->click();
+                    return;
+                }
+        });
+        person.start();
+        EXPECT_EQ(MessageBoxA(0, "outer", "t", MB_YESNO), IDYES);
+        ASSERT_TRUE(PumpUntil([] { return innerAnswer != 0; }));
+        EXPECT_EQ(innerAnswer, IDNO);
+        EXPECT_EQ(seen, (QStringList{QStringLiteral("outer"), QStringLiteral("inner"), QStringLiteral("outer")}));
+    }
+}
+
+TEST_F(MessageBoxTest, RecordedBoxesFromATimerAPostOrAThreadInsideAnOpenBoxAreAllAnswered)
+{
+    for (const auto &source : kSources) {
+        SCOPED_TRACE(source.name);
+        testsupport::DeadlockGuard guard(std::string("a box inside a recorded box, from ") + source.name);
+        RecordMessageBoxes(true);
+        ScriptMessageBoxAnswers({IDNO, IDYES});
+        NestedBoxes nested(source.source);
+        WhileMessageBoxShown([&](const ShownMessageBox &box) {
+            if (box.text != "outer")
+                return;
+            nested.Start();
+            EXPECT_TRUE(PumpUntil([] { return ShownMessageBoxes().size() == 2; }));
+        });
+        EXPECT_EQ(MessageBoxA(0, "outer", "t", MB_YESNO), IDNO);
+        ASSERT_TRUE(PumpUntil([] { return innerAnswer != 0; }));
+        EXPECT_EQ(innerAnswer, IDYES);
+        auto shown = ShownMessageBoxes();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].text, "inner");
+        EXPECT_TRUE(shown[1].onGuiThread);
+    }
 }
 
 } // namespace
