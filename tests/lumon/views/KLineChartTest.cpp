@@ -2,7 +2,13 @@
 // notifications, keys, menu commands, quote block and mouse.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QWidget>
+
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +24,7 @@
 #include "lumon/shell/EditBlock.h"
 #include "lumon/shell/InputNumber.h"
 #include "lumon/shell/SelWrap.h"
+#include "lumon/shell/SmartKB.h"
 #include "lumon/shell/BrowseList.h"
 #include "platform/forms/TButton.h"
 #include "platform/forms/TDrawGrid.h"
@@ -1180,3 +1187,51 @@ TEST_F(KLineTest, DrawnLinesLeaveEveryObjectThatIsReplacedOrDeleted)
 
 } // namespace
 
+namespace {
+
+// Capitals typed over the chart, with Shift held or with Caps Lock on, open the
+// keyboard wizard with what was typed, as small letters do; Shift's own keys
+// stay the chart's and open nothing.
+TEST_F(KLineTest, CapitalsTypedOverTheChartOpenTheWizard)
+{
+    StartQuiet();
+    frame->CreateSmartKB();
+    TSmartKB *kb = frame->SmartKB;
+    ASSERT_NE(kb, nullptr);
+    TTechForm *chart = AddChart(Stock(0, "600000"));
+    ASSERT_NE(chart, nullptr);
+    chart->Activate();
+    // A key pressed over the chart as Qt delivers it; the text the wizard
+    // opened with ("" when it did not open).
+    auto type = [&](int key, Qt::KeyboardModifiers mods, const char *text) {
+        std::string typed;
+        testsupport::ModalScript script("智能键盘", [&](HWND) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (AnsiString(kb->Edit1->Text).Length() == 0 && std::chrono::steady_clock::now() < end)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            typed = AnsiString(kb->Edit1->Text).c_str();
+            WORD esc = VK_ESCAPE;
+            kb->Edit1KeyDown(kb->Edit1, esc, TShiftState());
+        });
+        QKeyEvent press(QEvent::KeyPress, key, mods, QString::fromLatin1(text));
+        QCoreApplication::sendEvent(chart->Widget(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods, QString::fromLatin1(text));
+        QCoreApplication::sendEvent(chart->Widget(), &release);
+        return typed;
+    };
+    EXPECT_EQ(type(Qt::Key_K, Qt::ShiftModifier, "K"), "K") << "Shift";
+    EXPECT_EQ(type(Qt::Key_B, Qt::ShiftModifier, "B"), "B") << "Shift+B";
+    EXPECT_EQ(type(Qt::Key_K, Qt::NoModifier, "K"), "K") << "Caps Lock";
+    EXPECT_EQ(type(Qt::Key_K, Qt::NoModifier, "k"), "k");
+    EXPECT_EQ(type(Qt::Key_6, Qt::NoModifier, "6"), "6");
+    // Shift+Left is the chart's half page back: no wizard.
+    TIndex *price = Price(chart);
+    ASSERT_NE(price, nullptr);
+    const int first = price->FirstVisible;
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(type(Qt::Key_Left, Qt::ShiftModifier, ""), "");
+    EXPECT_LT(price->FirstVisible, first);
+    frame->DeleteSmartKB();
+}
+
+} // namespace
