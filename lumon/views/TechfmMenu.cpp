@@ -409,7 +409,7 @@ void TTechForm::N29Click(TObject *)
     bool chosen = false;
     {
         DialogOpen busy;
-        TSelStockDlg1 dialog(this);
+        TSelStockDlg1 dialog(this, int(Attr.BlockId));
         chosen = dialog.ShowModal() == mrOk && dialog.ChosenStock != 0;
         if (chosen) {
             SecondStock = dialog.ChosenStock;

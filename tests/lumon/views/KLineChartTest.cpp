@@ -23,6 +23,7 @@
 #include "lumon/formula/IndexSupport.h"
 #include "lumon/shell/EditBlock.h"
 #include "lumon/shell/InputNumber.h"
+#include "lumon/shell/SelStockDlg.h"
 #include "lumon/shell/SelWrap.h"
 #include "lumon/shell/SmartKB.h"
 #include "lumon/shell/BrowseList.h"
@@ -31,6 +32,7 @@
 #include "platform/forms/TEdit.h"
 #include "platform/forms/TRadioButton.h"
 #include "platform/forms/TLabel.h"
+#include "platform/forms/TListBox.h"
 #include "platform/forms/TMenuItem.h"
 #include "platform/forms/TPanel.h"
 #include "platform/forms/TToolButton.h"
@@ -1232,6 +1234,30 @@ TEST_F(KLineTest, CapitalsTypedOverTheChartOpenTheWizard)
     EXPECT_EQ(type(Qt::Key_Left, Qt::ShiftModifier, ""), "");
     EXPECT_LT(price->FirstVisible, first);
     frame->DeleteSmartKB();
+}
+
+} // namespace
+
+namespace {
+
+// 变更商品 opens the stock chooser on the pane's block, with its stocks listed.
+TEST_F(KLineTest, ChangeStockOpensTheChooserOnThePanesBlock)
+{
+    StartQuiet();
+    TTechForm *chart = AddChart(Stock(0, "600000"));
+    ASSERT_NE(chart, nullptr);
+    chart->Attr.BlockId = 1;
+    int row = -2, listed = -1;
+    testsupport::ModalScript script("选择商品", [&](HWND h) {
+        auto *dialog = dynamic_cast<TSelStockDlg *>(testsupport::FormOfWindow(h, {chart}));
+        ASSERT_NE(dialog, nullptr);
+        row = dialog->ListBox2->ItemIndex;
+        listed = dialog->ListBox1->Items->Count();
+        dialog->Button2->Click();
+    });
+    chart->N2Click(nullptr);
+    EXPECT_EQ(row, 1);
+    EXPECT_GT(listed, 0);
 }
 
 } // namespace
