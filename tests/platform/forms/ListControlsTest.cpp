@@ -174,6 +174,8 @@ TEST_F(ListControlsTest, ListBoxColumnsScrollByTheirBarAndTheWheel)
     // Keys that scroll the box move the bar too.
     list->ItemIndex = 39;
     EXPECT_EQ(bar->value(), bar->maximum());
+    App().ProcessMessages();
+    list->Widget()->grab().toImage().save(QString::fromUtf8(LUMO_TEST_BINARY_DIR "/listbox-columns.png"));
 
     auto *lines = Add<TListBox>();
     lines->SetBounds(0, 110, 120, 64);
