@@ -99,8 +99,8 @@ class ChartTest(EndToEndTest):
         self.shot(world, 'bar.png')
         self.assertIsNone(lumon.proc.poll(), 'lumon ended after BAR replaced the price pane')
         # 跨品种分析 (above 画线工具, 变换周期 and 除权状态 at the foot of the chart's
-        # menu): the chooser opens on the chart's block with its first stock
-        # chosen; 确定 takes it.
+        # menu): the chooser opens on the chart's block; 浦发银行, its sixth
+        # stock, is chosen and 确定 takes it.
         d.click(price[0], price[1], button=3)
         menu = wait_until(lambda: d.popups(), message='the chart\'s menu did not open')[0]
         items = wait_until(lambda: (lambda found: found if len(found) >= 15 else None)(
@@ -113,6 +113,7 @@ class ChartTest(EndToEndTest):
         wait_until(lambda: len(d.ink_lines(d.window_rect(chooser))) > 3, message='the chooser shows nothing')
         self.shot(world, 'wrap-chooser.png')
         d.activate(chooser)
+        d.click_in(chooser, 171, -321)
         d.key('Return')
         self.assertTrue(d.wait_gone(chooser, TIMEOUT), 'the chooser stayed')
         self.shot(world, 'wrap.png')
