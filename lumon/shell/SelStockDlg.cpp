@@ -11,7 +11,7 @@ using namespace win;
 
 TSelStockDlg *SelStockDlg = nullptr;
 
-TSelStockDlg::TSelStockDlg(TComponent *Owner) : TForm(Owner)
+TSelStockDlg::TSelStockDlg(TComponent *Owner, int blockId) : TForm(Owner)
 {
     SetUpDialog(*this, "选择商品", 460, 330);
     ListBox2 = Place<TListBox>(this, this, 8, 8, 130, 280);
@@ -40,6 +40,19 @@ TSelStockDlg::TSelStockDlg(TComponent *Owner) : TForm(Owner)
             ListedBlocks[BlockCount++] = b;
             ListBox2->Items->Add(b.Name);
         }
+    if (blockId >= 0 && BlockCount > 0) {
+        const BlockRecord *wanted = const_cast<TBlockGroup *>(blocks)->FindBlock(blockId & 0xFFFF);
+        int row = 0;
+        for (int i = 0; wanted && i < BlockCount; ++i)
+            if (ListedBlocks[i].Id == wanted->Id ||
+                (wanted->Kind == BLOCK_CLASS && ListedBlocks[i].Kind == BLOCK_MARKET &&
+                 ListedBlocks[i].Market == wanted->Market)) {
+                row = i;
+                break;
+            }
+        ListBox2->ItemIndex = row;
+        ListBox2Click(ListBox2);
+    }
     SelStockDlg = this;
 }
 

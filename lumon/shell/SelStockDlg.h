@@ -16,7 +16,10 @@ class TListBox;
 
 class TSelStockDlg : public win::TForm {
 public:
-    explicit TSelStockDlg(win::TComponent *Owner);
+    // Opens on the block `blockId` (a block table id, as a pane keeps it): a
+    // class block opens on its market's block, a block not listed on the first
+    // one; -1 opens with no block chosen.
+    explicit TSelStockDlg(win::TComponent *Owner, int blockId = -1);
     ~TSelStockDlg() override;
 
     // A block chosen: its stocks listed, the first one chosen.

@@ -28,7 +28,7 @@ TRadioButton *Choice(TComponent *owner, TWinControl *parent, int left, int top, 
 
 } // namespace
 
-TSelStockDlg1::TSelStockDlg1(TComponent *Owner) : TSelStockDlg(Owner)
+TSelStockDlg1::TSelStockDlg1(TComponent *Owner, int blockId) : TSelStockDlg(Owner, blockId)
 {
     Caption = "跨品种分析选择";
     const int top = ClientHeight;

@@ -11,7 +11,7 @@ class TRadioButton;
 
 class TSelStockDlg1 : public TSelStockDlg {
 public:
-    explicit TSelStockDlg1(win::TComponent *Owner);
+    explicit TSelStockDlg1(win::TComponent *Owner, int blockId = -1);
 
     // Enables the choices under the top choice that is checked.
     void RadioButton2Click(win::TObject *Sender);

@@ -541,7 +541,7 @@ void TDrawView::N2Click(TObject *)
 {
     // The chooser is modal and lives only for this call, so none is left open
     // from an earlier one.
-    TSelStockDlg chooser(this);
+    TSelStockDlg chooser(this, int(Attr.BlockId));
     if (chooser.ShowModal() != mrOk)
         return;
     const StockId stock = chooser.ChosenStock;

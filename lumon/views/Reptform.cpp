@@ -1284,7 +1284,7 @@ void TReport::DrawGrid1DblClick(TObject *)
     }
 }
 
-void TReport::DrawGrid1MouseDown(TObject *, TMouseButton, TShiftState, int X, int Y)
+void TReport::DrawGrid1MouseDown(TObject *, TMouseButton Button, TShiftState, int X, int Y)
 {
     lastMouseX_ = X;
     lastMouseY_ = Y;
@@ -1292,6 +1292,12 @@ void TReport::DrawGrid1MouseDown(TObject *, TMouseButton, TShiftState, int X, in
     DrawGrid1->MouseToCell(X, Y, col, row);
     if (!(row == 0 && col > 0))
         DragRow = row;
+    // The grid leaves its current cell on a press in the fixed columns (the
+    // number, code and name): the press picks the row all the same, so that the
+    // commands that follow (an order, a chart) take the stock the user pressed.
+    if (Button == mbLeft && col >= 0 && col < DrawGrid1->FixedCols && row >= DrawGrid1->FixedRows &&
+        row <= RowCount)
+        DrawGrid1->Row = row;
     Activate();
 }
 

@@ -403,6 +403,8 @@ void TTechForm::ReloadChart(bool keepPanes)
     WatchPage->Visible = false;
     Panel2->Visible = false;
     if (!keepPanes) {
+        // Rebuilding deletes the objects the drawn lines stand on.
+        LineStore.FreeDrawnLines();
         RebuildPanes();
         LayoutPanes();
         DefaultSplit = 0;
@@ -421,12 +423,17 @@ void TTechForm::ReloadChart(bool keepPanes)
             p->Compute();
         }
     }
+    ReloadDrawnLines();
+    LoadTicks();
+}
+
+void TTechForm::ReloadDrawnLines()
+{
     LineStore.FreeDrawnLines();
     LineStore.LoadDrawnLines(Panes, std::min<int>(Attr.ItemCount, MaxChartObjects));
     for (int i = 0; i < LineStore.LineCount; ++i)
         if (LineStore.Lines[i])
             LineStore.Lines[i]->Colour = KeyColor(35);
-    LoadTicks();
 }
 
 void TTechForm::ResetObjects(int period)

@@ -57,6 +57,10 @@ public:
 
     // ---- model and loading ------------------------------------------------------------------
     void ReloadChart(bool keepPanes);
+    // Builds the drawn lines afresh from the file for the objects the chart
+    // holds now; every path that deletes or replaces an object calls it (after
+    // freeing the lines before the delete) so that no line keeps a deleted object.
+    void ReloadDrawnLines();
     void RebuildPanes();
     // Only 601 changes: without a second stock it becomes the area's default.
     bool ResolveIndicatorId(int32_t &id, int area);

@@ -17,6 +17,18 @@
 
 using namespace win;
 
+namespace {
+
+// Keys whose key-down goes on to type a character: digits, letters, the signs
+// of the main block and the number pad's digits and signs.
+bool TypesCharacter(WORD key)
+{
+    return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || (key >= VK_NUMPAD0 && key <= VK_DIVIDE) ||
+           (key >= VK_OEM_1 && key <= VK_OEM_3) || (key >= VK_OEM_4 && key <= VK_OEM_7);
+}
+
+} // namespace
+
 int TTechForm::StepPeriod(int code, bool forward)
 {
     // A free period without a usable size (0, or a negative number from the
@@ -168,6 +180,11 @@ void TTechForm::FormKeyDown(TObject *, WORD &Key, TShiftState Shift)
                 frame->RunHelpProgram();
             break;
         default:
+            // The key-down is the chart's, the character it types is not: a
+            // capital letter or a shifted sign still reaches the keyboard
+            // wizard (and '*' the chart's own character handler).
+            if (TypesCharacter(Key))
+                return;
             break;
         }
         Key = 0;

@@ -192,6 +192,8 @@ void TTechForm::ReplaceIndicator(int id)
     ResolveIndicatorId(resolved, Panes[t] ? Panes[t]->AreaIndex : CurPane);
     if (!CreateIndex(Panes[t], resolved, Attr.Stock, SecondStock))
         return;
+    // The drawn lines held the object just deleted.
+    LineStore.FreeDrawnLines();
     TIndex *p = Panes[t];
     SetUpObject(p, resolved);
     if (resolved != IndexIdWrap) {
@@ -203,6 +205,7 @@ void TTechForm::ReplaceIndicator(int id)
     }
     Attr.Items[t] = resolved;
     TakeOver(p, kept, CurPane, uint16_t(Attr.Param));
+    ReloadDrawnLines();
     RepaintChart(this, false);
 }
 
@@ -283,6 +286,7 @@ void TTechForm::N3Click(TObject *)
     ResolveIndicatorId(id, old->AreaIndex);
     if (!CreateIndex(Panes[t], id, Attr.Stock, SecondStock))
         return;
+    LineStore.FreeDrawnLines();
     TIndex *p = Panes[t];
     SetUpObject(p, id);
     if (auto *formula = dynamic_cast<TScrIndex *>(p))
@@ -290,6 +294,7 @@ void TTechForm::N3Click(TObject *)
             formula->Descriptors[i].Value = formulaValues[i];
     Attr.Items[t] = id;
     TakeOver(p, kept, CurPane, uint16_t(Attr.Param));
+    ReloadDrawnLines();
     RepaintChart(this, false);
 }
 
@@ -326,6 +331,7 @@ void TTechForm::EraseIdxClick(TObject *)
             if (o->StackPos > p->StackPos)
                 o->StackPos = uint8_t(o->StackPos - 1);
         }
+        LineStore.FreeDrawnLines();
         delete p;
         const int n = std::min<int>(Attr.ItemCount, MaxChartObjects);
         for (int i = c; i + 1 < n; ++i) {
@@ -334,6 +340,7 @@ void TTechForm::EraseIdxClick(TObject *)
         }
         Panes[n - 1] = nullptr;
         Attr.ItemCount = n - 1;
+        ReloadDrawnLines();
     } else if (!(a && b)) {
         p->NoBars = a;
         p->NoLines = b;
@@ -362,6 +369,7 @@ void TTechForm::SetPaneCount(int count)
     if (CountItems[count])
         CountItems[count]->Checked = true;
     PaneCount = count;
+    LineStore.FreeDrawnLines();
     for (int i = count; i < Attr.ItemCount && i < MaxChartObjects; ++i) {
         delete Panes[i];
         Panes[i] = nullptr;
@@ -401,7 +409,7 @@ void TTechForm::N29Click(TObject *)
     bool chosen = false;
     {
         DialogOpen busy;
-        TSelStockDlg1 dialog(this);
+        TSelStockDlg1 dialog(this, int(Attr.BlockId));
         chosen = dialog.ShowModal() == mrOk && dialog.ChosenStock != 0;
         if (chosen) {
             SecondStock = dialog.ChosenStock;

@@ -1,8 +1,19 @@
 #include "platform/forms/TListBox.h"
 
+#include <QScrollBar>
+
 #include <algorithm>
 
 namespace win {
+
+namespace {
+
+// The height of the horizontal scroll bar.
+constexpr int kScrollBarSize = 17;
+// Items scrolled by one notch of the wheel in a box of one column.
+constexpr int kWheelLines = 3;
+
+} // namespace
 
 TListBox::TListBox(TComponent *Owner)
     : TCustomControl(Owner), Items(new TControlItems([this] { ItemsChanged(); })), items_(Items)
@@ -11,11 +22,83 @@ TListBox::TListBox(TComponent *Owner)
     SetBounds(GetLeft(), GetTop(), 121, 97);
 }
 
+TListBox::~TListBox() = default;
+
 void TListBox::WndProc(TMessage &Message)
 {
+    if (Message.Msg == WM_MOUSEWHEEL) {
+        // A notch away from the user shows earlier items, as the wheel does in
+        // every list: columns to the left, or lines up.
+        const int delta = static_cast<int16_t>(HIWORD(static_cast<DWORD>(Message.WParam)));
+        ScrollBy(-delta * (columns_ > 0 ? 1 : kWheelLines) / 120);
+        Message.Result = 0;
+        return;
+    }
     TCustomControl::WndProc(Message);
     if (Message.Msg == WM_GETDLGCODE)
         Message.Result = DLGC_WANTARROWS;
+}
+
+void TListBox::CreateWnd()
+{
+    TCustomControl::CreateWnd();
+    horzBar_ = new QScrollBar(Qt::Horizontal, Widget());
+    horzBar_->setFocusPolicy(Qt::NoFocus);
+    horzBar_->hide();
+    QObject::connect(horzBar_, &QScrollBar::valueChanged, [this](int value) {
+        if (columns_ > 0 && value * RowsPerColumn() != topIndex_)
+            SetTopIndex(value * RowsPerColumn());
+    });
+    UpdateScrollBar();
+}
+
+void TListBox::Resize()
+{
+    TCustomControl::Resize();
+    UpdateScrollBar();
+}
+
+int TListBox::GetClientHeight() const
+{
+    return std::max(0, TCustomControl::GetClientHeight() - (horzShown_ ? kScrollBarSize : 0));
+}
+
+int TListBox::ColumnCount() const
+{
+    const int rows = RowsPerColumn();
+    return (Items->Count() + rows - 1) / rows;
+}
+
+void TListBox::UpdateScrollBar()
+{
+    // The bar takes room from the rows, which may make more columns: two
+    // rounds settle it.
+    horzShown_ = false;
+    for (int round = 0; round < 2; ++round)
+        horzShown_ = columns_ > 0 && ColumnCount() > columns_;
+    if (horzShown_)
+        topIndex_ -= topIndex_ % RowsPerColumn();
+    if (!horzBar_)
+        return;
+    const QSignalBlocker quiet(horzBar_);
+    horzBar_->setGeometry(0, GetClientHeight(), GetClientWidth(), kScrollBarSize);
+    horzBar_->setRange(0, std::max(ColumnCount() - std::max(columns_, 1), 0));
+    horzBar_->setPageStep(std::max(columns_, 1));
+    horzBar_->setValue(topIndex_ / RowsPerColumn());
+    horzBar_->setVisible(horzShown_);
+}
+
+void TListBox::ScrollBy(int steps)
+{
+    if (steps == 0)
+        return;
+    if (columns_ > 0) {
+        const int last = std::max(ColumnCount() - columns_, 0);
+        SetTopIndex(std::clamp(topIndex_ / RowsPerColumn() + steps, 0, last) * RowsPerColumn());
+    } else {
+        const int last = std::max(Items->Count() - RowsPerColumn(), 0);
+        SetTopIndex(std::clamp(topIndex_ + steps, 0, last));
+    }
 }
 
 void TListBox::ItemsChanged()
@@ -24,6 +107,7 @@ void TListBox::ItemsChanged()
     if (itemIndex_ >= Items->Count())
         itemIndex_ = -1;
     topIndex_ = std::clamp(topIndex_, 0, std::max(Items->Count() - 1, 0));
+    UpdateScrollBar();
     Invalidate();
 }
 
@@ -39,6 +123,7 @@ void TListBox::SetColumns(int columns)
     // The first item in view starts a column.
     if (columns_ > 0)
         topIndex_ -= topIndex_ % RowsPerColumn();
+    UpdateScrollBar();
     Invalidate();
 }
 
@@ -58,12 +143,14 @@ void TListBox::SetItemIndex(int index)
         else if (index >= topIndex_ + VisibleCount())
             topIndex_ = (index - index % step) - VisibleCount() + step;
     }
+    UpdateScrollBar();
     Invalidate();
 }
 
 void TListBox::SetItemHeight(int height)
 {
     itemHeight_ = std::max(height, 1);
+    UpdateScrollBar();
     Invalidate();
 }
 
@@ -72,6 +159,7 @@ void TListBox::SetTopIndex(int index)
     topIndex_ = std::clamp(index, 0, std::max(Items->Count() - 1, 0));
     if (columns_ > 0)
         topIndex_ -= topIndex_ % RowsPerColumn();
+    UpdateScrollBar();
     Invalidate();
 }
 

@@ -2,7 +2,8 @@
 // OnDrawItem on the Canvas; ItemIndex moved by clicks and keys (OnClick), or a
 // set of selected items with MultiSelect; TopIndex scrolled to keep the current
 // item shown. With Columns set, the items run down one column after another, as
-// many columns side by side, scrolled a column at a time.
+// many columns side by side, scrolled a column at a time by keys, by a
+// horizontal scroll bar (shown while columns lie out of view) and by the wheel.
 #pragma once
 
 #include <functional>
@@ -11,6 +12,8 @@
 
 #include "platform/forms/TControlItems.h"
 #include "platform/forms/TCustomControl.h"
+
+class QScrollBar;
 
 namespace win {
 
@@ -36,8 +39,13 @@ using TDrawItemEvent = std::function<void(TWinControl *Control, int Index, const
 class TListBox : public TCustomControl {
 public:
     explicit TListBox(TComponent *Owner);
+    ~TListBox() override;
     AnsiString ClassName() const override { return "TListBox"; }
     void WndProc(TMessage &Message) override;
+    // Less the horizontal scroll bar while it is shown.
+    int GetClientHeight() const override;
+    // Whether the horizontal scroll bar is shown.
+    bool HorzScrollBarShown() const { return horzShown_; }
 
     TControlItems *const Items;
 
@@ -68,6 +76,8 @@ public:
     TDrawItemEvent OnDrawItem;
 
 protected:
+    void CreateWnd() override;
+    void Resize() override;
     void Paint() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void KeyDown(WORD &Key, TShiftState Shift) override;
@@ -80,6 +90,12 @@ private:
     int VisibleCount() const;
     int ColumnWidth() const;
     void Select(int index);
+    // Columns the items fill, in a box of columns.
+    int ColumnCount() const;
+    // Shows the horizontal bar while columns lie beyond the box and sets its range and position.
+    void UpdateScrollBar();
+    // Scrolls by whole columns (a box of columns) or by items.
+    void ScrollBy(int steps);
 
     std::unique_ptr<TControlItems> items_;
     std::vector<bool> selected_;
@@ -87,6 +103,8 @@ private:
     int itemHeight_ = 16;
     int topIndex_ = 0;
     int columns_ = 0;
+    QScrollBar *horzBar_ = nullptr;
+    bool horzShown_ = false;
 };
 
 } // namespace win

@@ -19,6 +19,7 @@
 #include "lumon/shell/ModiBk.h"
 #include "lumon/shell/SelBk.h"
 #include "lumon/shell/SelStockDlg.h"
+#include "lumon/shell/SelWrap.h"
 #include "platform/forms/TButton.h"
 #include "platform/forms/TComboBox.h"
 #include "platform/forms/TEdit.h"
@@ -231,6 +232,53 @@ TEST_F(BlockDialogsTest, TheChoosersListTheirBlocks)
         EXPECT_EQ(stocks.ChosenStock, Member("600001").Id);
     }
     EXPECT_EQ(SelStockDlg, nullptr);
+}
+
+// Given a block (a pane's), the chooser opens on it: its row chosen, its stocks
+// listed and the first one chosen. A class block opens on its market's block;
+// without a block nothing is chosen. The cross-variety chooser does the same.
+TEST_F(BlockDialogsTest, TheStockChooserOpensOnTheBlockItIsGiven)
+{
+    auto opensOn = [&](TSelStockDlg &stocks, int row) {
+        EXPECT_EQ(stocks.ListBox2->ItemIndex, row);
+        ASSERT_EQ(stocks.CurrentBlock, row);
+        const BlockRecord &b = stocks.ListedBlocks[row];
+        ASSERT_GT(b.MemberCount, 0);
+        EXPECT_EQ(stocks.ListBox1->Items->Count(), b.MemberCount);
+        EXPECT_EQ(stocks.ListBox1->ItemIndex, 0);
+        EXPECT_EQ(StockId(stocks.ChosenStock), StockId(b.Members[0].Id));
+    };
+    const int last = MarketTable.Count - 1;
+    ASSERT_GE(last, 1);
+    {
+        TSelStockDlg stocks(frame, last);
+        ASSERT_EQ(int(stocks.ListedBlocks[last].Id), last);
+        opensOn(stocks, last);
+    }
+    {
+        TSelStockDlg probe(frame);
+        const int user = MarketTable.Count + 1;
+        TSelStockDlg stocks(frame, probe.ListedBlocks[user].Id);
+        opensOn(stocks, user);
+    }
+    bool classBlock = false;
+    for (int i = 0; i < frame->Blocks->BlockCount && !classBlock; ++i) {
+        const BlockRecord &b = frame->Blocks->Blocks[i];
+        if (!b.InUse || b.Kind != BLOCK_CLASS || !b.Members || b.Market != 1)
+            continue;
+        classBlock = true;
+        TSelStockDlg stocks(frame, b.Id);
+        opensOn(stocks, 1);
+    }
+    EXPECT_TRUE(classBlock) << "no class block of market 1";
+    {
+        TSelStockDlg stocks(frame);
+        EXPECT_EQ(stocks.ListBox2->ItemIndex, -1);
+        EXPECT_EQ(stocks.ListBox1->Items->Count(), 0);
+        EXPECT_EQ(StockId(stocks.ChosenStock), 0u);
+    }
+    TSelStockDlg1 wrap(frame, 1);
+    opensOn(wrap, 1);
 }
 
 TEST_F(BlockDialogsTest, TheStockChooserShowsAMarketsStocksInFourColumns)

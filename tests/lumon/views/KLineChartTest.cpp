@@ -2,7 +2,13 @@
 // notifications, keys, menu commands, quote block and mouse.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QWidget>
+
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -13,16 +19,20 @@
 #include "lumon/core/Alarm.h"
 #include "lumon/core/PackedDateTime.h"
 #include "lumon/core/UtilData.h"
+#include "lumon/formula/IndexDefs.h"
 #include "lumon/formula/IndexSupport.h"
 #include "lumon/shell/EditBlock.h"
 #include "lumon/shell/InputNumber.h"
+#include "lumon/shell/SelStockDlg.h"
 #include "lumon/shell/SelWrap.h"
+#include "lumon/shell/SmartKB.h"
 #include "lumon/shell/BrowseList.h"
 #include "platform/forms/TButton.h"
 #include "platform/forms/TDrawGrid.h"
 #include "platform/forms/TEdit.h"
 #include "platform/forms/TRadioButton.h"
 #include "platform/forms/TLabel.h"
+#include "platform/forms/TListBox.h"
 #include "platform/forms/TMenuItem.h"
 #include "platform/forms/TPanel.h"
 #include "platform/forms/TToolButton.h"
@@ -30,6 +40,7 @@
 #include "platform/gdi/TCanvas.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Profile.h"
+#include "lumon/views/TLine.h"
 #include "tests/lumon/views/KLineFixture.h"
 #include "tests/support/FormOfWindow.h"
 #include "tests/support/ModalScript.h"
@@ -1063,6 +1074,190 @@ TEST_F(KLineTest, AStockWithoutHistoryShowsItsOwnDates)
     char month[16];
     std::snprintf(month, sizeof month, "%04d%02d", PackedYear(price->Records[0].Time), PackedMonth(price->Records[0].Time));
     EXPECT_EQ(DateLabels(chart), std::vector<std::string>{month});
+}
+
+} // namespace
+
+namespace {
+
+// A complete line of the kind on the object, its anchors at these points of
+// the object's plot, stored in the chart's next slot.
+void DrawOn(TTechForm *chart, TIndex *object, int kind, POINT a, POINT b)
+{
+    TDrawnLines &s = chart->LineStore;
+    ASSERT_EQ(MakeDrawLine(s.Lines[s.LineCount], kind, object, &object->PlotRect), 1);
+    TLine *line = s.Lines[s.LineCount++];
+    for (int k = 0; k < line->AnchorCount; ++k) {
+        line->Anchors[k].x = k ? b.x : a.x;
+        line->Anchors[k].y = k ? b.y : a.y;
+        line->Anchors[k].flag = 1;
+        ASSERT_TRUE(line->ScreenToAnchor(line->Anchors[k], object, &object->PlotRect, true));
+    }
+    if (kind <= LK_PARALLEL)
+        line->Partner() = line->Parent() = -1;
+    line->State = 1;
+    s.SelLine = s.LineCount;
+}
+
+// The lines that stand on each object of the chart, by object slot; a line on
+// an object the chart no longer holds is counted under -1.
+std::vector<int> LinesByObject(TTechForm *chart)
+{
+    std::vector<int> count(MaxChartObjects + 1, 0);
+    for (int i = 0; i < chart->LineStore.LineCount; ++i) {
+        int slot = -1;
+        for (int k = 0; k < chart->Attr.ItemCount; ++k)
+            if (chart->Panes[k] && chart->LineStore.Lines[i]->Pane == chart->Panes[k])
+                slot = k;
+        ++count[size_t(slot + 1)];
+    }
+    return count;
+}
+
+// The drawn lines stand on the chart's indicator objects. Every command that
+// deletes or replaces an object leaves no line on the deleted one before the
+// chart is painted again, and the lines come back on the object of the
+// indicator they were drawn on.
+TEST_F(KLineTest, DrawnLinesLeaveEveryObjectThatIsReplacedOrDeleted)
+{
+    StartQuiet();
+    TTechForm *chart = AddChart(Stock(0, "600000"));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_GE(int(chart->Attr.ItemCount), 2);
+    TIndex *price = Price(chart);
+    ASSERT_GT(price->VisibleCount, 10);
+    const int32_t priceId = price->Id, secondId = chart->Panes[1]->Id;
+    auto at = [](TIndex *object, int dx, int dy) {
+        const RECT &r = object->PlotRect;
+        return POINT{r.left + dx, r.top + (r.bottom - r.top) * dy / 100};
+    };
+    DrawOn(chart, price, LK_SEGMENT, at(price, 20, 30), at(price, 200, 60));
+    DrawOn(chart, price, LK_GOLDEN, at(price, 40, 20), at(price, 240, 80));
+    DrawOn(chart, chart->Panes[1], LK_SEGMENT, at(chart->Panes[1], 30, 40), at(chart->Panes[1], 150, 50));
+    chart->SaveDrawnLines();
+    auto lines = [&](int slot) { return LinesByObject(chart)[size_t(slot + 1)]; };
+    ASSERT_EQ(lines(0), 2);
+    ASSERT_EQ(lines(1), 1);
+
+    // Another indicator in the price pane (the chooser's BAR): the price
+    // pane's lines belong to the K-line and are not shown on it.
+    chart->CurPane = 0;
+    chart->ReplaceIndicator(1);
+    ASSERT_EQ(chart->Panes[0]->Id, 1);
+    EXPECT_EQ(lines(-1), 0);
+    EXPECT_EQ(lines(0), 0);
+    EXPECT_EQ(lines(1), 1);
+    // The K-line again: its lines are drawn on the new object.
+    chart->ReplaceIndicator(priceId);
+    EXPECT_EQ(lines(-1), 0);
+    EXPECT_EQ(lines(0), 2);
+    EXPECT_EQ(lines(1), 1);
+    HDC dc = CreateRecordingDC(chart->ClientWidth, chart->ClientHeight);
+    chart->RepaintChart(chart, false, dc);
+    DeleteDC(dc);
+
+    // The cross-variety chart in the second pane, then its own indicator again.
+    chart->SecondStock = Stock(0, "600036");
+    chart->CurPane = 1;
+    chart->ReplaceIndicator(IndexIdWrap);
+    ASSERT_EQ(chart->Panes[1]->Id, IndexIdWrap);
+    EXPECT_EQ(lines(-1), 0);
+    EXPECT_EQ(lines(0), 2);
+    EXPECT_EQ(lines(1), 0);
+    chart->ReplaceIndicator(secondId);
+    EXPECT_EQ(lines(1), 1);
+
+    // An overlay that carries a line, erased.
+    ASSERT_TRUE(chart->OverlayIndicator(45));
+    const int overlay = int(chart->Attr.ItemCount) - 1;
+    DrawOn(chart, chart->Panes[overlay], LK_SEGMENT, at(chart->Panes[overlay], 10, 10),
+           at(chart->Panes[overlay], 90, 90));
+    chart->SaveDrawnLines();
+    chart->Panes[overlay]->Selection = 3;
+    chart->EraseIdxClick(nullptr);
+    ASSERT_EQ(int(chart->Attr.ItemCount), overlay);
+    EXPECT_EQ(lines(-1), 0);
+    EXPECT_EQ(lines(0), 2);
+    EXPECT_EQ(lines(1), 1);
+
+    // One pane: the second pane's object goes, the price pane's lines stay.
+    chart->SetPaneCount(1);
+    EXPECT_EQ(lines(-1), 0);
+    EXPECT_EQ(lines(0), 2);
+    EXPECT_EQ(chart->LineStore.LineCount, 2);
+}
+
+} // namespace
+
+namespace {
+
+// Capitals typed over the chart, with Shift held or with Caps Lock on, open the
+// keyboard wizard with what was typed, as small letters do; Shift's own keys
+// stay the chart's and open nothing.
+TEST_F(KLineTest, CapitalsTypedOverTheChartOpenTheWizard)
+{
+    StartQuiet();
+    frame->CreateSmartKB();
+    TSmartKB *kb = frame->SmartKB;
+    ASSERT_NE(kb, nullptr);
+    TTechForm *chart = AddChart(Stock(0, "600000"));
+    ASSERT_NE(chart, nullptr);
+    chart->Activate();
+    // A key pressed over the chart as Qt delivers it; the text the wizard
+    // opened with ("" when it did not open).
+    auto type = [&](int key, Qt::KeyboardModifiers mods, const char *text) {
+        std::string typed;
+        testsupport::ModalScript script("智能键盘", [&](HWND) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (AnsiString(kb->Edit1->Text).Length() == 0 && std::chrono::steady_clock::now() < end)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            typed = AnsiString(kb->Edit1->Text).c_str();
+            WORD esc = VK_ESCAPE;
+            kb->Edit1KeyDown(kb->Edit1, esc, TShiftState());
+        });
+        QKeyEvent press(QEvent::KeyPress, key, mods, QString::fromLatin1(text));
+        QCoreApplication::sendEvent(chart->Widget(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods, QString::fromLatin1(text));
+        QCoreApplication::sendEvent(chart->Widget(), &release);
+        return typed;
+    };
+    EXPECT_EQ(type(Qt::Key_K, Qt::ShiftModifier, "K"), "K") << "Shift";
+    EXPECT_EQ(type(Qt::Key_B, Qt::ShiftModifier, "B"), "B") << "Shift+B";
+    EXPECT_EQ(type(Qt::Key_K, Qt::NoModifier, "K"), "K") << "Caps Lock";
+    EXPECT_EQ(type(Qt::Key_K, Qt::NoModifier, "k"), "k");
+    EXPECT_EQ(type(Qt::Key_6, Qt::NoModifier, "6"), "6");
+    // Shift+Left is the chart's half page back: no wizard.
+    TIndex *price = Price(chart);
+    ASSERT_NE(price, nullptr);
+    const int first = price->FirstVisible;
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(type(Qt::Key_Left, Qt::ShiftModifier, ""), "");
+    EXPECT_LT(price->FirstVisible, first);
+    frame->DeleteSmartKB();
+}
+
+} // namespace
+
+namespace {
+
+// 变更商品 opens the stock chooser on the pane's block, with its stocks listed.
+TEST_F(KLineTest, ChangeStockOpensTheChooserOnThePanesBlock)
+{
+    StartQuiet();
+    TTechForm *chart = AddChart(Stock(0, "600000"));
+    ASSERT_NE(chart, nullptr);
+    chart->Attr.BlockId = 1;
+    int row = -2, listed = -1;
+    testsupport::ModalScript script("选择商品", [&](HWND h) {
+        auto *dialog = dynamic_cast<TSelStockDlg *>(testsupport::FormOfWindow(h, {chart}));
+        ASSERT_NE(dialog, nullptr);
+        row = dialog->ListBox2->ItemIndex;
+        listed = dialog->ListBox1->Items->Count();
+        dialog->Button2->Click();
+    });
+    chart->N2Click(nullptr);
+    EXPECT_EQ(row, 1);
+    EXPECT_GT(listed, 0);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "lumon/core/MarketData.h"
 #include "lumon/core/TRealDataClnt.h"
 #include "lumon/shell/BrowseList.h"
+#include "lumon/shell/OrderBridge.h"
 #include "lumon/views/Adjtt.h"
 #include "lumon/views/RankFile.h"
 #include "lumon/views/Reptform.h"
@@ -33,6 +34,7 @@
 #include "platform/forms/TMenuItem.h"
 #include "platform/forms/TPageControl.h"
 #include "platform/forms/TTabSet.h"
+#include "platform/forms/TToolButton.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiTesting.h"
 #include "platform/win/MessageBox.h"
@@ -802,6 +804,58 @@ TEST_F(QuoteListTest, EscapeLeavesTheRankingForTheSavedTabAndStock)
     EXPECT_EQ(list->Tabs->TabIndex, tab);
     EXPECT_EQ(StockId(list->Attr.Stock), stock);
     EXPECT_EQ(list->DrawGrid1->Row, 2);
+}
+
+} // namespace
+
+namespace {
+
+// A press on any cell of a data row, its number, code and name among them,
+// makes that row current, and the order hand-over (买进) names its stock. A
+// press on the title row or beyond the rows leaves the current row.
+TEST_F(QuoteListTest, APressOnAFixedCellMakesItsRowCurrent)
+{
+    TReport *list = StartList(0);
+    ASSERT_NE(list, nullptr);
+    frame->SetBounds(0, 0, 900, 500);
+    frame->Show();
+    page->LayoutPage();
+    framefixture::App().ProcessMessages();
+    ASSERT_GT(list->RowCount, 6);
+    ASSERT_EQ(list->DrawGrid1->FixedCols, 3);
+    list->Activate();
+    QWidget *w = list->DrawGrid1->Widget();
+    auto click = [&](int col, int row) {
+        const TRect r = list->DrawGrid1->CellRect(col, row);
+        const QPointF at(r.Left + 3, r.Top + 3);
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &release);
+    };
+    const struct {
+        int col, row, current;
+    } cases[] = {
+        {0, 3, 3}, {1, 5, 5}, {2, 2, 2},   // 序, 代码, 名称
+        {4, 6, 6},                        // a scrolled cell, as before
+        {1, 0, 6},                        // the title row's 代码
+        {1, 4, 4},
+    };
+    for (const auto &c : cases) {
+        click(c.col, c.row);
+        EXPECT_EQ(list->DrawGrid1->Row, c.current) << c.col << "," << c.row;
+        EXPECT_EQ(StockId(list->Attr.Stock), StockId(list->Rows[c.current - 1].Id)) << c.col << "," << c.row;
+    }
+    // 买进 hands over the stock of the row pressed last.
+    MSG m;
+    while (PeekMessageA(&m, frame->Handle, WM_PLACE_ORDER, WM_PLACE_ORDER, PM_REMOVE)) {
+    }
+    frame->ToolButton23Click(frame->ToolButton23);
+    ASSERT_TRUE(PeekMessageA(&m, frame->Handle, WM_PLACE_ORDER, WM_PLACE_ORDER, PM_REMOVE));
+    EXPECT_EQ(StockId(m.wParam), StockId(list->Rows[3].Id));
+    EXPECT_EQ(m.lParam, 25);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTextEdit>
 
 #include <fstream>
@@ -113,6 +115,79 @@ TEST_F(ListControlsTest, ListBoxColumnsRunDownOneAfterAnotherAndScrollByColumns)
     list->Perform(WM_KEYDOWN, VK_LEFT, 1);
     EXPECT_EQ(list->ItemIndex, 1);
     EXPECT_EQ(list->TopIndex, 0);
+}
+
+// A notch of the wheel over the box, away from the user (up) or towards (down).
+void Wheel(TListBox *list, bool up)
+{
+    QWidget *w = list->Widget();
+    const QPointF at(10, 10);
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, up ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    // Each notch an event of its own, as the window system stamps them.
+    static quint64 stamp = 1000;
+    e.setTimestamp(++stamp);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+// A box of columns whose items fill more columns than it shows has a
+// horizontal scroll bar along its bottom, which scrolls it by columns, as the
+// wheel does; a box whose columns all fit has none. A box of one column scrolls
+// by lines on the wheel.
+TEST_F(ListControlsTest, ListBoxColumnsScrollByTheirBarAndTheWheel)
+{
+    auto *list = Add<TListBox>();
+    list->SetBounds(0, 0, 200, 100);
+    list->Columns = 2;
+    for (int i = 0; i < 5; ++i)
+        list->Items->Add(("第" + std::to_string(i) + "项").c_str());
+    form->Show();
+    EXPECT_FALSE(list->HorzScrollBarShown()) << "five items fill one column";
+    EXPECT_EQ(list->GetClientHeight(), 100);
+    for (int i = 5; i < 40; ++i)
+        list->Items->Add(("第" + std::to_string(i) + "项").c_str());
+    ASSERT_TRUE(list->HorzScrollBarShown());
+    const int rows = list->GetClientHeight() / list->ItemHeight;
+    EXPECT_LT(list->GetClientHeight(), 100);
+    QScrollBar *bar = list->Widget()->findChild<QScrollBar *>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->orientation(), Qt::Horizontal);
+    EXPECT_EQ(bar->geometry().bottom(), 99);
+    const int columns = (40 + rows - 1) / rows;
+    EXPECT_EQ(bar->maximum(), columns - 2);
+    // The bar moved: the box shows later columns.
+    bar->setValue(2);
+    EXPECT_EQ(list->TopIndex, 2 * rows);
+    EXPECT_EQ(list->ItemAtPos(5, 2), 2 * rows);
+    // The wheel: a column a notch, no further than the ends; the bar follows.
+    Wheel(list, false);
+    EXPECT_EQ(list->TopIndex, 3 * rows);
+    EXPECT_EQ(bar->value(), 3);
+    for (int i = 0; i < columns + 2; ++i)
+        Wheel(list, false);
+    EXPECT_EQ(list->TopIndex, (columns - 2) * rows);
+    for (int i = 0; i < columns + 2; ++i)
+        Wheel(list, true);
+    EXPECT_EQ(list->TopIndex, 0);
+    EXPECT_EQ(bar->value(), 0);
+    // Keys that scroll the box move the bar too.
+    list->ItemIndex = 39;
+    EXPECT_EQ(bar->value(), bar->maximum());
+    App().ProcessMessages();
+    list->Widget()->grab().toImage().save(QString::fromUtf8(LUMO_TEST_BINARY_DIR "/listbox-columns.png"));
+
+    auto *lines = Add<TListBox>();
+    lines->SetBounds(0, 110, 120, 64);
+    for (int i = 0; i < 20; ++i)
+        lines->Items->Add(("第" + std::to_string(i) + "项").c_str());
+    lines->Show();
+    Wheel(lines, false);
+    EXPECT_EQ(lines->TopIndex, 3);
+    for (int i = 0; i < 10; ++i)
+        Wheel(lines, false);
+    EXPECT_EQ(lines->TopIndex, 20 - 64 / lines->ItemHeight);
+    EXPECT_EQ(lines->Widget()->findChild<QScrollBar *>()->isVisible(), false);
 }
 
 TEST_F(ListControlsTest, ComboBoxItemsChoiceAndText)
