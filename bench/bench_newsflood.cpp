@@ -53,15 +53,18 @@ benchfix::FrameSession &TheSession()
     // The news index stays in memory while the terminal runs, as the program has
     // it. LUMO_FLOOD_UNBOUNDED=1 measures the earlier reader for comparison: no
     // limit per turn, the index read and written whole for every frame.
-    static const bool configured = [] {
-        if (std::getenv("LUMO_FLOOD_UNBOUNDED")) {
-            TRealDataClnt::SetTurnLimit(1000000);
-        } else {
-            OpenNewsStore();
+    struct Store {
+        Store()
+        {
+            if (std::getenv("LUMO_FLOOD_UNBOUNDED"))
+                TRealDataClnt::SetTurnLimit(1000000);
+            else
+                OpenNewsStore();
         }
-        return true;
-    }();
-    (void)configured;
+        // Written and closed before the session ends, as the program closes it.
+        ~Store() { CloseNewsStore(); }
+    };
+    static Store store;
     return session;
 }
 
