@@ -7,6 +7,13 @@
 // (324,000 bytes), and beside it, like with like, of quote records at the same
 // rate. Goal: every answer within 100 ms. Against the simulated data server on
 // loopback, logged in as the demo user.
+//
+// The full-speed floods: the server writes frames of 1 or of 66 records as fast
+// as the link takes them for 30 seconds (LUMO_FLOOD_SECONDS), news flashes titled
+// "flood <n>" or copies of a quote record. Goals: the worst answer under 100 ms
+// in Release (at least one answer a second in the sanitizer build); afterwards
+// the news index on disk is whole (a multiple of 108 bytes) and holds the newest
+// 3,000 flashes in order (index_whole 1).
 // bench-deps: lumon_shell Qt6::Widgets
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -15,7 +22,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +37,7 @@
 #include "lumon/core/TRealDataClnt.h"
 #include "lumon/shell/MFrame.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Path.h"
 
 namespace {
 
@@ -39,6 +50,21 @@ constexpr int kFloodSeconds = 3;
 benchfix::FrameSession &TheSession()
 {
     static benchfix::FrameSession session("bench_newsflood");
+    // The news index stays in memory while the terminal runs, as the program has
+    // it. LUMO_FLOOD_UNBOUNDED=1 measures the earlier reader for comparison: no
+    // limit per turn, the index read and written whole for every frame.
+    struct Store {
+        Store()
+        {
+            if (std::getenv("LUMO_FLOOD_UNBOUNDED"))
+                TRealDataClnt::SetTurnLimit(1000000);
+            else
+                OpenNewsStore();
+        }
+        // Written and closed before the session ends, as the program closes it.
+        ~Store() { CloseNewsStore(); }
+    };
+    static Store store;
     return session;
 }
 
@@ -185,6 +211,151 @@ void Flood(benchmark::State &state, bool news)
     state.counters["answers"] = double(answers);
     state.counters["frames_per_s"] = rate;
 }
+
+// Times the frame's answers to a message sent every 10 ms from another thread
+// until `running` turns false.
+struct Probe {
+    explicit Probe(win::HWND window)
+    {
+        thread = std::thread([this, window] {
+            while (running) {
+                const Clock::time_point sent = Clock::now();
+                win::SendMessageA(window, win::WM_NULL, 0, 0);
+                times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            finished = true;
+        });
+    }
+    // The GUI thread serves the last message while the prober ends.
+    void Stop()
+    {
+        running = false;
+        while (!finished)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        thread.join();
+    }
+    std::atomic<bool> running{true}, finished{false};
+    std::vector<double> times;
+    std::thread thread;
+};
+
+// The news index file as it is on disk: whole records, the newest 3,000 flashes
+// of the flood in order, the last one `last`.
+bool IndexWhole(int last)
+{
+    char path[600];
+    MakeNewsIndexPath(path, sizeof path);
+    std::ifstream in(win::MapPath(path), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() % sizeof(NewsRecord) != 0 || bytes.size() / sizeof(NewsRecord) != size_t(NewsCapacity))
+        return false;
+    const auto *records = reinterpret_cast<const NewsRecord *>(bytes.data());
+    for (int i = 0; i < NewsCapacity; ++i) {
+        char title[32];
+        std::snprintf(title, sizeof title, "flood %d", last - NewsCapacity + 1 + i);
+        if (std::strcmp(records[i].Title, title) != 0)
+            return false;
+    }
+    return true;
+}
+
+void FullSpeedFlood(benchmark::State &state)
+{
+    benchfix::FrameSession &s = TheSession();
+    if (!s.ready) {
+        state.SkipWithError(s.problem.c_str());
+        return;
+    }
+    const bool news = state.range(0) == 0;
+    const int perFrame = int(state.range(1));
+    const char *env = std::getenv("LUMO_FLOOD_SECONDS");
+    const double seconds = env ? std::atof(env) : 30;
+    const std::string quote = s.server.Command(R"({"cmd": "quote", "market": 0, "stock": 5, "last": 1000})")["record"].text;
+    static int first = 1;
+    double worst = 0, total = 0, p99 = 0;
+    int64_t answers = 0, records = 0, framesSent = 0;
+    bool whole = true;
+    for (auto _ : state) {
+        FillNewsIndex();
+        Probe probe(s.frame->Handle);
+        const Json started = s.server.Command(std::string(R"({"cmd": "flood", "listener": "realtime", "kind": ")") +
+                                              (news ? "news" : "quote") + R"(", "per_frame": )" +
+                                              std::to_string(perFrame) + R"(, "seconds": )" +
+                                              std::to_string(seconds) + R"(, "first": )" + std::to_string(first) +
+                                              R"(, "record": ")" + quote + R"("})");
+        if (!started["ok"].boolean || started["connections"].Int() < 1) {
+            state.SkipWithError("the server did not flood");
+            probe.Stop();
+            return;
+        }
+        // The GUI thread runs as the program's loop does until the flood is over
+        // and everything sent has been applied.
+        Json status;
+        auto lastPoll = Clock::now();
+        for (;;) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (Clock::now() - lastPoll < std::chrono::milliseconds(200))
+                continue;
+            lastPoll = Clock::now();
+            status = s.server.Command(R"({"cmd": "flood_status"})");
+            if (!status["running"].boolean)
+                break;
+        }
+        const int last = status["last"].Int();
+        const Clock::time_point drainStart = Clock::now();
+        while (Clock::now() - drainStart < std::chrono::seconds(300)) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (news) {
+                char path[600];
+                MakeNewsIndexPath(path, sizeof path);
+                TNewsIndex index(path, 1);
+                NewsRecord r{};
+                char title[32];
+                std::snprintf(title, sizeof title, "flood %d", last);
+                if (index.GetLast(r) && std::strcmp(r.Title, title) == 0)
+                    break;
+            } else if (Clock::now() - drainStart > std::chrono::seconds(1)) {
+                break;
+            }
+        }
+        probe.Stop();
+        if (news) {
+            if (NewsStoreOpen())
+                SaveNewsStore();
+            whole = whole && IndexWhole(last);
+        }
+        first = last + 1;
+        framesSent += int64_t(status["frames"].number);
+        records += int64_t(status["records"].number);
+        std::vector<double> &times = probe.times;
+        for (double t : times) {
+            worst = std::max(worst, t);
+            total += t;
+        }
+        answers += int64_t(times.size());
+        std::sort(times.begin(), times.end());
+        if (!times.empty())
+            p99 = times[times.size() * 99 / 100];
+    }
+    state.counters["answer_max_ms"] = worst;
+    state.counters["answer_mean_ms"] = answers ? total / double(answers) : 0;
+    state.counters["answer_p99_ms"] = p99;
+    state.counters["answers"] = double(answers);
+    state.counters["frames_per_s"] = double(framesSent) / seconds;
+    state.counters["records"] = double(records);
+    if (news)
+        state.counters["index_whole"] = whole ? 1 : 0;
+}
+BENCHMARK(FullSpeedFlood)
+    ->ArgNames({"quote", "per_frame"})
+    ->Args({0, 1})
+    ->Args({0, 66})
+    ->Args({1, 1})
+    ->Args({1, 66})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_AnswerDuringNewsFlood(benchmark::State &state) { Flood(state, true); }
 BENCHMARK(BM_AnswerDuringNewsFlood)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

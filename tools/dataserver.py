@@ -162,6 +162,17 @@ Control port: one JSON object per line, answered by one JSON line {"ok": true, .
     {"cmd": "frame", "listener": L, "conn": ID, "type": T, "body": HEX, "count": C,
      "index": I, "compress": false}        one frame to connections; returns its "hex"
     {"cmd": "close", "listener": L, "conn": ID, "reset": false}
+    {"cmd": "flood", "listener": L, "conn": ID, "kind": "news" | "quote", "per_frame": N,
+     "seconds": S, "frames": N, "record": HEX, "news_type": T, "first": N}
+                                           writes type-8 frames of N records each to the
+                                           connections as fast as they take them, for S
+                                           seconds or N frames, and returns at once: news
+                                           flashes titled "flood <n>" (n counting from
+                                           "first", default 1; the id is n mod 65536) of
+                                           type T (default 1), or copies of the 124-byte
+                                           quote "record"
+    {"cmd": "flood_status"}                "running", and "frames" and "records" written
+                                           by the last flood ("last": the last n)
 "listener" defaults to data; without "conn" every connection of the listener is meant.
 
 Log (--log FILE, also the "frames" command): one JSON object per received frame:

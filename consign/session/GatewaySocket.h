@@ -80,10 +80,15 @@ public:
     // A failed read shows the message buffer in a message box and gives false.
     bool WaitForAnswer(win::BYTE code, bool needLast, const AnswerMatch &match = nullptr);
 
-    // Reads and dispatches whatever is waiting. While a packet is being handled
-    // or a request waits (a message box's loop delivering the socket or the ping
-    // timer), nothing is read here: the reader already running goes on.
+    // Reads and dispatches what is waiting, for a bounded time: the rest stays in
+    // the socket, which notifies again, for a later turn of the event loop (after
+    // input and painting), so that a gateway that never pauses cannot hold the
+    // window. At least one packet is read per call. While a packet is being
+    // handled or a request waits (a message box's loop delivering the socket or
+    // the ping timer), nothing is read here: the reader already running goes on.
     void OnReceive(int errorCode) override;
+    // How long one OnReceive may read; 0 reads one packet a call.
+    static void SetTurnLimit(int milliseconds);
     // With an error the keys go back to the initial key and enciphering off; the
     // logged-in and hello-complete states end.
     void OnClose(int errorCode) override;

@@ -1,16 +1,23 @@
 #include "lumon/core/NewsIndex.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "lumon/core/EMemOp.h"
 #include "lumon/core/FlatFile.h"
 #include "lumon/core/SysTimeTable.h"
 #include "lumon/core/UtilData.h"
 #include "platform/win/File.h"
+#include "platform/win/Process.h"
 #include "platform/win/Text.h"
 #include "platform/win/Time.h"
+#include "platform/win/Timers.h"
+#include "platform/win/Window.h"
 
 using namespace win;
 
@@ -31,7 +38,195 @@ std::string_view TitleOf(const NewsRecord &r)
     return std::string_view(r.Title, strnlen(r.Title, sizeof r.Title));
 }
 
+// Reads at most `capacity` whole records of the index file; a missing file holds none.
+int ReadIndexFile(const char *path, NewsRecord *records, int capacity)
+{
+    int h = FileOpen(path, "rb");
+    if (h < 1)
+        return 0;
+    int count = FileGetSize(h) / int(sizeof(NewsRecord));
+    if (count > capacity)
+        count = capacity;
+    if (count > 0)
+        count = FileRead(h, records, sizeof(NewsRecord), count) / int(sizeof(NewsRecord));
+    FileClose(h);
+    return count < 0 ? 0 : count;
+}
+
+// Writes the records as the whole index file: into a file of this process beside
+// it, then renamed over it in one step, so that the name always holds either the
+// old index or the new one. The name is upper-cased as every open of the index
+// makes it. False (the old file left as it was) when either step fails, also when
+// the index file is read-only.
+bool WriteIndexFile(const char *path, const NewsRecord *records, int count)
+{
+    const std::string target = GbkUpper(path);
+    char temp[600];
+    std::snprintf(temp, sizeof temp, "%s.%u.TMP", target.c_str(), unsigned(GetCurrentProcessId()));
+    int h = FileOpen(temp, "wb");
+    if (h < 1)
+        return false;
+    const int bytes = count * int(sizeof(NewsRecord));
+    const bool written = (count == 0 || FileWrite(h, records, sizeof(NewsRecord), count) == bytes) &&
+                         FileTruncate(h, bytes) == bytes;
+    FileClose(h);
+    if (written && MoveFileExA(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING))
+        return true;
+    DeleteFileA(temp);
+    return false;
+}
+
+// A message's text file: the text of an earlier message of the same id is stale
+// once a new record takes the id.
+void DeleteStaleText(int32_t id)
+{
+    char text[600];
+    std::snprintf(text, sizeof text, "%sdata\\info\\%08d.txt", DataRoot, id);
+    DeleteFileA(text);
+}
+
+// The news store: the indexes in memory by path, and the timer that writes them.
+constexpr UINT_PTR kSaveTimer = 1;
+constexpr DWORD kSaveIntervalMs = 1000;
+constexpr char kStoreClass[] = "News Store Window";
+
+struct StoredIndex {
+    std::vector<NewsRecord> records;
+    bool dirty = false;
+};
+
+struct NewsStore {
+    bool open = false;
+    HWND window = 0;
+    bool timerArmed = false;
+    bool everSaved = false;
+    DWORD lastSave = 0;
+    std::map<std::string, StoredIndex> indexes;
+};
+
+NewsStore &Store()
+{
+    static NewsStore store;
+    return store;
+}
+
+// The stored index of the path, read from its file on first use.
+StoredIndex &StoredFor(const char *path)
+{
+    NewsStore &store = Store();
+    auto it = store.indexes.find(path);
+    if (it != store.indexes.end())
+        return it->second;
+    StoredIndex &stored = store.indexes[path];
+    stored.records.resize(NewsCapacity);
+    stored.records.resize(size_t(ReadIndexFile(path, stored.records.data(), NewsCapacity)));
+    return stored;
+}
+
+// Writes the store at once when the last write is a second old or more; else arms
+// the timer that writes it when the second is over, once for every change that
+// comes in the meantime.
+void ScheduleSave()
+{
+    NewsStore &store = Store();
+    if (!store.open || store.timerArmed)
+        return;
+    const DWORD since = GetTickCount() - store.lastSave;
+    if (!store.everSaved || since >= kSaveIntervalMs || !store.window) {
+        SaveNewsStore();
+        return;
+    }
+    if (SetTimer(store.window, kSaveTimer, kSaveIntervalMs - since, nullptr))
+        store.timerArmed = true;
+    else
+        SaveNewsStore();
+}
+
+LRESULT StoreProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_TIMER && wParam == kSaveTimer) {
+        KillTimer(hwnd, kSaveTimer);
+        Store().timerArmed = false;
+        SaveNewsStore();
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
 } // namespace
+
+void OpenNewsStore()
+{
+    NewsStore &store = Store();
+    if (store.open)
+        return;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = StoreProc;
+    wc.lpszClassName = kStoreClass;
+    RegisterClassA(&wc);
+    store.window = CreateWindowExA(WS_EX_TOOLWINDOW, kStoreClass, "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+    store.open = true;
+}
+
+void CloseNewsStore()
+{
+    NewsStore &store = Store();
+    if (!store.open)
+        return;
+    SaveNewsStore();
+    if (store.window)
+        DestroyWindow(store.window);
+    store = NewsStore{};
+}
+
+bool NewsStoreOpen()
+{
+    return Store().open;
+}
+
+int SaveNewsStore()
+{
+    NewsStore &store = Store();
+    int ok = 1;
+    for (auto &[path, stored] : store.indexes) {
+        if (!stored.dirty)
+            continue;
+        if (WriteIndexFile(path.c_str(), stored.records.data(), int(stored.records.size())))
+            stored.dirty = false;
+        else
+            ok = 0;
+    }
+    store.lastSave = GetTickCount();
+    store.everSaved = true;
+    return ok;
+}
+
+int AddNewsRecords(const char *path, const NewsRecord *records, int count)
+{
+    if (!path || count <= 0)
+        return 1;
+    if (!Store().open) {
+        TNewsIndex index(path, 1);
+        if (!index.GetRecords())
+            return 0;
+        index.MakeRoom(std::min(count, NewsCapacity));
+        for (int i = 0; i < count; ++i)
+            index.Add(records[i], 1);
+        return index.Save();
+    }
+    // What making room and adding one by one leave: the newest 3000 of the old
+    // records followed by the new ones.
+    StoredIndex &stored = StoredFor(path);
+    for (int i = 0; i < count; ++i)
+        DeleteStaleText(records[i].Id);
+    std::vector<NewsRecord> &held = stored.records;
+    held.insert(held.end(), records, records + count);
+    if (held.size() > size_t(NewsCapacity))
+        held.erase(held.begin(), held.end() - NewsCapacity);
+    stored.dirty = true;
+    ScheduleSave();
+    return 1;
+}
 
 TNewsIndex::TNewsIndex(const char *path, int load)
 {
@@ -59,15 +254,13 @@ int TNewsIndex::Load()
             return 0;
         m_Capacity = NewsCapacity;
     }
-    int h = FileOpen(m_Path, "rb");
-    if (h < 1)
-        return 1;
-    int records = FileGetSize(h) / int(sizeof(NewsRecord));
-    if (records > m_Capacity)
-        records = m_Capacity;
-    if (records > 0)
-        m_Count = FileRead(h, m_Records, sizeof(NewsRecord), records) / int(sizeof(NewsRecord));
-    FileClose(h);
+    if (Store().open) {
+        const StoredIndex &stored = StoredFor(m_Path);
+        m_Count = int(std::min(stored.records.size(), size_t(m_Capacity)));
+        std::copy_n(stored.records.begin(), m_Count, m_Records);
+    } else {
+        m_Count = ReadIndexFile(m_Path, m_Records, m_Capacity);
+    }
     if (m_Count > 0)
         m_NewestId = m_Records[m_Count - 1].Id;
     return 1;
@@ -77,16 +270,15 @@ int TNewsIndex::Save()
 {
     if (!m_Dirty || !m_Records)
         return 0;
-    int h = FileOpen(m_Path, "wb");
-    if (h < 1)
+    if (Store().open) {
+        StoredIndex &stored = StoredFor(m_Path);
+        stored.records.assign(m_Records, m_Records + m_Count);
+        stored.dirty = true;
+        ScheduleSave();
+    } else if (!WriteIndexFile(m_Path, m_Records, m_Count)) {
+        // What could not be written stays to be saved again.
         return 0;
-    int bytes = m_Count * int(sizeof(NewsRecord));
-    bool written = (m_Count == 0 || FileWrite(h, m_Records, sizeof(NewsRecord), m_Count) == bytes) &&
-                   FileTruncate(h, bytes) == bytes;
-    FileClose(h);
-    // What could not be written stays to be saved again.
-    if (!written)
-        return 0;
+    }
     m_Dirty = 0;
     return 1;
 }
@@ -113,9 +305,7 @@ int TNewsIndex::Add(const NewsRecord &record, int markDirty)
         --m_Count;
     }
     m_NewestId = record.Id;
-    char text[600];
-    std::snprintf(text, sizeof text, "%sdata\\info\\%08d.txt", DataRoot, record.Id);
-    DeleteFileA(text);
+    DeleteStaleText(record.Id);
     m_Records[m_Count++] = record;
     if (markDirty)
         m_Dirty = 1;

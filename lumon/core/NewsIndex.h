@@ -1,7 +1,11 @@
 // The news index: the records of the news and information messages the data
 // server sent (data\info\news.ntl, oldest first, at most 3000 kept), each
 // message's text in data\info\<id as 8 digits>.txt; every user of the index
-// works on its own copy in memory and saves it.
+// works on its own copy in memory and saves it. While the news store is open (the
+// terminal runs), loads and saves go to the store's copy in memory, which reaches
+// the file at most about once a second and when the store closes. The file is
+// always written whole under a new name and renamed over the old one, so that a
+// reader, a crash or a kill never meets a half-written index.
 #pragma once
 
 #include <cstddef>
@@ -35,8 +39,9 @@ public:
     // Reads the file (at most its first 3000 records); a missing file is an
     // empty index. 1, or 0 without a buffer.
     int Load();
-    // Writes every record and cuts the file to them, only when something
-    // changed; 1, or 0 when nothing changed or the file cannot be written.
+    // Writes every record (into the news store while it is open, else into a new
+    // file renamed over the index), only when something changed; 1, or 0 when
+    // nothing changed or the file cannot be written.
     int Save();
     int GetNewestId() const;
     // Copies the newest record; 0 when there is none.
@@ -68,6 +73,23 @@ private:
     int32_t m_NewestId = -1;
     int32_t m_Count = 0;
 };
+
+// The news store: while it is open, the index of each path is held in memory and
+// written to its file at most about once a second (on a timer of the opening
+// thread, which must run an event loop) and at close. Opened by the terminal at
+// its start, closed at its end; opening an open store does nothing.
+void OpenNewsStore();
+// Writes what changed and ends the store.
+void CloseNewsStore();
+bool NewsStoreOpen();
+// Writes every changed index of the store now; 0 when one could not be written
+// (it stays to be written again).
+int SaveNewsStore();
+// Drops the oldest records of the index at `path` to make room for `count`
+// records and appends them, as MakeRoom and Add (marking dirty) would, then saves:
+// into the store while it is open (without copying the whole index), else into
+// the file. 1, or 0 when the index could not be read or written.
+int AddNewsRecords(const char *path, const NewsRecord *records, int count);
 
 // The path of the index under DataRoot (data\info\news.ntl) into `path`, with
 // the folders data and data\info made when missing.

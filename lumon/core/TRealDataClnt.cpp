@@ -1,6 +1,7 @@
 #include "lumon/core/TRealDataClnt.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -34,6 +35,16 @@ constexpr size_t kBookOffset = 10 * 4;
 // The news record of the last flash, handed to the frame while it is handled.
 NewsRecord flashRecord;
 bool receiving = false;
+// Microseconds one notice may work on the link; see SetTurnLimit.
+int64_t turnLimitUs = 10000;
+
+// Microseconds of the real monotonic clock: the turn's limit is about the user's
+// wait, whatever clock the program runs on.
+int64_t NowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 HWND FrameWindow()
 {
@@ -158,8 +169,23 @@ void TRealDataClnt::OnError(int)
     OnClose();
 }
 
+void TRealDataClnt::SetTurnLimit(int milliseconds)
+{
+    turnLimitUs = int64_t(milliseconds < 0 ? 0 : milliseconds) * 1000;
+}
+
 void TRealDataClnt::OnClose()
 {
+    // The frames received before the close, which a notice left for a later
+    // turn, are applied first: the close comes after the data and loses none.
+    if (m_Connected && !receiving) {
+        receiving = true;
+        ParseFrames();
+        receiving = false;
+        // Applying them ended the link already.
+        if (!m_Connected)
+            return;
+    }
     m_Connected = 0;
     Close();
     ReportLinkFault();
@@ -172,17 +198,34 @@ void TRealDataClnt::OnReceive()
     if (receiving || !m_ReadBuf)
         return;
     receiving = true;
+    // What has arrived is applied for a bounded time; the rest waits for a later
+    // turn, so that a peer sending without pause cannot hold the window.
+    const int64_t deadline = NowUs() + turnLimitUs;
+    bool left = false, applied = false;
     for (;;) {
-        int room = kFrameBufferSize - m_Fill;
-        int want = room < 65536 ? room : 65536;
-        int n = Receive(m_ReadBuf, want);
-        if (n <= 0)
+        if (!ParseFrames(&deadline, &applied)) {
+            left = true;
             break;
-        FeedFrames(m_ReadBuf, n);
+        }
         if (!m_Connected)
             break;
+        if (applied && NowUs() >= deadline) {
+            left = true;
+            break;
+        }
+        const int room = kFrameBufferSize - m_Fill;
+        const int want = room < 65536 ? room : 65536;
+        const int n = want > 0 ? Receive(m_ReadBuf, want) : 0;
+        if (n <= 0)
+            break;
+        std::memcpy(m_FrameBuf + m_Fill, m_ReadBuf, size_t(n));
+        m_Fill += n;
     }
     receiving = false;
+    // The next turn goes on: the socket's own notice comes only while unread data
+    // wait in it, not for frames already in the buffer.
+    if (left && m_Connected)
+        PostMessageA(LSocketPool::GetWindow(), kSocketMessage, WPARAM(m_hSocket), WSAMAKESELECTREPLY(FD_READ, 0));
 }
 
 int TRealDataClnt::FeedFrames(const uint8_t *bytes, int length)
@@ -197,9 +240,10 @@ int TRealDataClnt::FeedFrames(const uint8_t *bytes, int length)
 
 // Whole frames from the front of the frame buffer: bytes before a marker are
 // dropped one at a time, a frame too large to hold is skipped as it arrives.
-void TRealDataClnt::ParseFrames()
+bool TRealDataClnt::ParseFrames(const int64_t *deadlineUs, bool *applied)
 {
     int pos = 0;
+    bool done = true;
     for (;;) {
         if (m_Skip > 0) {
             int take = m_Fill - pos < m_Skip ? m_Fill - pos : m_Skip;
@@ -225,13 +269,20 @@ void TRealDataClnt::ParseFrames()
         }
         if (m_Fill - pos < int(sizeof head) + head.wDataSize)
             break;
+        if (deadlineUs && applied && *applied && NowUs() >= *deadlineUs) {
+            done = false;
+            break;
+        }
         DispatchFrame(head, m_FrameBuf + pos + sizeof head);
+        if (applied)
+            *applied = true;
         pos += int(sizeof head) + head.wDataSize;
     }
     if (pos > 0) {
         std::memmove(m_FrameBuf, m_FrameBuf + pos, size_t(m_Fill - pos));
         m_Fill -= pos;
     }
+    return done;
 }
 
 void TRealDataClnt::DispatchFrame(const FRAME_HEAD &head, const uint8_t *body)
@@ -387,17 +438,13 @@ void TRealDataClnt::StoreNewsFlashes()
 {
     if (m_Flashes.empty())
         return;
-    // The flashes of one frame go into the index together: one read and one
-    // write of the whole index per frame, not per flash, so that a burst of news
-    // cannot hold up the window. The index ends up as flash-by-flash adds leave it.
+    // The flashes of one frame go into the index together (while the news store
+    // is open, into its copy in memory, which reaches the file about once a
+    // second), so that a burst of news cannot hold up the window. The index ends
+    // up as flash-by-flash adds leave it.
     char path[600];
     MakeNewsIndexPath(path, sizeof path);
-    {
-        TNewsIndex index(path, 1);
-        index.MakeRoom(int(std::min<size_t>(m_Flashes.size(), NewsCapacity)));
-        for (const NewsRecord &flash : m_Flashes)
-            index.Add(flash, 1);
-    }
+    AddNewsRecords(path, m_Flashes.data(), int(m_Flashes.size()));
     // Handed over synchronously, with the index saved: the frame has taken each
     // flash before the next one reuses the record.
     std::vector<NewsRecord> flashes;

@@ -4,6 +4,7 @@
 // the frame closes or a quit is asked for.
 #include <exception>
 
+#include "lumon/core/NewsIndex.h"
 #include "lumon/core/SysTimeTable.h"
 #include "lumon/shell/MFrame.h"
 #include "lumon/shell/NewsTypes.h"
@@ -39,6 +40,8 @@ int main(int argc, char **argv)
     TMFrame *frame = nullptr;
     try {
         app.Initialize();
+        // The news index stays in memory while the terminal runs.
+        OpenNewsStore();
         app.CreateForm(frame);
         app.CreateForm(Right);
         app.Run();
@@ -52,5 +55,6 @@ int main(int argc, char **argv)
     // written.
     if (frame)
         frame->TearDown();
+    CloseNewsStore();
     return 0;
 }

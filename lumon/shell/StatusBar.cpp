@@ -42,6 +42,16 @@ TPaintBox *MakeBox(TMFrame *frame, TWinControl *parent, TAlign align, int width)
 
 } // namespace
 
+namespace {
+
+// The last item appended and the head of its list: a flood of flashes appends
+// at the tail without walking the whole list each time. Dropping that item (or
+// the head) updates it.
+TickerItem *lastHead = nullptr;
+TickerItem *lastTail = nullptr;
+
+} // namespace
+
 TickerItem *AppendTickerItem(TickerItem *&head, const char *text, int length)
 {
     const size_t n = text ? strnlen(text, size_t(length < 0 ? 0 : length)) : 0;
@@ -53,9 +63,13 @@ TickerItem *AppendTickerItem(TickerItem *&head, const char *text, int length)
     item->Text[n] = 0;
     item->Width = TickerTextWidth(item->Text);
     TickerItem **tail = &head;
+    if (head && head == lastHead && lastTail && !lastTail->Next)
+        tail = &lastTail->Next;
     while (*tail)
         tail = &(*tail)->Next;
     *tail = item;
+    lastHead = head;
+    lastTail = item;
     return item;
 }
 
@@ -64,6 +78,10 @@ void DropTickerHead(TickerItem *&head)
     if (!head)
         return;
     TickerItem *next = head->Next;
+    if (head == lastTail)
+        lastHead = lastTail = nullptr;
+    else if (head == lastHead)
+        lastHead = next;
     std::free(head);
     head = next;
 }

@@ -154,6 +154,13 @@ inline std::vector<Received> &Inbox()
     return inbox;
 }
 
+// Called with each message the frame double records, after recording it.
+inline std::function<void(const Received &)> &OnRecorded()
+{
+    static std::function<void(const Received &)> hook;
+    return hook;
+}
+
 inline win::LRESULT RecordingProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam)
 {
     if (msg >= 2000 && msg < 3000) {
@@ -163,6 +170,8 @@ inline win::LRESULT RecordingProc(win::HWND hwnd, win::UINT msg, win::WPARAM wPa
         if (msg == WM_NEWS_FLASH)
             r.news = *reinterpret_cast<const NewsRecord *>(lParam);
         Inbox().push_back(r);
+        if (OnRecorded())
+            OnRecorded()(r);
         return 0;
     }
     return win::DefWindowProcA(hwnd, msg, wParam, lParam);

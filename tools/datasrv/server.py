@@ -433,6 +433,70 @@ class Server:
             self.spawn(self.deliver(conn, [data], {}))
         return {'connections': len(targets), 'hex': data.hex()}
 
+    def cmd_flood(self, c):
+        kind = c.get('kind', 'news')
+        if kind not in ('news', 'quote'):
+            raise ValueError('kind is news or quote')
+        per_frame = int(c.get('per_frame', 1))
+        if not 1 <= per_frame <= 66:
+            raise ValueError('per_frame lies in 1..66')
+        record = bytes.fromhex(c.get('record', ''))
+        if kind == 'quote' and len(record) != realtime.RECORD:
+            raise ValueError('a quote flood needs a 124-byte record')
+        targets = self._targets(c)
+        self.flood_state = {'running': True, 'frames': 0, 'records': 0,
+                            'last': int(c.get('first', 1)) - 1}
+        for conn in targets:
+            self.spawn(self.flood(conn, kind, per_frame, record, float(c.get('seconds', 0)),
+                                  int(c.get('frames', 0)), int(c.get('news_type', 1)),
+                                  self.flood_state))
+        if not targets:
+            self.flood_state['running'] = False
+        return {'connections': len(targets)}
+
+    def cmd_flood_status(self, c):
+        return dict(getattr(self, 'flood_state', {'running': False, 'frames': 0, 'records': 0,
+                                                  'last': 0}))
+
+    async def flood(self, conn, kind, per_frame, record, seconds, count, news_type, state):
+        """Writes frames of `per_frame` records without pause but the socket's own, in
+        batches of about 64 KB, until `seconds` have passed or `count` frames are out."""
+        loop = asyncio.get_running_loop()
+        end = loop.time() + seconds if seconds > 0 else None
+        head = frames.HEAD
+        async with conn.lock:
+            try:
+                while not conn.closed:
+                    if end is not None and loop.time() >= end:
+                        break
+                    if count and state['frames'] >= count:
+                        break
+                    batch = []
+                    size = 0
+                    while size < 65536 and not (count and state['frames'] >= count):
+                        if kind == 'news':
+                            body = bytearray(realtime.RECORD * per_frame)
+                            for i in range(per_frame):
+                                n = state['last'] + 1
+                                state['last'] = n
+                                at = i * realtime.RECORD
+                                struct.pack_into('<BBH', body, at, 0xFF, news_type & 0xFF, n & 0xFFFF)
+                                title = b'flood %d' % n
+                                body[at + 8:at + 8 + len(title)] = title
+                        else:
+                            body = record * per_frame
+                        frame = head.pack(frames.MARKER, 8, 1, 0, len(body), 0, 0) + bytes(body)
+                        batch.append(frame)
+                        size += len(frame)
+                        state['frames'] += 1
+                        state['records'] += per_frame
+                    conn.writer.write(b''.join(batch))
+                    await conn.writer.drain()
+            except (ConnectionError, OSError):
+                conn.close()
+            finally:
+                state['running'] = False
+
     def cmd_close(self, c):
         targets = self._targets(c)
         for conn in targets:

@@ -1,12 +1,19 @@
 // A broken gateway that floods the session with packets it must refuse or cannot
 // use: the session keeps answering and its memory stays flat however long the
-// stream lasts.
+// stream lasts; a stream that never pauses is read a turn at a time.
+#include <QCoreApplication>
+#include <QEventLoop>
+
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "SessionFixture.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Window.h"
 #include "tests/support/HeapInUse.h"
 
 using namespace win;
@@ -14,13 +21,20 @@ using namespace win;
 namespace {
 
 // A session whose listener keeps only the latest status text, so that the test's
-// own record does not grow with the stream.
+// own record does not grow with the stream; `shown` counts the texts shown and the
+// packets handled (a packet of an unknown code shows nothing), the session's
+// progress through the stream.
 class FloodedSession : public LiveSession {
 public:
     void ShowStatusText(LPCSTR text) override
     {
         last = text;
         ++shown;
+    }
+    int OnPacket(GatewayPacket &packet) override
+    {
+        ++shown;
+        return LiveSession::OnPacket(packet);
     }
     std::string last;
     size_t shown = 0;
@@ -96,6 +110,101 @@ TEST_F(RefusedPacketsTest, MemoryStaysFlatThroughAFloodOfRefusedPackets)
         s.Close();
         gateway.Stop();
     }
+}
+
+// A session that notes, in one sequence, the texts it shows and the messages its
+// test window receives.
+class SequencedSession : public LiveSession {
+public:
+    void ShowStatusText(LPCSTR text) override
+    {
+        events.push_back(text);
+        if (onText)
+            onText(text);
+    }
+    std::vector<std::string> events;
+    std::function<void(const std::string &)> onText;
+};
+
+std::vector<std::string> *windowEvents = nullptr;
+
+LRESULT MarkerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_APP + 7 && windowEvents)
+        windowEvents->push_back("marker");
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// Packets that arrive together are read a turn at a time: what was posted while
+// the first was handled comes before the last, and every packet is handled, in
+// the order sent.
+TEST_F(RefusedPacketsTest, PacketsLeftForALaterTurnAreAllHandledInOrder)
+{
+    struct OnePacketATurn {
+        OnePacketATurn() { CGatewaySocket::SetTurnLimit(0); }
+        ~OnePacketATurn()
+        {
+            CGatewaySocket::SetTurnLimit(10);
+            windowEvents = nullptr;
+        }
+    } onePacketATurn;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = MarkerProc;
+    wc.lpszClassName = "Refused Packets Marker";
+    RegisterClassA(&wc);
+    const HWND window = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(StartGateway());
+    SequencedSession s;
+    ASSERT_TRUE(LogIn(s, "8001", "123456", 1));
+    for (int i = 0; i < 200; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    s.events.clear();
+    windowEvents = &s.events;
+    bool marked = false;
+    s.onText = [&](const std::string &text) {
+        if (text == "p10" && !marked) {
+            marked = true;
+            PostMessageA(window, WM_APP + 7, 0, 0);
+        }
+    };
+    constexpr int kPackets = 40;
+    for (int i = 10; i < 10 + kPackets; ++i)
+        Command(R"({"cmd": "send", "code": 99, "text": "p)" + std::to_string(i) + R"("})");
+    // Every packet waits in the socket before the session reads any of them.
+    const win::u_long total = win::u_long(kPackets * (GATEWAY_HEADER_SIZE + 3));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    for (win::u_long waiting = 0; waiting < total; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+        ASSERT_LT(std::chrono::steady_clock::now(), end) << waiting << " of " << total << " bytes came";
+        ioctlsocket(s.m_hSocket, FIONREAD, &waiting);
+    }
+    auto handled = [&] {
+        size_t n = 0;
+        for (const std::string &e : s.events)
+            n += e.size() == 3 && e[0] == 'p';
+        return n / 2;
+    };
+    const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (handled() < size_t(kPackets) && std::chrono::steady_clock::now() < stop)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::vector<std::string> texts;
+    size_t marker = s.events.size(), last = 0;
+    for (size_t i = 0; i < s.events.size(); ++i) {
+        if (s.events[i] == "marker" && marker == s.events.size())
+            marker = i;
+        // A packet's text is shown as it is read and again as it is handled.
+        if (s.events[i].size() == 3 && s.events[i][0] == 'p' && (texts.empty() || texts.back() != s.events[i])) {
+            texts.push_back(s.events[i]);
+            last = i;
+        }
+    }
+    ASSERT_EQ(texts.size(), size_t(kPackets));
+    for (int i = 0; i < kPackets; ++i)
+        EXPECT_EQ(texts[size_t(i)], "p" + std::to_string(10 + i));
+    EXPECT_LT(marker, last) << "the packets were all read in one turn";
+    EXPECT_EQ(s.m_bLoggedIn, 1);
+    s.Close();
+    DestroyWindow(window);
 }
 
 } // namespace

@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Installation.h"
+#include "SocketTestSupport.h"
 #include "lumon/core/NewsIndex.h"
 #include "lumon/core/SysTimeTable.h"
 #include "lumon/core/UtilData.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Time.h"
 
 namespace {
 
@@ -139,6 +145,100 @@ TEST(NewsIndex, MarksReadByListLineInMarketTime)
     ASSERT_EQ(again.GetCount(), 2);
     EXPECT_EQ(again.GetRecords()[0].TypeRead, (1u << 1) | 1);
     EXPECT_EQ(again.GetRecords()[1].TypeRead, (3u << 1) | 1);
+}
+
+std::string Contents(std::ifstream &in)
+{
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A save puts a whole new file in the old one's place in one step: a reader that
+// opened the index before holds the old file whole, one that opens it after finds
+// the new file whole, and no reader ever meets a file half written. Nothing else
+// is left in the folder.
+TEST(NewsIndex, ASaveReplacesTheFileWholeInOneStep)
+{
+    NewsTree f;
+    std::vector<NewsRecord> old;
+    for (int id = 1; id <= 50; ++id)
+        old.push_back(News(id, 1, "old"));
+    f.inst.Write("data/info/news.ntl", Records(old));
+    std::ifstream before(f.path, std::ios::binary);
+    {
+        TNewsIndex index(f.path.c_str(), 1);
+        ASSERT_EQ(index.MakeRoom(3000), 1);
+        index.Add(News(99, 2, "new"), 1);
+        ASSERT_EQ(index.Save(), 1);
+    }
+    // (Compared as a whole, so that a failure does not print the records.)
+    EXPECT_TRUE(Contents(before) == Records(old)) << "the file open before the save changed";
+    EXPECT_TRUE(f.inst.Read("data/info/news.ntl") == Records({News(99, 2, "new")}));
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(f.inst.Path("data/info")))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"news.ntl"});
+}
+
+// Runs the GUI thread's messages that are waiting now.
+void RunWaitingMessages()
+{
+    win::MSG msg;
+    while (win::PeekMessageA(&msg, 0, 0, 0, win::PM_REMOVE))
+        win::DispatchMessageA(&msg);
+}
+
+// While the store is open, every user of the index shares one copy in memory,
+// which reaches the file at once for the first change, then at most once a second
+// for all the changes of that second, and at close; adding records leaves the
+// index as making room and adding them one by one does.
+TEST(NewsIndex, TheStoreWritesTheFileAtMostOnceASecondAndAtClose)
+{
+    socktest::EnsureGui();
+    NewsTree f;
+    auto onDisk = [&] { return f.inst.Read("data/info/news.ntl").size() / sizeof(NewsRecord); };
+    struct Clock {
+        Clock() { win::SetTestClock(1700000000000, 1000000); }
+        ~Clock()
+        {
+            CloseNewsStore();
+            win::ClearTestClock();
+        }
+    } clock;
+    OpenNewsStore();
+    ASSERT_TRUE(NewsStoreOpen());
+    {
+        TNewsIndex index(f.path.c_str(), 1);
+        for (int id = 1; id <= 2990; ++id)
+            index.Add(News(id, 1, "held"), 1);
+    }
+    ASSERT_TRUE(socktest::PumpUntil([&] { return onDisk() == 2990; }));
+
+    std::vector<NewsRecord> flashes;
+    for (int id = 5000; id < 5040; ++id)
+        flashes.push_back(News(id, 2, "flash"));
+    ASSERT_EQ(AddNewsRecords(f.path.c_str(), flashes.data(), int(flashes.size())), 1);
+    TNewsIndex shared(f.path.c_str(), 1);
+    ASSERT_EQ(shared.GetCount(), NewsCapacity);
+    EXPECT_EQ(shared.GetRecords()[0].Id, 31);
+    EXPECT_EQ(shared.GetRecords()[NewsCapacity - 41].Id, 2990);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(shared.GetRecords()[NewsCapacity - 40 + i].Id, 5000 + i);
+    // The clock stands: the second since the last write has not passed.
+    RunWaitingMessages();
+    EXPECT_EQ(onDisk(), 2990u);
+    win::AdvanceTestClock(1000);
+    ASSERT_TRUE(socktest::PumpUntil([&] { return onDisk() == size_t(NewsCapacity); }));
+    EXPECT_EQ(f.inst.Read("data/info/news.ntl"),
+              std::string(reinterpret_cast<const char *>(shared.GetRecords()), NewsCapacity * sizeof(NewsRecord)));
+
+    NewsRecord read;
+    shared.MarkRead(2, NewsLineText(flashes.back().DateTime, "flash", 80).c_str(), read);
+    EXPECT_EQ(read.Id, 5039);
+    CloseNewsStore();
+    EXPECT_FALSE(NewsStoreOpen());
+    TNewsIndex saved(f.path.c_str(), 1);
+    ASSERT_EQ(saved.GetCount(), NewsCapacity);
+    EXPECT_EQ(saved.GetRecords()[NewsCapacity - 1].TypeRead, (2u << 1) | 1);
 }
 
 } // namespace

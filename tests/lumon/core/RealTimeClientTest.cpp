@@ -1,9 +1,15 @@
 // The real-time client: subscriptions and pushed quotes against the simulated
 // data server, the change flags and the change ring, the server's clock, news
 // flashes, and a stream with garbage, oversize frames and a lost connection.
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "LinkFixture.h"
 #include "lumon/core/NewsIndex.h"
@@ -24,6 +30,32 @@ std::vector<peer::Received> QuoteChanges()
     return quotes;
 }
 using socktest::PumpUntil;
+
+// Runs the event loop as the program's main loop does (input, sockets and the
+// queue's messages in turn) until `done` holds (at most 15 seconds).
+bool RunLoopUntil(const std::function<bool()> &done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Waits, without running the GUI thread's messages, until `done` holds (at most
+// 15 seconds).
+bool WaitWithoutPumping(const std::function<bool()> &done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 class RealTimeClient : public LinkFixture {
 protected:
@@ -289,6 +321,99 @@ TEST_F(RealTimeClient, AFrameOfManyFlashesWritesTheIndexOnce)
         EXPECT_EQ(r.Id, 5000 + i);
         EXPECT_EQ(r.TypeRead, 2u);
         EXPECT_EQ(std::string(r.Title), "flash " + std::to_string(i));
+    }
+}
+
+// A peer that never pauses cannot hold the window: the frames that have arrived
+// are applied a turn at a time, the messages posted meanwhile handled between the
+// turns, and none is lost or reordered, also when the link closes right behind
+// them (the close is reported after the last of them).
+TEST_F(RealTimeClient, FramesLeftForALaterTurnAreAllAppliedInOrder)
+{
+    // One frame a turn, so that every frame after the first waits for a later turn.
+    struct OneFrameATurn {
+        OneFrameATurn() { TRealDataClnt::SetTurnLimit(0); }
+        ~OneFrameATurn()
+        {
+            TRealDataClnt::SetTurnLimit(10);
+            peer::OnRecorded() = nullptr;
+        }
+    } oneFrameATurn;
+    constexpr win::UINT kMarker = 2990;
+    constexpr int kFrames = 40;
+    std::string stream;
+    for (int i = 0; i < kFrames; ++i) {
+        std::vector<uint8_t> frameBytes = {0x40, 8, 1, 0, 0, 0, 124, 0, 0, 0};
+        std::vector<uint8_t> r(124, 0);
+        r[0] = 0xFF;
+        r[1] = 1;
+        r[2] = uint8_t(7000 + i);
+        r[3] = uint8_t((7000 + i) >> 8);
+        const std::string title = "turn " + std::to_string(i);
+        std::memcpy(r.data() + 8, title.data(), title.size());
+        frameBytes.insert(frameBytes.end(), r.begin(), r.end());
+        stream += Hex(frameBytes);
+    }
+    const win::u_long total = win::u_long(stream.size() / 2);
+    ASSERT_TRUE(server.Start(root, {}));
+    auto serverLinks = [&] {
+        const Json status = server.Command(R"({"cmd": "status"})");
+        size_t n = 0;
+        for (size_t i = 0; i < status["connections"].size(); ++i)
+            n += status["connections"][i]["listener"].text == "realtime";
+        return n;
+    };
+    for (bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "the link closes behind the frames" : "the link stays");
+        // The server has let go of the earlier link and holds the new one.
+        ASSERT_TRUE(WaitWithoutPumping([&] { return serverLinks() == 0; }));
+        ASSERT_TRUE(ConnectRealtime());
+        ASSERT_TRUE(WaitWithoutPumping([&] { return serverLinks() == 1; }));
+        peer::Inbox().clear();
+        // While the first flash is handled, something else is posted to the frame.
+        bool marked = false;
+        peer::OnRecorded() = [&](const peer::Received &r) {
+            if (r.msg == WM_NEWS_FLASH && !marked) {
+                marked = true;
+                win::PostMessageA(frame->frame, kMarker, 0, 0);
+            }
+        };
+        server.Command(R"({"cmd": "send", "listener": "realtime", "hex": ")" + stream + R"("})");
+        // Every frame waits in the socket before the client reads any of them.
+        ASSERT_TRUE(WaitWithoutPumping([&] {
+            win::u_long waiting = 0;
+            win::ioctlsocket(realtime->GetHandle(), win::FIONREAD, &waiting);
+            return waiting >= total;
+        }));
+        if (closed)
+            server.Command(R"({"cmd": "close", "listener": "realtime"})");
+        ASSERT_TRUE(RunLoopUntil([&] {
+            return Messages(WM_NEWS_FLASH).size() >= size_t(kFrames) &&
+                   (!closed || !Messages(WM_NETWORK_FAULT).empty());
+        }));
+        const std::vector<peer::Received> &inbox = peer::Inbox();
+        std::vector<int> ids;
+        size_t marker = inbox.size(), lastFlash = 0, fault = inbox.size();
+        for (size_t i = 0; i < inbox.size(); ++i) {
+            if (inbox[i].msg == WM_NEWS_FLASH) {
+                ids.push_back(inbox[i].news.Id);
+                lastFlash = i;
+            } else if (inbox[i].msg == kMarker && marker == inbox.size()) {
+                marker = i;
+            } else if (inbox[i].msg == WM_NETWORK_FAULT && fault == inbox.size()) {
+                fault = i;
+            }
+        }
+        ASSERT_EQ(ids.size(), size_t(kFrames));
+        for (int i = 0; i < kFrames; ++i)
+            EXPECT_EQ(ids[size_t(i)], 7000 + i);
+        EXPECT_LT(marker, lastFlash) << "the frames were all applied in one turn";
+        if (closed) {
+            EXPECT_GT(fault, lastFlash) << "the close was reported before the frames that came before it";
+            EXPECT_FALSE(realtime->IsConnected());
+        }
+        peer::OnRecorded() = nullptr;
+        realtime.reset();
     }
 }
 

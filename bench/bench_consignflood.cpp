@@ -1,0 +1,190 @@
+// How long the order client's main window takes to answer while a broken gateway
+// floods the logged-in session with 100,000 packets it must refuse or cannot use
+// (LUMO_FLOOD_PACKETS): bodies whose checksum does not match, a lost key chain
+// (every body reads as noise), an answer code no client knows, and order reports
+// shorter than one record. A second thread sends the main window a message every
+// 10 ms and times each answer; the GUI thread runs the event loop as the program
+// does. Goal: every answer within 100 ms in Release, and the heap in use flat
+// (heap_growth_kb near 0). Against the simulated trade gateway on loopback.
+// LUMO_FLOOD_UNBOUNDED=1 measures the earlier reader for comparison: no limit on
+// what one notice reads.
+// bench-deps: consign_app Qt6::Widgets
+#define LUMO_GATEWAY LUMO_SOURCE_DIR "/tools/gateway.py"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "consign/main/CConsignApp.h"
+#include "consign/session/GatewaySocket.h"
+#include "platform/win/File.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Process.h"
+#include "platform/win/Window.h"
+#include "tests/support/GatewayPeer.h"
+#include "tests/support/HeapInUse.h"
+#include "tests/support/ModalScript.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+CConsignApp &App()
+{
+    static int argc = 1;
+    static char name[] = "bench_consignflood";
+    static char *argv[] = {name, nullptr};
+    static auto *app = [] {
+        RegisterConsignVersion();
+        if (std::getenv("LUMO_FLOOD_UNBOUNDED"))
+            CGatewaySocket::SetTurnLimit(1000000);
+        auto *a = new CConsignApp;
+        a->InitApplication(argc, argv);
+        return a;
+    }();
+    return *app;
+}
+
+void WriteSettings(int port)
+{
+    char windows[512];
+    win::GetWindowsDirectoryA(windows, sizeof windows);
+    std::filesystem::create_directories(windows);
+    std::ofstream(std::string(windows) + "/bench_consignflood.ini", std::ios::binary | std::ios::trunc)
+        << "[Config]\r\nRandomKey=0\r\nClient Mode=0\r\nUseCmdLine=0\r\n"
+        << "[Login]\r\nServerCount=1\r\nServerSelect=1\r\nSaveName=0\r\nProxyInuse=0\r\nProxyPort=1080\r\n"
+        << "[ServerGroup1]\r\nServerName=模拟网关\r\nFirstServer=1\r\nUseServer1=1\r\nServer1IP=127.0.0.1\r\n"
+        << "Server1Port=" << port << "\r\nUseServer2=0\r\nServer2IP=\r\nServer2Port=0\r\nUseServer3=0\r\n"
+        << "Server3IP=\r\nServer3Port=0\r\nUseValidate=0\r\nValidateUsePassword=0\r\nValidateDll=\r\n";
+}
+
+// The gateway and the logged-in client, made once.
+struct Session {
+    Session()
+    {
+        App();
+        if (!gateway.StartGateway({"--control", "0"}, "gateway.log")) {
+            problem = "the simulated gateway did not start";
+            return;
+        }
+        WriteSettings(gateway.Port());
+        win::RecordMessageBoxes(true);
+        testsupport::ModalScript login("登录", [&](win::HWND h) {
+            win::CWnd *dialog = win::CWnd::FromHandle(h);
+            dialog->GetDlgItem(1021)->SetWindowText("8001");
+            dialog->GetDlgItem(1022)->SetWindowText("123456");
+            dialog->GetDlgItem(win::IDOK)->SetFocus();
+            win::PostMessageA(h, win::WM_COMMAND, static_cast<win::WPARAM>(win::MAKELONG(win::IDOK, win::BN_CLICKED)),
+                              0);
+        });
+        if (!App().StartUp("") || !App().m_pMainDlg || !App().m_pMainDlg->m_hWnd) {
+            problem = "the login did not lead to the sheet";
+            return;
+        }
+        ready = true;
+    }
+    ChildPeer gateway;
+    bool ready = false;
+    std::string problem;
+};
+
+Session &TheSession()
+{
+    static Session session;
+    return session;
+}
+
+void Flood(benchmark::State &state, const char *kind)
+{
+    Session &s = TheSession();
+    if (!s.ready) {
+        state.SkipWithError(s.problem.c_str());
+        return;
+    }
+    const char *env = std::getenv("LUMO_FLOOD_PACKETS");
+    const int packets = env ? std::atoi(env) : 100000;
+    const win::HWND window = App().m_pMainDlg->m_hWnd;
+    double worst = 0, total = 0, p99 = 0, seconds = 0;
+    int64_t answers = 0;
+    long long growth = 0;
+    for (auto _ : state) {
+        // A short flood first fills what the session keeps once.
+        GatewayCommand(s.gateway.ControlPort(),
+                       std::string(R"({"cmd": "flood", "kind": ")") + kind + R"(", "count": 200})");
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const size_t mark = testsupport::HeapInUse();
+        std::atomic<bool> written{false}, probing{true}, finished{false};
+        std::vector<double> times;
+        const Clock::time_point start = Clock::now();
+        std::string answer;
+        std::thread writer([&] {
+            answer = GatewayCommand(s.gateway.ControlPort(), std::string(R"({"cmd": "flood", "kind": ")") + kind +
+                                                                 R"(", "count": )" + std::to_string(packets) + "}");
+            written = true;
+        });
+        std::thread probe([&] {
+            while (probing) {
+                const Clock::time_point sent = Clock::now();
+                win::SendMessageA(window, win::WM_NULL, 0, 0);
+                times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            finished = true;
+        });
+        while (!written)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        // What is still on the way is taken.
+        const Clock::time_point drain = Clock::now();
+        while (Clock::now() - drain < std::chrono::seconds(2))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        probing = false;
+        while (!finished)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        writer.join();
+        probe.join();
+        if (answer.find("\"written\": {\"1\": " + std::to_string(packets) + "}") == std::string::npos) {
+            state.SkipWithError(("the gateway did not flood: " + answer).c_str());
+            return;
+        }
+        growth = static_cast<long long>(testsupport::HeapInUse()) - static_cast<long long>(mark);
+        for (double t : times) {
+            worst = std::max(worst, t);
+            total += t;
+        }
+        answers += int64_t(times.size());
+        std::sort(times.begin(), times.end());
+        if (!times.empty())
+            p99 = times[times.size() * 99 / 100];
+    }
+    state.counters["answer_max_ms"] = worst;
+    state.counters["answer_mean_ms"] = answers ? total / double(answers) : 0;
+    state.counters["answer_p99_ms"] = p99;
+    state.counters["answers"] = double(answers);
+    state.counters["flood_s"] = seconds;
+    state.counters["heap_growth_kb"] = double(growth) / 1024;
+}
+
+void BM_RefusedChecksum(benchmark::State &state) { Flood(state, "checksum"); }
+void BM_LostKeyChain(benchmark::State &state) { Flood(state, "key"); }
+void BM_UnknownAnswerCode(benchmark::State &state) { Flood(state, "code"); }
+void BM_TruncatedReports(benchmark::State &state) { Flood(state, "truncated"); }
+// The lost key chain last: after it no later packet passes its check.
+BENCHMARK(BM_RefusedChecksum)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnknownAnswerCode)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TruncatedReports)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LostKeyChain)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
