@@ -756,6 +756,7 @@ class Monkey:
         self.seen_boxes = {i: self.seen_boxes.get(i, self.step_no) for i in now}
         for box in old:
             self.d.note('stuck check: closing %r' % (box,))
+            self.counts['boxes closed by the stuck check'] += 1
             if not self.close_box(box) and alive(box.pid):
                 raise Failure('a box is stuck: %r stays after Esc, its close box and Enter' % (box,))
             self.seen_boxes.pop(box.id, None)
