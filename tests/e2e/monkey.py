@@ -24,7 +24,8 @@ stand-ins that only note the launch, and no input goes to the window manager's
 own menus (no click outside the programs' windows, no right-click on a title, no
 Ctrl+Alt or Shift+Alt chord).
 
-Every few seconds it checks that every program runs (one that ended with exit
+Once the programs have answered a first time after their start, every few
+seconds it checks that every program runs (one that ended with exit
 status 0, by its own menu or close box, is started and logged in again), that
 each program's windows answer a query (the layer's own question from
 another process, whether the window is visible) within 5 s, and
@@ -681,6 +682,7 @@ class Monkey:
             self.mains.pop(name, None)
             self.d.note('restart %s' % name)
             self.start_program(name)
+            self.settle()
 
     def check_answers(self):
         """Every exported window of the running programs answers a question within
@@ -714,6 +716,24 @@ class Monkey:
         with open(path, 'w') as f:
             subprocess.run(['gdb', '-p', str(pid), '-batch', '-nx', '-ex', 'thread apply all bt 30'],
                            stdout=f, stderr=subprocess.STDOUT, timeout=120, check=False)
+
+    def settle(self):
+        """Waits until every window of the programs has answered once: the burst
+        of quotes right after a login may hold a sanitizer build's terminal for
+        many seconds on a loaded machine, and a program's start is the benchmarks'
+        business, not the monkey's. From then on the checks hold the programs to
+        the time."""
+        deadline = time.monotonic() + LOGIN_WAIT
+        while True:
+            pids = {pid for name in PROGRAM_NAMES for pid in self.world.programs(name)}
+            windows = {h: e[0] for h, e in self.world.window_entries().items() if e[0] in pids}
+            late = self.querier.unanswered(windows, ANSWER_WITHIN)
+            if not late:
+                return
+            if time.monotonic() >= deadline:
+                raise Failure('windows did not answer within %g s after the programs started: %r'
+                              % (LOGIN_WAIT, late))
+            self.say('waiting for the programs to settle (%d windows busy)' % len(late))
 
     def check(self):
         self.check_outputs()
@@ -786,6 +806,7 @@ class Monkey:
         self.t0 = time.monotonic()
         try:
             self.set_up()
+            self.settle()
             self.check()
             self.say('logged in; random input for %g minutes, seed %d' % (self.minutes, self.seed))
             end = time.monotonic() + self.minutes * 60
