@@ -774,7 +774,10 @@ class Monkey:
         now = {x.id for x in boxes}
         old = [x for x in boxes if x.id in self.seen_boxes]
         self.seen_boxes = {i: self.seen_boxes.get(i, self.step_no) for i in now}
-        for box in old:
+        # The topmost first, as a user closes them.
+        for box in reversed(old):
+            if not any(x.id == box.id for x in self.d.windows()):
+                continue
             self.d.note('stuck check: closing %r' % (box,))
             self.counts['boxes closed by the stuck check'] += 1
             if not self.close_box(box) and alive(box.pid):
