@@ -718,18 +718,24 @@ class Monkey:
                            stdout=f, stderr=subprocess.STDOUT, timeout=120, check=False)
 
     def settle(self):
-        """Waits until every window of the programs has answered once: the burst
+        """Waits until every window of the programs answers steadily: the burst
         of quotes right after a login may hold a sanitizer build's terminal for
         many seconds on a loaded machine, and a program's start is the benchmarks'
         business, not the monkey's. From then on the checks hold the programs to
         the time."""
         deadline = time.monotonic() + LOGIN_WAIT
+        answered = 0
         while True:
             pids = {pid for name in PROGRAM_NAMES for pid in self.world.programs(name)}
             windows = {h: e[0] for h, e in self.world.window_entries().items() if e[0] in pids}
             late = self.querier.unanswered(windows, ANSWER_WITHIN)
-            if not late:
+            # Three rounds in a row, a few seconds apart: the burst comes in waves.
+            answered = 0 if late else answered + 1
+            if answered == 3:
                 return
+            if not late:
+                time.sleep(CHECK_EVERY)
+                continue
             if time.monotonic() >= deadline:
                 raise Failure('windows did not answer within %g s after the programs started: %r'
                               % (LOGIN_WAIT, late))
