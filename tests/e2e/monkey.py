@@ -24,7 +24,7 @@ stand-ins that only note the launch, and no input goes to the window manager's
 own menus (no click outside the programs' windows, no right-click on a title, no
 Ctrl+Alt or Shift+Alt chord).
 
-Once the programs have answered a first time after their start, every few
+Once the programs answer steadily after their start, every few
 seconds it checks that every program runs (one that ended with exit
 status 0, by its own menu or close box, is started and logged in again), that
 each program's windows answer a query (the layer's own question from
