@@ -66,7 +66,14 @@ class XMapEvent(ctypes.Structure):
 
 class MapWatch:
     """The top-level windows mapped on the display, as the X server reports them:
-    a connection of its own that listens on the root window."""
+    a connection of its own that listens on the root window. Under a window
+    manager a program's window is mapped inside the manager's frame, and the root
+    window hears of the frame only: the window of a frame mapped is the client
+    inside it, which carries the caption and the process. A frame may be mapped
+    before its client is reparented into it or has its caption; such a frame is
+    looked into again, a few times a second, until its client shows."""
+
+    POLL = 0.02
 
     def __init__(self, display):
         self.d = lumodrive.Display(display)
@@ -78,11 +85,12 @@ class MapWatch:
         x11.XSelectInput(self.d.dpy, self.d.root, SubstructureNotifyMask)
         x11.XSync(self.d.dpy, False)
         self.fd = x11.XConnectionNumber(self.d.dpy)
+        self.pending = []  # frames mapped whose client has not shown yet
 
     def close(self):
         self.d.close()
 
-    def _events(self):
+    def _mapped(self):
         event = lumodrive.XEvent()
         while self.x11.XPending(self.d.dpy):
             self.x11.XNextEvent(self.d.dpy, ctypes.byref(event))
@@ -91,8 +99,35 @@ class MapWatch:
                 if not mapped.override_redirect:
                     yield mapped.window
 
+    def client(self, window):
+        """The window itself when it carries a caption, else the first window with
+        one inside it (a frame's client); None when there is none yet."""
+        level = [window]
+        for _ in range(4):
+            deeper = []
+            for xid in level:
+                if self.d._caption(xid) is not None:
+                    return xid
+                deeper += self.d._children(xid)
+            level = deeper
+        return None
+
+    def _shown(self):
+        """The clients shown since the last call: those of the frames mapped now
+        and of the pending frames that have got theirs."""
+        still = []
+        for window in self.pending + list(self._mapped()):
+            client = self.client(window)
+            if client is None:
+                if self.d.window_rect(window) is not None:
+                    still.append(window)
+            else:
+                yield client
+        self.pending = still
+
     def drain(self):
-        for _ in self._events():
+        self.pending = []
+        for _ in self._mapped():
             pass
 
     def wait(self, match, timeout=WAIT):
@@ -102,16 +137,17 @@ class MapWatch:
         deadline = time.monotonic() + timeout
         seen = []
         while True:
-            for window in self._events():
+            for window in self._shown():
                 now = time.monotonic()
                 caption, pid = self.d._caption(window) or '', self.d._pid(window)
                 if match(caption, pid):
+                    self.pending = []
                     return now, caption
                 seen.append((caption, pid))
             left = deadline - time.monotonic()
             if left <= 0:
                 raise AssertionError('the window did not come within %g s (mapped meanwhile: %r)' % (timeout, seen))
-            select.select([self.fd], [], [], left)
+            select.select([self.fd], [], [], min(left, self.POLL) if self.pending else left)
 
 
 def press(d, x, y):
@@ -210,7 +246,12 @@ class Starts:
 
         def shown_on_greeting():
             proc = start()
-            read_line(self.starter, 'greeted ')
+            # The greeting of this chat program: the starter's own child, slow to
+            # end on a busy machine, may have greeted first.
+            while True:
+                chat = int(read_line(self.starter, 'greeted ').split()[1])
+                if self.world.window_entries().get(chat, (None,))[0] == proc.pid:
+                    break
             self.starter.stdin.write(b'show\n')
             self.starter.stdin.flush()
             return proc
@@ -412,15 +453,26 @@ class Buying:
         self.d.key('Return')
         self.world.wait_ended(consign, what='consign after its close box')
 
-    def relayed_buy(self, band):
+    def band(self, consign, found):
+        """The contract edit's band `found` (x, y, w, h from the sheet's corner)
+        where the sheet is now: a hand-over may re-make the sheet's window, and the
+        window manager may place the new one elsewhere."""
+        sheet = self.d.find_window(SHEET_PART, pid=consign, exact=False)
+        if sheet is None:
+            return None
+        x, y, w, h = found
+        return Band(self.d, (sheet.x + x, sheet.y + y, w, h))
+
+    def relayed_buy(self, consign, found):
         """买进 with consign running and its contract edit emptied: the
         milliseconds to the contract edit showing text (the contract)."""
         self.d.activate(self.lumon.frame)
         clicked = self.click_buy()
         deadline = clicked + WAIT
         while True:
-            now = band.grab()
-            if band.shows_text(now):
+            band = self.band(consign, found)
+            now = band.grab() if band else None
+            if now is not None and band.shows_text(now):
                 break
             if time.monotonic() > deadline:
                 raise AssertionError('the order page did not show the contract within %g s' % WAIT)
@@ -479,13 +531,17 @@ def bench_buying(world, watch, runs, first_runs, pictures=None):
     band = Band(d, (rect[0] + found[0], rect[1] + found[1], found[2], found[3]))
     if band.shows_text(band.grab()) or not band.shows_text(filled_sheet_band(filled_sheet, w, found)):
         raise AssertionError('the contract edit found does not hold the contract: %r' % (band.rect,))
+    found = (found[0] + rect[0] - buying.sheet(consign).x, found[1] + rect[1] - buying.sheet(consign).y,
+             found[2], found[3])
     relayed = []
     for i in range(runs):
         if i:
             buying.empty_contract(consign)
+        band = buying.band(consign, found)
         if band.shows_text(band.grab()):
             raise AssertionError('the contract edit did not empty')
-        relayed.append(buying.relayed_buy(band))
+        relayed.append(buying.relayed_buy(consign, found))
+        band = buying.band(consign, found)
         if i == 0 and pictures:
             time.sleep(1.5)
             d.save_png(os.path.join(pictures, 'relayed-order-page.png'), buying.sheet(consign))

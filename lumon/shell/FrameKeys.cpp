@@ -16,6 +16,7 @@
 #include "platform/forms/KeyState.h"
 #include "platform/forms/TApplication.h"
 #include "platform/forms/TMenuItem.h"
+#include "platform/forms/TScreen.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 
@@ -146,6 +147,25 @@ void TMFrame::ToggleHotKeyHelp()
     }
 }
 
+namespace {
+
+// The hot keys whose views take the active pane's place.
+bool ReplacesPanes(WPARAM key)
+{
+    return key == VK_F3 || key == VK_F4 || key == VK_F5 || key == VK_F6 || key == VK_F9 || key == VK_F11;
+}
+
+// Whether one of the program's forms is shown modally.
+bool ModalFormOpen()
+{
+    for (int i = 0; i < Screen->FormCount; ++i)
+        if (TForm *form = Screen->Forms(i); form && form->Modal())
+            return true;
+    return false;
+}
+
+} // namespace
+
 void TMFrame::AppMessage(MSG &Msg, bool &Handled)
 {
     TMultiViewChild *active = CurrentPage ? CurrentPage->ActivePane : nullptr;
@@ -189,6 +209,11 @@ void TMFrame::AppMessage(MSG &Msg, bool &Handled)
     if (Repeated(Msg.lParam))
         return;
     const WPARAM key = Msg.wParam;
+    // A dialog open over the frame may belong to a pane (a chart's settings) and
+    // the pane may wait for its answer: the keys that replace or remove panes
+    // wait until no dialog is open, so that neither goes from under the other.
+    if (ReplacesPanes(key) && ModalFormOpen())
+        return;
     switch (key) {
     case VK_F3:
         ShowIndexChart(0);

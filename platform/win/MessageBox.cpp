@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <cstdio>
@@ -133,25 +134,34 @@ int ShowQtBox(HWND owner, const std::string &text, const std::string &caption, U
         std::fprintf(stderr, "%s: %s\n", GbkToUtf8(caption).c_str(), GbkToUtf8(text).c_str());
         return DefaultAnswer(type);
     }
-    QMessageBox box(IconOf(type), ToQt(caption), ToQt(text), QMessageBox::NoButton, WindowWidget(owner));
-    box.setTextFormat(Qt::PlainText);
+    // The box is a child of its owner's widget, and an owner that goes while the
+    // box is shown (closed by a timer, a socket notice or another program) takes
+    // the box with it: the box lives on the heap and is watched, never on this
+    // stack, and a box gone that way answers as one closed by its close box.
+    QPointer<QMessageBox> box = new QMessageBox(IconOf(type), ToQt(caption), ToQt(text), QMessageBox::NoButton,
+                                                WindowWidget(owner));
+    box->setTextFormat(Qt::PlainText);
     if (type & (MB_TOPMOST | MB_SYSTEMMODAL))
-        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     std::vector<std::pair<QAbstractButton *, int>> buttons;
     int defaultId = DefaultAnswer(type);
     for (int id : ButtonsOf(type)) {
-        QPushButton *b = box.addButton(QString::fromUtf16(ButtonText(id)), RoleOf(id));
+        QPushButton *b = box->addButton(QString::fromUtf16(ButtonText(id)), RoleOf(id));
         buttons.emplace_back(b, id);
         if (id == defaultId)
-            box.setDefaultButton(b);
+            box->setDefaultButton(b);
         if (id == IDCANCEL || ButtonsOf(type).size() == 1)
-            box.setEscapeButton(b);
+            box->setEscapeButton(b);
     }
-    box.exec();
-    for (auto &[button, id] : buttons)
-        if (box.clickedButton() == button)
-            return id;
-    return Offers(type, IDCANCEL) ? IDCANCEL : defaultId;
+    box->exec();
+    int answer = Offers(type, IDCANCEL) ? IDCANCEL : defaultId;
+    if (box) {
+        for (auto &[button, id] : buttons)
+            if (box->clickedButton() == button)
+                answer = id;
+        delete box;
+    }
+    return answer;
 }
 
 // With the recorder on: the box as recorded, with its scripted answer, and the

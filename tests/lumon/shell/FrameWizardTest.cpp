@@ -17,6 +17,7 @@
 #include "lumon/shell/SmartKB.h"
 #include "platform/forms/TDrawGrid.h"
 #include "platform/forms/TEdit.h"
+#include "platform/forms/TForm.h"
 #include "platform/forms/TMenuItem.h"
 #include "platform/win/Messages.h"
 #include "platform/win/SystemInfo.h"
@@ -197,6 +198,36 @@ TEST_F(FrameWizardTest, AQuoteListCommandNotifiesTheQuoteList)
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0][2], 0x10000 + 1 + MarketTable.Count);
     EXPECT_EQ(notes[0][3], 11);
+}
+
+} // namespace
+
+namespace {
+
+// A dialog that a pane owns is open (modal) when a hot key that changes the
+// page's panes comes through the application's hook: the panes stay as they are
+// while the dialog is open, so neither the dialog nor the pane that waits for its
+// answer goes from under it.
+TEST_F(FrameWizardTest, HotKeysLeaveThePanesAloneWhileADialogIsOpen)
+{
+    const int panes = page->Panes->GetCount();
+    int during = -1;
+    {
+        TForm dialog(list);
+        dialog.Caption = "大单设置";
+        testsupport::ModalScript script("大单设置", [&](HWND) {
+            for (WORD key : {VK_F9, VK_F5, VK_F11, VK_F6, VK_F3, VK_F4}) {
+                MSG msg{dialog.Handle, WM_KEYDOWN, key, 0, 0, {0, 0}};
+                bool handled = false;
+                frame->AppMessage(msg, handled);
+            }
+            during = page->Panes->GetCount();
+            dialog.ModalResult = mrCancel;
+        });
+        EXPECT_EQ(dialog.ShowModal(), mrCancel);
+    }
+    EXPECT_EQ(during, panes);
+    EXPECT_TRUE(page->HasPane(list));
 }
 
 } // namespace

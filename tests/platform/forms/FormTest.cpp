@@ -519,3 +519,34 @@ TEST(FormPlacementTest, ANewStyleKeepsTheShownFormInItsPlace)
 }
 
 } // namespace
+
+namespace {
+
+// A box shown over a form that goes while the box is up (a timer, a socket notice
+// or another program closes it): the box goes with its owner and answers as one
+// closed by its close box, and the program goes on.
+TEST(FormOwnedBoxTest, ABoxWhoseOwnerGoesWhileItIsShownClosesWithIt)
+{
+    App();
+    RecordMessageBoxes(false);
+    auto *form = new TestForm(&App());
+    form->Show();
+    HWND owner = form->Handle;
+    QObject scope;
+    QTimer::singleShot(200, &scope, [&] {
+        if (QApplication::activeModalWidget()) {
+            delete form;
+            form = nullptr;
+        }
+    });
+    // A guard for a box that stays: it closes it, and the case fails below.
+    QTimer::singleShot(10000, &scope, [] {
+        if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+    });
+    EXPECT_EQ(MessageBoxA(owner, "撤单吗?", "提示", MB_OKCANCEL | MB_ICONQUESTION), IDCANCEL);
+    EXPECT_EQ(form, nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+} // namespace

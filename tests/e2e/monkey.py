@@ -1,0 +1,910 @@
+#!/usr/bin/python3
+"""A tester that goes everywhere by itself: random real input over the four
+programs and a flaky network under them, in the end-to-end tests' world (an X
+server of its own with openbox, a demo installation, the simulated servers, the
+programs of a finished build, logged in).
+
+    monkey.py [--minutes M] [--seed S] [--report DIR]
+
+One seeded random generator takes every decision. Each step draws one number
+from it and works its own generator from that number, so that step N of a seed
+does the same thing in every run, however long earlier steps took or whatever
+windows they found: a replay of a seed is the same input as far as the screen
+lets it be. The input is weighted towards what traders do: clicks and
+double-clicks into the windows, right-clicks and a random item of the menu that
+opens, the menu bars, drags, typed codes, indicator names, digits and
+punctuation, the keys of lists and dialogs, modifier chords, switching between
+the programs, dialogs opened and closed. Now and then a server drops its
+connections (sometimes twice within a few seconds), stands still for a while or
+is restarted.
+
+What leaves the product is left out by construction: printing goes to a PDF file
+(LUMO_PRINT_PDF), the commands that open documents, links and printers are
+stand-ins that only note the launch, and no input goes to the window manager's
+own menus (no click outside the programs' windows, no right-click on a title, no
+Ctrl+Alt or Shift+Alt chord).
+
+Once the programs answer steadily after their start, every few
+seconds it checks that every program runs (one that ended with exit
+status 0, by its own menu or close box, is started and logged in again), that
+each program's windows answer a query (the layer's own question from
+another process, whether the window is visible) within 5 s, and
+that no program's output holds a sanitizer's report; every so many steps, that
+no box is stuck: one that has stayed a while is closed by Esc, its close box and
+Enter in turn, and one that outlives them all is a failure. On a failure it
+stops and keeps in the report folder: the seed, the last 300 input events with
+their times, a picture of the screen, every program's output and the command
+that replays the run. Exit status 0 when the time ran out without a failure.
+"""
+
+import argparse
+import collections
+import json
+import os
+import random
+import shutil
+import select
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from world import SOURCE, World, alive  # noqa: E402  (also puts tools/ on the path)
+import demorun  # noqa: E402
+import lumodrive  # noqa: E402
+import procs  # noqa: E402
+from user import AUTOREPLY, CHAT_CAPTION  # noqa: E402
+
+PROGRAM_NAMES = ('lumon', 'chatdesk', 'consign', 'toolpick')
+ANSWER_WITHIN = float(os.environ.get('LUMO_MONKEY_ANSWER', '5'))
+CHECK_EVERY = 3.0          # seconds between the checks of the programs
+STUCK_EVERY = 40           # steps between the checks for stuck boxes
+LOGIN_WAIT = 180.0         # a sanitizer build starts slowly on a loaded machine
+KEPT_EVENTS = 300
+
+CODES = ['010012', '010013', '600000', '000001', '399001', '600036', '1A0001', '8888', '0100', '99']
+INDICATORS = ['MACD', 'KDJ', 'RSI', 'BOLL', 'MA', 'VOL', 'OBV', 'CCI', 'DMI', 'WR', 'BIAS', 'SAR',
+              'ROC', 'EXPMA', 'TRIX', 'PSY', 'ASI', 'EMV', 'BBI', 'MTM']
+PUNCTUATION = '.,;:-+*/()[]!?\'"#%&=<>_@$~^{}|\\`'
+KEYS = ['Return', 'Escape', 'Tab', 'Up', 'Down', 'Left', 'Right', 'Prior', 'Next', 'Home', 'End',
+        'BackSpace', 'Delete', 'Insert', 'space'] + ['F%d' % n for n in range(1, 13)]
+# Chords of one modifier (Ctrl+Alt and Shift+Alt belong to the window manager).
+CTRL_KEYS = list('abcdefghijklmnopqrstuvwxyz0123456789') + ['Return', 'Tab', 'Home', 'End', 'Prior',
+                                                             'Next', 'Up', 'Down', 'Left', 'Right',
+                                                             'Insert', 'Delete', 'space']
+ALT_KEYS = list('abcdefghijklmnopqrstuvwxyz0123456789') + ['Return', 'F4', 'Down', 'Up']
+SHIFT_KEYS = ['Tab', 'Up', 'Down', 'Left', 'Right', 'Home', 'End', 'Prior', 'Next', 'Return', 'Delete',
+              'Insert', 'F10', 'space']
+# The commands that would open something outside the product: stand-ins that note
+# the launch in the world's launches.log and do nothing.
+OUTSIDE = ('xdg-open', 'x-www-browser', 'sensible-browser', 'www-browser', 'firefox', 'chromium',
+           'lp', 'lpr', 'gio', 'kfmclient', 'xterm', 'x-terminal-emulator')
+
+
+class Failure(Exception):
+    pass
+
+
+# -- the exit statuses of the programs ------------------------------------------
+
+# Every child reaped here, also those handed over to this process as the
+# sub-reaper, with how it ended: a program that crashed is told apart from one
+# that ended by its own menu.
+ENDED = {}
+_plain_reap = procs.reap
+
+
+def _reap_noting():
+    while True:
+        try:
+            pid, status = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return
+        if pid == 0:
+            return
+        ENDED[pid] = status
+
+
+procs.reap = _reap_noting
+
+
+def describe_status(status):
+    if os.WIFSIGNALED(status):
+        return 'killed by signal %d' % os.WTERMSIG(status)
+    return 'exit status %d' % os.WEXITSTATUS(status)
+
+
+# -- input that is written down ---------------------------------------------------
+
+class Recorder(lumodrive.Display):
+    """The driver, with every input event written down with its time."""
+
+    def __init__(self, name, start):
+        super().__init__(name)
+        self.start = start
+        self.events = collections.deque(maxlen=KEPT_EVENTS)
+        self.count = 0
+        self.step = 0
+
+    def note(self, what):
+        self.count += 1
+        self.events.append('%9.3f  step %-6d %s' % (time.monotonic() - self.start, self.step, what))
+
+    def click(self, x, y, button=1, double=False):
+        self.note('%s %d,%d%s' % ('double-click' if double else 'click', x, y,
+                                  '' if button == 1 else ' button %d' % button))
+        super().click(x, y, button, double)
+
+    def key(self, *names):
+        for name in names:
+            self.note('key %s' % name)
+            super().key(name)
+
+    def type_text(self, text):
+        self.note('type %r' % text)
+        super().type_text(text)
+
+    def activate(self, window):
+        self.note('activate %r' % (window,))
+        super().activate(window)
+
+    def close_window(self, window):
+        self.note('close box %r' % (window,))
+        super().close_window(window)
+
+    def drag(self, start, end, button=1, steps=6):
+        self.note('drag %d,%d -> %d,%d' % (start + end))
+        super().move(*start)
+        time.sleep(0.05)
+        self.xtst.XTestFakeButtonEvent(self.dpy, button, True, 0)
+        self._settle()
+        for i in range(1, steps + 1):
+            self.xtst.XTestFakeMotionEvent(self.dpy, -1, start[0] + (end[0] - start[0]) * i // steps,
+                                           start[1] + (end[1] - start[1]) * i // steps, 0)
+            self._settle()
+        self.xtst.XTestFakeButtonEvent(self.dpy, button, False, 0)
+        self._settle()
+
+    def wheel(self, x, y, up, turns):
+        self.note('wheel %s %d at %d,%d' % ('up' if up else 'down', turns, x, y))
+        super().move(x, y)
+        for _ in range(turns):
+            self.xtst.XTestFakeButtonEvent(self.dpy, 4 if up else 5, True, 0)
+            self.xtst.XTestFakeButtonEvent(self.dpy, 4 if up else 5, False, 0)
+        self._settle()
+
+
+# -- the query every window must answer -------------------------------------------
+
+class Querier:
+    """The question one program's layer asks another about a window (is it
+    visible), asked on the process's socket in the runtime folder: the answer
+    comes from the window's thread once it gets to the question, so a window whose
+    program has stopped handling its messages does not answer."""
+
+    MAGIC = 0x574D554C
+    QUERY, ANSWER = 3, 4
+    VISIBLE = 2
+
+    def __init__(self, runtime):
+        self.folder = os.path.join(runtime, 'lumo')
+
+    def ask(self, pid, handle):
+        s = socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+        s.setblocking(False)
+        s.connect(os.path.join(self.folder, 'p%d' % pid))
+        s.send(struct.pack('<8I', self.MAGIC, self.QUERY, handle, self.VISIBLE, 0, 0, 0, 0))
+        return s
+
+    def unanswered(self, windows, within):
+        """Asks every window (handle -> pid) at once and waits up to `within`
+        seconds for the answers; the handles whose answer did not come. A window
+        or process that went away meanwhile owes none."""
+        waiting = {}
+        for handle, pid in windows.items():
+            try:
+                waiting[self.ask(pid, handle)] = handle
+            except OSError:
+                continue
+        late = []
+        deadline = time.monotonic() + within
+        try:
+            while waiting:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    break
+                ready, _, _ = select.select(list(waiting), [], [], left)
+                for s in ready:
+                    handle = waiting.pop(s)
+                    try:
+                        answer = s.recv(64)
+                    except OSError:
+                        continue
+                    if answer and len(answer) >= 32:
+                        magic, kind = struct.unpack_from('<2I', answer)
+                        if magic != self.MAGIC or kind != self.ANSWER:
+                            late.append(handle)
+            late += list(waiting.values())
+        finally:
+            for s in waiting:
+                s.close()
+        return [h for h in late if alive(windows[h])]
+
+
+# -- the monkey -----------------------------------------------------------------------
+
+class Monkey:
+    def __init__(self, seed, minutes, report, replay):
+        self.seed = seed
+        self.minutes = minutes
+        self.report = report
+        self.replay = replay
+        self.rng = random.Random(seed)
+        self.world = None
+        self.d = None
+        self.querier = None
+        self.step_no = 0
+        self.scheduled = []         # (step, description, function)
+        self.paused = set()         # servers standing still (SIGSTOP)
+        self.mains = {}             # program -> X id of its main window
+        self.lumon_pid = None
+        self.out_offsets = {}
+        self.seen_boxes = {}        # X id -> step first seen at a stuck check
+        self.restarts = collections.Counter()
+        self.network_events = collections.Counter()
+        self.log = []
+
+    # -- set-up ---------------------------------------------------------------------
+
+    def say(self, text):
+        line = '[monkey %7.1f s] %s' % (time.monotonic() - self.t0, text)
+        print(line, flush=True)
+        self.log.append(line)
+
+    def set_up(self):
+        self.t0 = time.monotonic()
+        self.world = w = World('monkey', chat_options=['--user', 'demo:demo', '--autoreply', AUTOREPLY])
+        # Nothing leaves the product: printing goes to a file, and the commands that
+        # open documents, links and printers only note what they were asked.
+        stubs = os.path.join(w.dir, 'outside')
+        os.makedirs(stubs)
+        for name in OUTSIDE:
+            path = os.path.join(stubs, name)
+            with open(path, 'w') as f:
+                f.write('#!/bin/sh\necho "%s $*" >> %s\n' % (name, os.path.join(w.dir, 'launches.log')))
+            os.chmod(path, 0o755)
+        w.env['PATH'] = stubs + ':' + w.env.get('PATH', '/usr/bin:/bin')
+        w.env['LUMO_PRINT_PDF'] = os.path.join(w.dir, 'printed.pdf')
+        self.d = Recorder(w.env['DISPLAY'], self.t0)
+        self.querier = Querier(w.runtime)
+        self.say('world in %s (display %s)' % (w.dir, w.env['DISPLAY']))
+        for name in ('lumon', 'consign', 'toolpick'):
+            self.start_program(name)
+
+    def start_program(self, name):
+        """Starts a program as a user does and logs it in; chatdesk comes with lumon."""
+        w, d = self.world, self.d
+        self.restarts[name] += 1
+        if name == 'chatdesk':
+            frame = self.mains.get('lumon')
+            handle = self.frame_handle()
+            if handle is None:
+                return
+            w.start('chatdesk', [str(handle)])
+            self.say('chatdesk started for the frame %s' % frame)
+            return
+        proc = w.start(name)
+        self.say('%s started (process %d)' % (name, proc.pid))
+        if name == 'lumon':
+            self.lumon_pid = proc.pid
+            dialog = demorun.wait_window(d, demorun.LUMON_LOGIN, proc.pid, LOGIN_WAIT)
+            if dialog is None:
+                raise Failure('lumon showed no login dialog within %g s' % LOGIN_WAIT)
+            d.activate(dialog)
+            d.key('Return')
+            box = demorun.wait_window(d, '系统消息', proc.pid, LOGIN_WAIT)
+            if box:
+                d.activate(box)
+                d.key('Return')
+            frame = demorun.wait_window(d, 'lumo', proc.pid, 60)
+            if frame is None:
+                raise Failure('lumon showed no frame after its login')
+            d.maximize(frame)
+            self.mains['lumon'] = frame.id
+        elif name == 'consign':
+            dialog = demorun.log_in_consign(d, proc.pid)
+            if dialog is None:
+                raise Failure('consign showed no login dialog within %g s' % LOGIN_WAIT)
+            sheet = self.wait_new_window(proc.pid, dialog.id)
+            if sheet:
+                self.mains['consign'] = sheet.id
+        elif name == 'toolpick':
+            form = demorun.wait_window(d, 'ConfigTool', proc.pid, LOGIN_WAIT)
+            if form is None:
+                raise Failure('toolpick showed no form within %g s' % LOGIN_WAIT)
+            self.mains['toolpick'] = form.id
+
+    def wait_new_window(self, pid, other, timeout=60.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = [x for x in self.d.windows() if x.pid == pid and x.id != other]
+            if found and self.d.find_window(found[-1].caption, pid=pid):
+                return found[-1]
+            time.sleep(0.2)
+        return None
+
+    def frame_handle(self):
+        """lumon's frame handle, as the layer exports it, when lumon runs."""
+        for handle, (pid, _, caption) in self.world.window_entries().items():
+            if pid == self.lumon_pid and caption.startswith('lumo') and alive(pid):
+                return handle
+        return None
+
+    # -- what is on the screen -------------------------------------------------------
+
+    def running(self):
+        """program -> running process ids of it."""
+        return {name: self.world.programs(name) for name in PROGRAM_NAMES}
+
+    def ours(self):
+        """The visible windows of the programs, bottom first."""
+        pids = set(self.world.programs())
+        return [x for x in self.d.windows() if x.pid in pids and x.width > 1 and x.height > 1]
+
+    def our_popups(self):
+        pids = set(self.world.programs())
+        return [p for p in self.d.popups() if p.pid in pids]
+
+    def is_main(self, window):
+        return window.id in self.mains.values() or window.caption.startswith(CHAT_CAPTION)
+
+    def boxes(self):
+        return [x for x in self.ours() if not self.is_main(x)]
+
+    def screen(self):
+        return self.d.window_rect(self.d.root)
+
+    def clamp(self, x, y):
+        _, _, sw, sh = self.screen()
+        return max(0, min(sw - 1, int(x))), max(0, min(sh - 1, int(y)))
+
+    @staticmethod
+    def pick_window(r, windows):
+        """The topmost window mostly, another now and then."""
+        if not windows:
+            return None
+        return windows[-1] if r.random() < 0.7 else r.choice(windows)
+
+    @staticmethod
+    def point_in(r, window):
+        """A point in a window: the band of its menu bar and tool bar a fifth of the
+        time, else anywhere (rows, cells, tabs, buttons)."""
+        x, y, w, h = window.rect
+        if r.random() < 0.2:
+            return x + r.randrange(max(w, 1)), y + r.randrange(max(min(h, 60), 1))
+        return x + r.randrange(max(w, 1)), y + r.randrange(max(h, 1))
+
+    # -- actions ---------------------------------------------------------------------
+
+    def act_click(self, r):
+        popups = self.our_popups()
+        if popups and r.random() < 0.8:
+            return self.menu_item(r, popups[-1])
+        window = self.pick_window(r, self.ours())
+        if window is None:
+            return
+        if r.random() < 0.08:
+            # The title bar, above the window's client area (a double-click there
+            # maximises or restores it).
+            x, y = self.clamp(window.x + r.randrange(20, max(window.width // 2, 21)), window.y - 10)
+            return self.d.click(x, y, double=r.random() < 0.5)
+        x, y = self.clamp(*self.point_in(r, window))
+        if r.random() < 0.1:
+            return self.d.wheel(x, y, r.random() < 0.5, r.randint(1, 5))
+        self.d.click(x, y, double=r.random() < 0.25)
+
+    def menu_item(self, r, popup):
+        """A random item of an open menu (or list)."""
+        x, y, w, h = popup.rect
+        self.d.click(*self.clamp(x + w // 2 + r.randint(-w // 4, w // 4), y + 3 + r.randrange(max(h - 6, 1))))
+
+    def wait_popup(self, before, timeout=2.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            new = [p for p in self.our_popups() if p.id not in before]
+            if new:
+                return new[-1]
+            time.sleep(0.1)
+        return None
+
+    def act_right_click(self, r):
+        window = self.pick_window(r, self.ours())
+        if window is None:
+            return
+        before = {p.id for p in self.our_popups()}
+        self.d.click(*self.clamp(*self.point_in(r, window)), button=3)
+        popup = self.wait_popup(before)
+        pick = r.random()
+        if popup is not None:
+            if pick < 0.85:
+                self.menu_item(r, popup)
+            else:
+                self.d.key('Escape')
+
+    def act_menu_bar(self, r):
+        """A menu of a menu bar (the band at the top of a main window) by the pointer,
+        or by the keyboard (F10, Alt+letter), then an item or Esc."""
+        mains = [x for x in self.ours() if self.is_main(x)]
+        window = self.pick_window(r, mains)
+        if window is None:
+            return
+        how, item = r.random(), r.random()
+        before = {p.id for p in self.our_popups()}
+        if how < 0.6:
+            x, y, w, _ = window.rect
+            self.d.activate(window)
+            self.d.click(*self.clamp(x + 5 + r.randrange(max(w * 2 // 3, 1)), y + 10))
+        else:
+            self.d.activate(window)
+            self.d.key('alt+%s' % r.choice('abcdefghijklmnopqrstuvwxyz'))
+        popup = self.wait_popup(before)
+        if popup is None:
+            return
+        if item < 0.2:
+            self.d.key(*[r.choice(['Down', 'Right', 'Left', 'Up']) for _ in range(r.randint(1, 4))])
+            self.d.key(r.choice(['Return', 'Escape']))
+        elif item < 0.9:
+            self.menu_item(r, popup)
+        else:
+            self.d.key('Escape')
+
+    def act_drag(self, r):
+        window = self.pick_window(r, self.ours())
+        if window is None:
+            return
+        start = self.clamp(*self.point_in(r, window))
+        if r.random() < 0.3:
+            end = self.clamp(start[0] + r.randint(-60, 60), start[1] + r.randint(-60, 60))
+        else:
+            end = self.clamp(*self.point_in(r, window))
+        if r.random() < 0.1:
+            # The title bar: the window moves.
+            start = self.clamp(window.x + r.randrange(20, max(window.width // 2, 21)), window.y - 10)
+        self.d.drag(start, end)
+
+    def text(self, r):
+        kind = r.random()
+        if kind < 0.3:
+            return r.choice(CODES)
+        if kind < 0.55:
+            name = r.choice(INDICATORS)
+            return name if r.random() < 0.5 else name.lower()
+        if kind < 0.75:
+            return ''.join(r.choice('0123456789') for _ in range(r.randint(1, 8)))
+        if kind < 0.9:
+            return ''.join(r.choice(PUNCTUATION + ' ') for _ in range(r.randint(1, 4)))
+        return ' '.join(r.choice(INDICATORS + CODES) for _ in range(r.randint(2, 3)))
+
+    def act_type(self, r):
+        text = self.text(r)
+        enter = r.random() < 0.4
+        self.d.type_text(text)
+        if enter:
+            self.d.key('Return')
+
+    def act_key(self, r):
+        keys = [r.choice(KEYS) for _ in range(r.choice([1, 1, 1, 2, 3, 5]))]
+        self.d.key(*keys)
+
+    def act_chord(self, r):
+        kind = r.random()
+        if kind < 0.45:
+            chord = 'ctrl+' + r.choice(CTRL_KEYS)
+        elif kind < 0.75:
+            chord = 'alt+' + r.choice(ALT_KEYS)
+        elif kind < 0.95:
+            chord = 'shift+' + r.choice(SHIFT_KEYS)
+        else:
+            chord = 'ctrl+shift+' + r.choice(['Tab', 'Home', 'End', 'Left', 'Right'])
+        self.d.key(chord)
+
+    def act_switch(self, r):
+        """Another program to the front, as a click on its task bar button does."""
+        name = r.choice(PROGRAM_NAMES)
+        pids = set(self.world.programs(name))
+        windows = [x for x in self.d.windows() if x.pid in pids]
+        if not windows:
+            return
+        mains = [x for x in windows if self.is_main(x)]
+        self.d.activate(mains[-1] if mains else windows[-1])
+
+    def act_dialog(self, r):
+        """A box closed by its buttons, Esc, Enter or its close box; when none is
+        open, a dialog opened from a menu."""
+        how = r.random()
+        boxes = self.boxes()
+        if boxes:
+            box = self.pick_window(r, boxes)
+            self.d.activate(box)
+            if how < 0.3:
+                self.d.key('Escape')
+            elif how < 0.5:
+                self.d.key('Return')
+            elif how < 0.75:
+                self.d.close_window(box)
+            else:
+                # A button along the bottom.
+                x, y, w, h = box.rect
+                self.d.click(*self.clamp(x + r.randrange(max(w, 1)), y + h - r.randint(8, 30)))
+        else:
+            self.act_menu_bar(r)
+
+    def act_close_program(self, r):
+        """A main window's close box (the program may ask before it ends)."""
+        mains = [x for x in self.ours() if self.is_main(x)]
+        if mains:
+            self.d.close_window(r.choice(mains))
+
+    # -- the network ------------------------------------------------------------------
+
+    def servers(self):
+        return {'data': self.world.data, 'gateway': self.world.gateway, 'chat': self.world.chat}
+
+    def control(self, server, command):
+        """A command on a server's control port; a server that stands still is left
+        alone."""
+        if server.name in self.paused:
+            return
+        # The data server names its ports; the others give the port, then the
+        # control port.
+        named = dict(item.split('=') for item in server.ports if '=' in item)
+        port = int(named['control'] if named else server.ports[-1])
+        try:
+            with socket.create_connection(('127.0.0.1', port), timeout=20) as s:
+                s.sendall((json.dumps(command) + '\n').encode())
+                s.makefile().readline()
+        except OSError as e:
+            self.say('control of %s failed: %s' % (server.name, e))
+
+    def drop(self, which, listener, reset):
+        """A server closes its connections (the data server those of one listener),
+        or resets them."""
+        server = self.servers()[which]
+        self.d.note('network: %s %s its connections%s' % (which, 'resets' if reset else 'closes',
+                                                          ' (%s)' % listener if which == 'data' else ''))
+        self.network_events['drop'] += 1
+        if which == 'data':
+            self.control(server, {'cmd': 'close', 'listener': listener, 'reset': reset})
+        elif which == 'gateway':
+            self.control(server, {'cmd': 'close'})
+        else:
+            self.control(server, {'cmd': 'close', 'to': 'all', 'reset': reset})
+
+    def pause(self, which):
+        server = self.servers()[which]
+        if server.name in self.paused or server.proc.poll() is not None:
+            return
+        self.d.note('network: %s stands still' % which)
+        self.network_events['pause'] += 1
+        os.kill(server.proc.pid, signal.SIGSTOP)
+        self.paused.add(server.name)
+        return server
+
+    def resume(self, server):
+        if server.name in self.paused:
+            self.d.note('network: %s goes on' % server.name)
+            os.kill(server.proc.pid, signal.SIGCONT)
+            self.paused.discard(server.name)
+
+    def restart(self, which):
+        server = self.servers()[which]
+        self.resume(server)
+        self.d.note('network: %s restarted' % which)
+        self.network_events['restart'] += 1
+        server.stop()
+        # The port may linger a moment after the old server closed it.
+        for attempt in range(20):
+            try:
+                self.world.restart(server)
+                return
+            except AssertionError as e:
+                if attempt == 19:
+                    raise Failure('the %s could not start again: %s' % (which, e))
+                time.sleep(0.5)
+
+    def act_network(self, r):
+        which = r.choice(['data', 'data', 'gateway', 'chat'])
+        kind = r.random()
+        listener = r.choice(['data', 'realtime'])
+        reset = r.random() < 0.4
+        later = r.randint(3, 15)
+        if kind < 0.45:
+            self.drop(which, listener, reset)
+        elif kind < 0.65:
+            # Twice within a few seconds: the second while the programs reconnect.
+            self.drop(which, listener, reset)
+            self.schedule(r.randint(2, 6), 'second drop', lambda: self.drop(which, listener, reset))
+        elif kind < 0.85:
+            server = self.pause(which)
+            if server is not None:
+                self.schedule(later, 'resume', lambda: self.resume(server))
+        else:
+            self.restart(which)
+
+    def schedule(self, steps, what, fn):
+        self.scheduled.append((self.step_no + steps, what, fn))
+
+    # -- the checks -------------------------------------------------------------------
+
+    def check_outputs(self):
+        for out in self.world.outputs:
+            out.flush()
+            start = self.out_offsets.get(out.name, 0)
+            out.seek(start)
+            text = out.read()
+            out.seek(0, os.SEEK_END)
+            # Whole lines only; the rest is read again next time.
+            cut = text.rfind(b'\n') + 1
+            self.out_offsets[out.name] = start + cut
+            for line in text[:cut].decode('utf-8', 'replace').splitlines():
+                if 'ERROR: AddressSanitizer' in line or 'runtime error:' in line or 'LeakSanitizer' in line \
+                        or 'ERROR: ThreadSanitizer' in line or 'AddressSanitizer:DEADLYSIGNAL' in line:
+                    raise Failure('a sanitizer report in %s: %s' % (os.path.basename(out.name), line.strip()))
+
+    def check_alive(self):
+        """A program that ended with a failure (a signal, an exit status other than
+        0) is a failure; one that ended by itself is started again."""
+        procs.reap()
+        for name in PROGRAM_NAMES:
+            for pid in self.world.programs(name):
+                self.pid_names[pid] = name
+        for proc in self.world.started:
+            self.pid_names.setdefault(proc.pid, os.path.basename(proc.args[0]))
+        for pid, status in sorted(ENDED.items()):
+            del ENDED[pid]
+            if status != 0 and pid in self.pid_names:
+                raise Failure('%s (process %d) ended with %s' % (self.pid_names[pid], pid, describe_status(status)))
+        for name in ('lumon', 'consign', 'toolpick', 'chatdesk'):
+            if self.world.programs(name):
+                self.missing[name] = 0
+                continue
+            if name == 'chatdesk':
+                # lumon starts it after its login and ends it when it ends itself:
+                # one missing beside a running lumon for two checks is started again.
+                self.missing[name] += 1
+                if not self.world.programs('lumon') or self.missing[name] < 2:
+                    continue
+            self.say('%s has ended by itself: started again' % name)
+            self.mains.pop(name, None)
+            self.d.note('restart %s' % name)
+            self.start_program(name)
+            self.settle()
+
+    def check_answers(self):
+        """Every exported window of the running programs answers a question within
+        the time."""
+        pids = {}
+        for name in PROGRAM_NAMES:
+            for pid in self.world.programs(name):
+                pids[pid] = name
+        windows = {h: e[0] for h, e in self.world.window_entries().items() if e[0] in pids}
+        late = self.querier.unanswered(windows, ANSWER_WITHIN)
+        if late:
+            entries = self.world.window_entries()
+            what = ', '.join('%d of %s %d (%s %r)' % (h, pids.get(windows[h]), windows[h],
+                                                      entries.get(h, ('', '?', '?'))[1],
+                                                      entries.get(h, ('', '?', '?'))[2]) for h in late)
+            # Where the program stands (its threads' stacks), and whether it answers
+            # at all: asked again, with a minute's time.
+            for pid in sorted({windows[h] for h in late}):
+                self.keep_stacks(pid)
+            started = time.monotonic()
+            still = self.querier.unanswered({h: windows[h] for h in late}, 60)
+            after = ('no answer within another 60 s' if still
+                     else 'answered when asked again, after %.1f s' % (time.monotonic() - started))
+            raise Failure('windows did not answer within %g s: %s (%s)' % (ANSWER_WITHIN, what, after))
+
+    def keep_stacks(self, pid):
+        os.makedirs(self.report, exist_ok=True)
+        path = os.path.join(self.report, 'stacks.%d.txt' % pid)
+        if not shutil.which('gdb'):
+            return
+        with open(path, 'w') as f:
+            subprocess.run(['gdb', '-p', str(pid), '-batch', '-nx', '-ex', 'thread apply all bt 30'],
+                           stdout=f, stderr=subprocess.STDOUT, timeout=120, check=False)
+
+    def settle(self):
+        """Waits until every window of the programs answers steadily: the burst
+        of quotes right after a login may hold a sanitizer build's terminal for
+        many seconds on a loaded machine, and a program's start is the benchmarks'
+        business, not the monkey's. From then on the checks hold the programs to
+        the time."""
+        deadline = time.monotonic() + LOGIN_WAIT
+        answered = 0
+        while True:
+            pids = {pid for name in PROGRAM_NAMES for pid in self.world.programs(name)}
+            windows = {h: e[0] for h, e in self.world.window_entries().items() if e[0] in pids}
+            late = self.querier.unanswered(windows, ANSWER_WITHIN)
+            # Three rounds in a row, a few seconds apart: the burst comes in waves.
+            answered = 0 if late else answered + 1
+            if answered == 3:
+                return
+            if not late:
+                time.sleep(CHECK_EVERY)
+                continue
+            if time.monotonic() >= deadline:
+                raise Failure('windows did not answer within %g s after the programs started: %r'
+                              % (LOGIN_WAIT, late))
+            self.say('waiting for the programs to settle (%d windows busy)' % len(late))
+
+    def check(self):
+        self.check_outputs()
+        self.check_alive()
+        self.check_answers()
+        self.check_outputs()
+
+    def close_box(self, box, depth=0):
+        """Tries to close a box by Esc, its close box and Enter, each given time;
+        a box that comes up over it is closed first. Whether it went."""
+        if depth > 4:
+            return True
+        for how in ('Escape', 'close box', 'Return'):
+            if self.d.window_rect(box) is None or not any(x.id == box.id for x in self.d.windows()):
+                return True
+            self.d.activate(box)
+            before = {x.id for x in self.ours()}
+            if how == 'close box':
+                self.d.close_window(box)
+            else:
+                self.d.key(how)
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline:
+                if not any(x.id == box.id for x in self.d.windows()):
+                    return True
+                new = [x for x in self.ours() if x.id not in before and x.pid == box.pid]
+                if new:
+                    for other in new:
+                        self.close_box(other, depth + 1)
+                    break
+                time.sleep(0.2)
+        return not any(x.id == box.id for x in self.d.windows())
+
+    def check_stuck(self):
+        """A box that has stayed since the last of these checks is closed the ways a
+        user closes one; a box none of them closes is stuck."""
+        boxes = self.boxes()
+        now = {x.id for x in boxes}
+        old = [x for x in boxes if x.id in self.seen_boxes]
+        self.seen_boxes = {i: self.seen_boxes.get(i, self.step_no) for i in now}
+        # The topmost first, as a user closes them.
+        for box in reversed(old):
+            if not any(x.id == box.id for x in self.d.windows()):
+                continue
+            self.d.note('stuck check: closing %r' % (box,))
+            self.counts['boxes closed by the stuck check'] += 1
+            if not self.close_box(box) and alive(box.pid):
+                raise Failure('a box is stuck: %r stays after Esc, its close box and Enter' % (box,))
+            self.seen_boxes.pop(box.id, None)
+
+    # -- the run ----------------------------------------------------------------------
+
+    ACTIONS = [('click', 26), ('right_click', 9), ('menu_bar', 8), ('drag', 6), ('type', 13), ('key', 15),
+               ('chord', 8), ('switch', 6), ('dialog', 6), ('network', 2), ('close_program', 0.4)]
+
+    def step(self):
+        self.step_no += 1
+        self.d.step = self.step_no
+        r = random.Random(self.rng.getrandbits(64))
+        for due in [s for s in self.scheduled if s[0] <= self.step_no]:
+            self.scheduled.remove(due)
+            due[2]()
+        names = [a for a, _ in self.ACTIONS]
+        action = r.choices(names, weights=[w for _, w in self.ACTIONS])[0]
+        getattr(self, 'act_' + action)(r)
+        self.counts[action] += 1
+        time.sleep(0.1)
+
+    def run(self):
+        self.counts = collections.Counter()
+        self.pid_names = {}
+        self.missing = collections.Counter()
+        self.t0 = time.monotonic()
+        try:
+            self.set_up()
+            self.settle()
+            self.check()
+            self.say('logged in; random input for %g minutes, seed %d' % (self.minutes, self.seed))
+            end = time.monotonic() + self.minutes * 60
+            last_check = time.monotonic()
+            while time.monotonic() < end:
+                self.step()
+                if self.step_no % STUCK_EVERY == 0:
+                    self.check_stuck()
+                if time.monotonic() - last_check >= CHECK_EVERY:
+                    self.check()
+                    last_check = time.monotonic()
+            for server in list(self.servers().values()):
+                self.resume(server)
+            self.check()
+        except Failure as e:
+            self.fail(str(e))
+            return 1
+        except Exception as e:  # noqa: BLE001 - the monkey's own fault is kept the same way
+            import traceback
+            self.fail('the monkey itself failed: %s\n%s' % (e, traceback.format_exc()))
+            return 1
+        finally:
+            self.summary()
+            self.tear_down()
+        self.say('passed: %d steps, %d input events' % (self.step_no, self.d.count if self.d else 0))
+        return 0
+
+    def summary(self):
+        self.say('steps %d, input events %d, actions %s, network %s, programs started %s' % (
+            self.step_no, self.d.count if self.d else 0, dict(self.counts), dict(self.network_events),
+            dict(self.restarts)))
+
+    def fail(self, reason):
+        self.say('FAILED at step %d: %s' % (self.step_no, reason))
+        os.makedirs(self.report, exist_ok=True)
+        try:
+            for server in list(self.servers().values()):
+                self.resume(server)
+        except Exception:  # noqa: BLE001
+            pass
+        if self.d is not None:
+            try:
+                self.d.save_png(os.path.join(self.report, 'screen.png'))
+            except Exception as e:  # noqa: BLE001 - the rest is kept all the same
+                self.say('no picture: %s' % e)
+            with open(os.path.join(self.report, 'events.txt'), 'w') as f:
+                f.write('\n'.join(self.d.events) + '\n')
+        if self.world is not None:
+            for name in os.listdir(self.world.dir):
+                if name.endswith(('.out', '.log')):
+                    shutil.copy(os.path.join(self.world.dir, name), self.report)
+            try:
+                with open(os.path.join(self.report, 'windows.txt'), 'w') as f:
+                    f.write('\n'.join(repr(x) for x in self.d.windows()) + '\n' + self.world.diagnostics())
+            except Exception:  # noqa: BLE001
+                pass
+        with open(os.path.join(self.report, 'failure.txt'), 'w') as f:
+            f.write('seed %d, step %d, %.1f s\n%s\nreplay: %s\n' % (
+                self.seed, self.step_no, time.monotonic() - self.t0, reason, self.replay))
+        self.say('seed %d; report in %s' % (self.seed, self.report))
+        self.say('replay: %s' % self.replay)
+
+    def tear_down(self):
+        # The driver's connection goes before the X server does.
+        if self.d:
+            self.d.close()
+        if self.world:
+            for server in list(self.servers().values()):
+                self.resume(server)
+            try:
+                with open(os.path.join(self.world.dir, 'monkey.log'), 'w') as f:
+                    f.write('\n'.join(self.log) + '\n')
+            except OSError:
+                pass
+            self.world.close()
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
+    parser.add_argument('--minutes', type=float, default=10.0)
+    parser.add_argument('--seed', type=int, default=None)
+    parser.add_argument('--report', default=None, help='where a failure is kept (default: a new folder)')
+    args = parser.parse_args(argv)
+    seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1, 1 << 31)
+    report = args.report or os.path.join(os.environ.get('LUMO_SANDBOX') or os.getcwd(), 'monkey-%d' % seed)
+    replay = 'LUMO_BUILD=%s %s %g %d' % (os.environ.get('LUMO_BUILD', ''),
+                                         os.path.join(SOURCE, 'scripts', 'monkey'), args.minutes, seed)
+    return Monkey(seed, args.minutes, os.path.abspath(report), replay).run()
+
+
+if __name__ == '__main__':
+    sys.exit(main())
