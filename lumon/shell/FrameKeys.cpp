@@ -11,6 +11,7 @@
 #include "lumon/shell/MFrame.h"
 #include "lumon/shell/MVCmdBox.h"
 #include "lumon/shell/MVMain.h"
+#include "lumon/shell/SelStockDlg.h"
 #include "lumon/shell/SmartKB.h"
 #include "lumon/shell/ViewFactory.h"
 #include "platform/forms/KeyState.h"
@@ -146,6 +147,20 @@ void TMFrame::ToggleHotKeyHelp()
     }
 }
 
+bool TMFrame::ModalDialogOpen(bool wizardTyping) const
+{
+    if (DialogBusy)
+        return true;
+    for (TForm *form : TForm::ModalForms()) {
+        if (form == SmartKB)
+            continue;
+        if (wizardTyping && dynamic_cast<TSelStockDlg *>(form))
+            continue;
+        return true;
+    }
+    return false;
+}
+
 void TMFrame::AppMessage(MSG &Msg, bool &Handled)
 {
     TMultiViewChild *active = CurrentPage ? CurrentPage->ActivePane : nullptr;
@@ -247,6 +262,12 @@ void TMFrame::AppMessage(MSG &Msg, bool &Handled)
         MenuItem142Click(nullptr);
         break;
     case VK_SPACE:
+        // Every space would otherwise toggle the help, in dialogs too: a text
+        // box of a modal dialog could take no space, and the help would cover
+        // the dialog, whose modality blocks the help's own buttons. While a
+        // dialog is open the space is the box's character, nothing more.
+        if (ModalDialogOpen(false))
+            return;
         ToggleHotKeyHelp();
         Msg.wParam = 0;
         break;

@@ -400,7 +400,8 @@ void TTechForm::N29Click(TObject *)
 {
     bool chosen = false;
     {
-        DialogOpen busy;
+        // A stock chooser: typed characters open the keyboard wizard, whose
+        // choice goes into it.
         TSelStockDlg1 dialog(this);
         chosen = dialog.ShowModal() == mrOk && dialog.ChosenStock != 0;
         if (chosen) {
