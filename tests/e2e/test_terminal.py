@@ -212,6 +212,31 @@ class TerminalTest(EndToEndTest):
         d.type_text('456')
         self.assertIsNone(d.find_window(WIZARD, pid=lumon.pid), 'the password went to lumon\'s wizard')
 
+    def test_an_alarm_fired_at_the_start_leaves_consigns_login_its_clicks_and_keys(self):
+        # The demo's sequence: an alarm that fires as the quotes come in after
+        # lumon's login, then consign started and its trader's password typed.
+        world, lumon, d = self.logged_in_on_a_desktop()
+        control(world.data, {'cmd': 'quote', 'market': 0, 'code': '600000', 'last': 9000000,
+                             'tick': True, 'to': 'all'})
+        fired = d.wait_window('预警系统', pid=lumon.pid, timeout=TIMEOUT)
+        consign = world.start('consign')
+        dialog = d.wait_window(demorun.CONSIGN_LOGIN, pid=consign.pid, timeout=TIMEOUT)
+        wait_until(lambda: d.has_focus(dialog), message='consign\'s login did not get the keyboard')
+        # The always-on-top alarm window covers the login's password box only
+        # while lumon is the active program.
+        wait_until(lambda: (lambda ids: ids.index(dialog.id) > ids.index(fired.id))([w.id for w in d.windows()]),
+                   message='the alarm window stayed above consign\'s login')
+        d.save_png(os.path.join(world.dir, 'login-over-alarm.png'))
+        ok = demorun.fill_consign_login(d, dialog, demorun.TRADER_PASSWORD)
+        self.assertTrue(d.has_focus(dialog), 'the click into the password box took the keyboard from consign')
+        self.assertIsNone(d.find_window(WIZARD, pid=lumon.pid), 'the password went to lumon\'s wizard')
+        d.click(*ok)
+        self.assertTrue(d.wait_gone(dialog, TIMEOUT), 'consign\'s login did not take the password')
+        self.assertIsNone(d.find_window(WIZARD, pid=lumon.pid))
+        # Back in lumon, its alarm window is on top again.
+        d.activate(lumon.frame)
+        wait_until(lambda: d.windows()[-1].id == fired.id, message='the alarm window is not on top in lumon')
+
     def test_the_k_line_chart_takes_its_keys_after_a_click(self):
         world, lumon, d = self.logged_in_on_a_desktop()
         x, y, w, h = d.window_rect(lumon.frame)
