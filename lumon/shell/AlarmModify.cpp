@@ -95,13 +95,10 @@ bool ParseAlarmLimit(const char *text, float &value)
 
 int TModifyAlert::EditModally()
 {
-    // The alarm dialogs' busy flag, and the modal-dialog flag that the keyboard
-    // router tests before it takes a typed character for the wizard.
-    const uint8_t busy = DialogBusy;
+    // The alarm dialogs' busy flag. Its modal loop keeps the typed limits in
+    // its boxes: the keyboard router leaves a modal dialog's characters alone.
     FrameBusy = 1;
-    DialogBusy = 1;
     const int result = ShowModal();
-    DialogBusy = busy;
     FrameBusy = 0;
     return result;
 }

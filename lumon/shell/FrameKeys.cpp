@@ -11,6 +11,7 @@
 #include "lumon/shell/MFrame.h"
 #include "lumon/shell/MVCmdBox.h"
 #include "lumon/shell/MVMain.h"
+#include "lumon/shell/SelStockDlg.h"
 #include "lumon/shell/SmartKB.h"
 #include "lumon/shell/ViewFactory.h"
 #include "platform/forms/KeyState.h"
@@ -155,16 +156,21 @@ bool ReplacesPanes(WPARAM key)
     return key == VK_F3 || key == VK_F4 || key == VK_F5 || key == VK_F6 || key == VK_F9 || key == VK_F11;
 }
 
-// Whether one of the program's forms is shown modally.
-bool ModalFormOpen()
+} // namespace
+
+bool TMFrame::ModalDialogOpen(bool wizardTyping) const
 {
-    for (int i = 0; i < Screen->FormCount; ++i)
-        if (TForm *form = Screen->Forms(i); form && form->Modal())
-            return true;
+    if (DialogBusy)
+        return true;
+    for (TForm *form : TForm::ModalForms()) {
+        if (form == SmartKB)
+            continue;
+        if (wizardTyping && dynamic_cast<TSelStockDlg *>(form))
+            continue;
+        return true;
+    }
     return false;
 }
-
-} // namespace
 
 void TMFrame::AppMessage(MSG &Msg, bool &Handled)
 {
@@ -212,7 +218,7 @@ void TMFrame::AppMessage(MSG &Msg, bool &Handled)
     // A dialog open over the frame may belong to a pane (a chart's settings) and
     // the pane may wait for its answer: the keys that replace or remove panes
     // wait until no dialog is open, so that neither goes from under the other.
-    if (ReplacesPanes(key) && ModalFormOpen())
+    if (ReplacesPanes(key) && !TForm::ModalForms().empty())
         return;
     switch (key) {
     case VK_F3:
@@ -272,6 +278,12 @@ void TMFrame::AppMessage(MSG &Msg, bool &Handled)
         MenuItem142Click(nullptr);
         break;
     case VK_SPACE:
+        // Every space would otherwise toggle the help, in dialogs too: a text
+        // box of a modal dialog could take no space, and the help would cover
+        // the dialog, whose modality blocks the help's own buttons. While a
+        // dialog is open the space is the box's character, nothing more.
+        if (ModalDialogOpen(false))
+            return;
         ToggleHotKeyHelp();
         Msg.wParam = 0;
         break;

@@ -73,9 +73,12 @@ bool TMFrame::WizardKeyChar(MSG &msg)
     }
     if (c == '?' || c == '*' || c == '/')
         return false;
+    // In a modal dialog the characters are its boxes' (the stock choosers take
+    // the wizard's choice instead).
+    const bool dialog = ModalDialogOpen(true);
     bool openable = c != '\r' && c != 0x1B && c != ' ';
-    if (DialogBusy || !SmartKB || !openable || SmartKB->Visible)
-        return !DialogBusy && (c == '\r' || c == 0x1B);
+    if (dialog || !SmartKB || !openable || SmartKB->Visible)
+        return !dialog && (c == '\r' || c == 0x1B);
 
     TSmartKB *kb = SmartKB;
     PlaceSmartKB(kb);

@@ -38,7 +38,8 @@ Thotkeydlg::Thotkeydlg(TComponent *Owner) : TForm(Owner)
     Memo2 = AddMemo(this, 208, kOtherKeys, int(sizeof kOtherKeys / sizeof *kOtherKeys));
     Button1 = Place<TButton>(this, this, 164, 214, 80, 25);
     Button1->Caption = "确定";
-    // Enter closes the help as 确定 does.
+    // Enter and Esc close the help as 确定 does.
     Button1->Default = true;
+    Button1->Cancel = true;
     Button1->OnClick = [this](TObject *) { Close(); };
 }

@@ -275,6 +275,11 @@ public:
     void ShowStockInView(uint16_t type, bool withValue, const StockId *chosen = nullptr);
     void ShowIndexChart(int market);
     void ToggleHotKeyHelp();
+    // One of the terminal's modal dialogs is open: the frame's flag, or a form
+    // whose modal loop runs other than the keyboard wizard. Its boxes take the
+    // space as any character. For typed characters (wizard) the stock choosers
+    // do not count: they take their stock from the keyboard wizard.
+    bool ModalDialogOpen(bool wizardTyping) const;
 
     // The tool bar (FrameTools.cpp).
     void BuildToolBar();

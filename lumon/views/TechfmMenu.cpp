@@ -408,7 +408,8 @@ void TTechForm::N29Click(TObject *)
 {
     bool chosen = false;
     {
-        DialogOpen busy;
+        // A stock chooser: typed characters open the keyboard wizard, whose
+        // choice goes into it.
         TSelStockDlg1 dialog(this, int(Attr.BlockId));
         chosen = dialog.ShowModal() == mrOk && dialog.ChosenStock != 0;
         if (chosen) {

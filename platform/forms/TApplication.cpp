@@ -1,7 +1,14 @@
 #include "platform/forms/TApplication.h"
 
+#include <vector>
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
 
 #include "platform/forms/TForm.h"
 #include "platform/forms/WindowHost.h"
@@ -15,6 +22,13 @@ namespace win {
 TApplication *Application = nullptr;
 
 namespace {
+
+// The windows NormalizeTopMosts took off the top.
+std::vector<QPointer<QWindow>> &NormalizedWindows()
+{
+    static std::vector<QPointer<QWindow>> windows;
+    return windows;
+}
 
 LRESULT ApplicationWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -39,6 +53,17 @@ TApplication::TApplication(int &argc, char **argv)
     SetHoverHook([](HWND hwnd) {
         if (Application)
             Application->HoverControl(ControlOfWindow(hwnd));
+    });
+    // A program that is not active keeps its always-on-top forms from covering
+    // the active program's windows: a window that program opens (a login) comes
+    // up above them, and the clicks and keys meant for it reach it.
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState state) {
+        if (Application != this)
+            return;
+        if (state == Qt::ApplicationActive)
+            RestoreTopMosts();
+        else
+            NormalizeTopMosts();
     });
 }
 
@@ -112,6 +137,29 @@ void TApplication::Restore()
 {
     if (MainForm)
         MainForm->SetWindowState(wsNormal);
+}
+
+void TApplication::NormalizeTopMosts()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        QWindow *window = w->windowHandle();
+        if (!window || !w->isVisible() || !(window->flags() & Qt::WindowStaysOnTopHint))
+            continue;
+        const Qt::WindowType type = window->type();
+        if (type == Qt::Popup || type == Qt::ToolTip)
+            continue;
+        window->setFlags(window->flags() & ~Qt::WindowStaysOnTopHint);
+        NormalizedWindows().emplace_back(window);
+    }
+}
+
+void TApplication::RestoreTopMosts()
+{
+    std::vector<QPointer<QWindow>> windows;
+    windows.swap(NormalizedWindows());
+    for (const QPointer<QWindow> &window : windows)
+        if (window)
+            window->setFlags(window->flags() | Qt::WindowStaysOnTopHint);
 }
 
 void TApplication::BringToFront()

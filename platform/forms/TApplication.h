@@ -44,6 +44,12 @@ public:
     void Minimize();
     void Restore();
     void BringToFront();
+    // While another program is active, the shown always-on-top forms are
+    // ordinary windows that do not cover its windows; they stay on top again
+    // when this program is activated (the application calls both as its
+    // activation changes).
+    void NormalizeTopMosts();
+    void RestoreTopMosts();
     HWND GetHandle();
 
     const TMessageEvent &GetOnMessage() const { return onMessage_; }

@@ -21,8 +21,20 @@ TForm::TForm(TComponent *Owner) : TWinControl(Owner), Canvas(new TControlCanvas(
     SetBounds(0, 0, 320, 240);
 }
 
+namespace {
+
+std::vector<TForm *> &RunningModalForms()
+{
+    static std::vector<TForm *> forms;
+    return forms;
+}
+
+} // namespace
+
 TForm::~TForm()
 {
+    // A form freed inside its own modal loop leaves the list of running loops.
+    std::erase(RunningModalForms(), this);
     if (OnDestroy)
         OnDestroy(this);
     if (Application && Application->MainForm == this)
@@ -355,11 +367,19 @@ void TForm::Close()
 
 void TForm::Release() { PostMessageA(GetHandle(), CM_RELEASE, 0, 0); }
 
+const std::vector<TForm *> &TForm::ModalForms() { return RunningModalForms(); }
+
 int TForm::ShowModal()
 {
     if (modal_ || !GetEnabled())
         return mrCancel;
     modal_ = true;
+    RunningModalForms().push_back(this);
+    // The loop handles messages of its own: the input that opened it (a click,
+    // a key) is not theirs. A message posted from inside it is queue input that
+    // a standard control must be made to act on, as it is outside any loop.
+    const InputState opener = CurrentInput();
+    CurrentInput() = InputState{};
     modalResult_ = mrNone;
     QWidget *w = TopWidget();
     w->setWindowModality(Qt::ApplicationModal);
@@ -389,6 +409,8 @@ int TForm::ShowModal()
         break;
     }
     modalLoop_ = nullptr;
+    std::erase(RunningModalForms(), this);
+    CurrentInput() = opener;
     Hide();
     w->setWindowModality(Qt::NonModal);
     modal_ = false;

@@ -6,6 +6,8 @@
 // of its menus and action lists work from any of its controls.
 #pragma once
 
+#include <vector>
+
 #include "platform/forms/TControlCanvas.h"
 #include "platform/forms/TWinControl.h"
 
@@ -33,6 +35,9 @@ public:
     // Frees the form once the handler that asked for it has returned.
     void Release();
     bool Modal() const { return modal_; }
+    // The forms whose modal loops are running, the innermost last (each is put
+    // here as its loop starts and taken away as it ends).
+    static const std::vector<TForm *> &ModalForms();
 
     TModalResult GetModalResult() const { return modalResult_; }
     void SetModalResult(TModalResult result);

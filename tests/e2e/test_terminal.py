@@ -39,6 +39,14 @@ def alarm_uppers(world):
             for at in range(ALARM_HEAD, len(data) - ALARM_SIZE + 1, ALARM_SIZE)]
 
 
+def alarm_stocks(world):
+    """The (market, stock index) of each alarm in CFG/ALARM.SET."""
+    with open(os.path.join(world.root, 'CFG', 'ALARM.SET'), 'rb') as f:
+        data = f.read()
+    return [struct.unpack_from('<HH', data, at + 20)
+            for at in range(ALARM_HEAD, len(data) - ALARM_SIZE + 1, ALARM_SIZE)]
+
+
 def pointer(d):
     """Where the mouse pointer is on the screen."""
     root, child = ctypes.c_ulong(), ctypes.c_ulong()
@@ -157,6 +165,10 @@ class TerminalTest(EndToEndTest):
         uppers = alarm_uppers(world)
         self.assertEqual(len(uppers), alarms + 1)
         self.assertIn(struct.unpack('<f', struct.pack('<f', 26.08))[0], uppers)
+        # The alarm is on the stock whose whole code was typed, its first
+        # character included (the one typed over the chooser).
+        self.assertEqual(alarm_stocks(world)[uppers.index(struct.unpack('<f', struct.pack('<f', 26.08))[0])],
+                         (0, LIST_CODES.index(STOCK_CODE)))
 
     def test_the_stock_chooser_of_the_alarm_list_opens_above_it(self):
         world, lumon, d = self.logged_in_on_a_desktop()
@@ -199,6 +211,31 @@ class TerminalTest(EndToEndTest):
         self.assertTrue(d.has_focus(dialog), 'the fired-alarm window took the keyboard from consign')
         d.type_text('456')
         self.assertIsNone(d.find_window(WIZARD, pid=lumon.pid), 'the password went to lumon\'s wizard')
+
+    def test_an_alarm_fired_at_the_start_leaves_consigns_login_its_clicks_and_keys(self):
+        # The demo's sequence: an alarm that fires as the quotes come in after
+        # lumon's login, then consign started and its trader's password typed.
+        world, lumon, d = self.logged_in_on_a_desktop()
+        control(world.data, {'cmd': 'quote', 'market': 0, 'code': '600000', 'last': 9000000,
+                             'tick': True, 'to': 'all'})
+        fired = d.wait_window('预警系统', pid=lumon.pid, timeout=TIMEOUT)
+        consign = world.start('consign')
+        dialog = d.wait_window(demorun.CONSIGN_LOGIN, pid=consign.pid, timeout=TIMEOUT)
+        wait_until(lambda: d.has_focus(dialog), message='consign\'s login did not get the keyboard')
+        # The always-on-top alarm window covers the login's password box only
+        # while lumon is the active program.
+        wait_until(lambda: (lambda ids: ids.index(dialog.id) > ids.index(fired.id))([w.id for w in d.windows()]),
+                   message='the alarm window stayed above consign\'s login')
+        d.save_png(os.path.join(world.dir, 'login-over-alarm.png'))
+        ok = demorun.fill_consign_login(d, dialog, demorun.TRADER_PASSWORD)
+        self.assertTrue(d.has_focus(dialog), 'the click into the password box took the keyboard from consign')
+        self.assertIsNone(d.find_window(WIZARD, pid=lumon.pid), 'the password went to lumon\'s wizard')
+        d.click(*ok)
+        self.assertTrue(d.wait_gone(dialog, TIMEOUT), 'consign\'s login did not take the password')
+        self.assertIsNone(d.find_window(WIZARD, pid=lumon.pid))
+        # Back in lumon, its alarm window is on top again.
+        d.activate(lumon.frame)
+        wait_until(lambda: d.windows()[-1].id == fired.id, message='the alarm window is not on top in lumon')
 
     def test_the_k_line_chart_takes_its_keys_after_a_click(self):
         world, lumon, d = self.logged_in_on_a_desktop()
@@ -356,6 +393,66 @@ class TerminalTest(EndToEndTest):
         # The quote list clicked again: the chart's tools leave the tool bar.
         d.click(x + w // 4, y + 200)
         wait_until(lambda: len(lumon.bars()[1]) == len(listed), message='the chart\'s tools stayed')
+
+    def test_a_text_typed_into_the_text_dialog_keeps_its_spaces(self):
+        world, lumon, d = self.logged_in_on_a_desktop()
+        x, y, w, h = d.window_rect(lumon.frame)
+        d.click(x + w // 4, y + 200)  # a row of the quote list
+        listed = wait_until(lambda: lumon.bars()[1], message='no tool bar')
+        d.click(x + w * 2 // 3, y + h * 3 // 4)
+        charted = wait_until(lambda: (lambda b: b if len(b) >= len(listed) + 2 else None)(lumon.bars()[1]),
+                             message='the tool bar did not take the K-line chart\'s tools')
+        # 画线, then 文字 (the last button of the box's sixth row), then a
+        # point of the chart: the text dialog asks for the text.
+        left, right, row = charted[7]
+        d.click((left + right) // 2, row)
+        box = d.wait_window('画线', pid=lumon.pid, timeout=TIMEOUT)
+        d.click_in(box, 52 + 12, 130 + 12)
+        d.click(x + w * 2 // 3 - 60, y + h * 3 // 4 - 60)
+        dialog = d.wait_window('请输入文字', pid=lumon.pid, timeout=TIMEOUT)
+        d.activate(dialog)
+        d.type_text('buy here')
+        d.save_png(os.path.join(world.dir, 'text-dialog.png'))
+        self.assertIsNone(d.find_window('热键说明', pid=lumon.pid), 'the space opened the hot-key help')
+        d.key('Return')
+        self.assertTrue(d.wait_gone(dialog, TIMEOUT), 'the text dialog stayed open')
+        self.assertIsNone(d.find_window('热键说明', pid=lumon.pid))
+        d.save_png(os.path.join(world.dir, 'text-drawn.png'))
+        # The chart keeps the text as typed among its drawn lines.
+        lumon.close()
+        world.wait_ended(lumon.pid, what='lumon')
+        kept = []
+        for folder, _, files in os.walk(world.root):
+            for name in files:
+                with open(os.path.join(folder, name), 'rb') as f:
+                    data = f.read()
+                if b'buy' in data and (b'buy here' in data or b'buyhere' in data):
+                    kept.append(data)
+        self.assertTrue(kept, 'the text was not kept')
+        self.assertTrue(all(b'buy here' in data for data in kept), 'the text lost its space')
+
+    def test_the_cross_variety_chooser_takes_its_stock_from_the_wizard(self):
+        world, lumon, d = self.logged_in_on_a_desktop()
+        x, y, w, h = d.window_rect(lumon.frame)
+        # The price pane of the K-line chart (lower right): its menu ends with
+        # 跨品种分析, 画线工具, 变换周期 and 除权状态.
+        price = (x + w * 2 // 3, y + h * 3 // 4 - 80)
+        d.click(*price)
+        d.click(*price, button=3)
+        wait_until(lambda: d.popups(), message='the chart menu did not open')
+        d.key('Up', 'Up', 'Up', 'Up', 'Return')
+        chooser = d.wait_window('跨品种分析选择', pid=lumon.pid, timeout=TIMEOUT)
+        d.activate(chooser)
+        d.type_text(STOCK_CODE[0])
+        wizard = d.wait_window(WIZARD, pid=lumon.pid, timeout=TIMEOUT)
+        wait_until(lambda: d.has_focus(wizard), message='the keyboard wizard did not get the keyboard')
+        d.type_text(STOCK_CODE[1:])
+        d.save_png(os.path.join(world.dir, 'cross-variety-wizard.png'))
+        d.key('Return')
+        # The wizard's stock goes into the chooser, which closes with it.
+        self.assertTrue(d.wait_gone(chooser, TIMEOUT), 'the chooser did not take the wizard\'s stock')
+        self.assertIsNone(d.find_window(WIZARD, pid=lumon.pid))
+        d.save_png(os.path.join(world.dir, 'cross-variety.png'))
 
     def test_the_hot_key_help_closes_with_enter(self):
         world, lumon, d = self.logged_in_on_a_desktop()

@@ -7,7 +7,11 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <cctype>
 #include <cstdlib>
+
+#include <functional>
+#include <vector>
 
 #include <filesystem>
 #include <fstream>
@@ -18,7 +22,9 @@
 #include "lumon/shell/HotKeyDlg.h"
 #include "lumon/shell/MFrame.h"
 #include "lumon/shell/MVCmdBox.h"
+#include "platform/forms/FormBuilding.h"
 #include "platform/forms/KeyState.h"
+#include "platform/forms/TEdit.h"
 #include "platform/forms/TApplication.h"
 #include "platform/forms/TMenuItem.h"
 #include "platform/forms/TToolBar.h"
@@ -28,6 +34,7 @@
 #include "platform/win/Window.h"
 #include "tests/lumon/shell/FrameFixture.h"
 #include "tests/lumon/shell/FrameViews.h"
+#include "tests/support/ModalScript.h"
 
 using namespace win;
 using framefixture::App;
@@ -247,6 +254,68 @@ TEST_F(FrameKeysTest, SpaceShowsThenDestroysTheHotKeyHelp)
         HotKeyHelp->Widget()->grab().save(QString::fromUtf8((std::string(folder) + "/hotkey.png").c_str()));
     Key(VK_SPACE);
     EXPECT_EQ(HotKeyHelp, nullptr);
+}
+
+// Keys typed into a modal dialog's box: a space among them is the box's
+// character, and no hot-key help opens over the dialog (whose modality would
+// block the help's own buttons).
+TEST_F(FrameKeysTest, AModalDialogsBoxTakesTheSpaceAndNoHelpOpens)
+{
+    TForm dialog(frame);
+    SetUpDialog(dialog, "请输入文字", 240, 80);
+    auto *box = Place<TEdit>(&dialog, &dialog, 8, 8, 200, 22);
+    std::string text;
+    bool helpShown = false;
+    testsupport::ModalScript script("请输入文字", [&](HWND) {
+        box->SetFocus();
+        for (char c : std::string("buy here")) {
+            const WPARAM key = c == ' ' ? VK_SPACE : WPARAM(std::toupper(static_cast<unsigned char>(c)));
+            PostMessageA(box->Handle, WM_KEYDOWN, key, 0);
+        }
+        // Each posted key is handled in its turn.
+        for (int i = 0; i < 200 && AnsiString(box->Text).Length() < 8; ++i)
+            App().ProcessMessages();
+        Settle();
+        text = AnsiString(box->Text).c_str();
+        helpShown = HotKeyHelp != nullptr;
+        dialog.ModalResult = mrOk;
+    });
+    dialog.ShowModal();
+    EXPECT_EQ(text, "buy here");
+    EXPECT_FALSE(helpShown);
+    EXPECT_EQ(HotKeyHelp, nullptr);
+    // With the dialog closed the space is the help's key again.
+    Key(VK_SPACE);
+    ASSERT_NE(HotKeyHelp, nullptr);
+    Key(VK_SPACE);
+    EXPECT_EQ(HotKeyHelp, nullptr);
+}
+
+// The help closes with its 确定, Enter, Esc and its close box.
+TEST_F(FrameKeysTest, TheHotKeyHelpClosesWithItsButtonEnterEscAndTheCloseBox)
+{
+    const std::vector<std::function<void()>> closers = {
+        [] { HotKeyHelp->Button1->Click(); },
+        [] { PostMessageA(HotKeyHelp->Button1->Handle, WM_KEYDOWN, VK_RETURN, 0); },
+        [] { PostMessageA(HotKeyHelp->Button1->Handle, WM_KEYDOWN, VK_ESCAPE, 0); },
+        [] { PostMessageA(HotKeyHelp->Memo1->Handle, WM_KEYDOWN, VK_ESCAPE, 0); },
+        [] { PostMessageA(HotKeyHelp->Handle, WM_CLOSE, 0, 0); },
+    };
+    for (size_t i = 0; i < closers.size(); ++i) {
+        SCOPED_TRACE(i);
+        Key(VK_SPACE);
+        ASSERT_NE(HotKeyHelp, nullptr);
+        ASSERT_TRUE(HotKeyHelp->Visible);
+        closers[i]();
+        Settle();
+        EXPECT_FALSE(HotKeyHelp->Visible);
+        // The next space shows it again.
+        Key(VK_SPACE);
+        ASSERT_NE(HotKeyHelp, nullptr);
+        EXPECT_TRUE(HotKeyHelp->Visible);
+        Key(VK_SPACE);
+        EXPECT_EQ(HotKeyHelp, nullptr);
+    }
 }
 
 TEST_F(FrameKeysTest, TheToolBarShowsItsButtonsInARow)

@@ -10,14 +10,19 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "lumon/core/DataIO.h"
 #include "lumon/shell/MVMain.h"
+#include "lumon/shell/SelStockDlg.h"
+#include "lumon/shell/SelWrap.h"
 #include "lumon/shell/SmartKB.h"
 #include "platform/forms/TDrawGrid.h"
+#include "platform/forms/FormBuilding.h"
 #include "platform/forms/TEdit.h"
 #include "platform/forms/TForm.h"
+#include "platform/forms/WindowHost.h"
 #include "platform/forms/TMenuItem.h"
 #include "platform/win/Messages.h"
 #include "platform/win/SystemInfo.h"
@@ -198,6 +203,64 @@ TEST_F(FrameWizardTest, AQuoteListCommandNotifiesTheQuoteList)
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0][2], 0x10000 + 1 + MarketTable.Count);
     EXPECT_EQ(notes[0][3], 11);
+}
+
+// The stock choosers take their stock from the wizard: a character typed in
+// one opens the wizard with that character, and the stock chosen there goes
+// into the chooser, which closes with it.
+TEST_F(FrameWizardTest, ACharacterTypedInAStockChooserOpensTheWizardWhoseStockGoesIntoIt)
+{
+    const StockStaticRecord &s = MarketTable.Markets[0]->Statics[5];
+    const std::string code(s.Code, size_t(StockCodeLength(s)));
+    for (bool crossVariety : {false, true}) {
+        SCOPED_TRACE(crossVariety);
+        std::unique_ptr<TSelStockDlg> chooser(crossVariety ? new TSelStockDlg1(frame) : new TSelStockDlg(frame));
+        const std::string caption = AnsiString(chooser->Caption).c_str();
+        std::string typed;
+        bool handled = false;
+        testsupport::ModalScript script(caption, [&](HWND) {
+            handled = TypeChar(code[0], [&](TSmartKB *kb) {
+                typed = AnsiString(kb->Edit1->Text).c_str();
+                kb->Edit1->Text = code.c_str();
+                Press(kb, VK_RETURN);
+            });
+        });
+        // Opened by a click (the alarm list's 添加): its loop runs inside the
+        // handling of that click.
+        const InputState outside = CurrentInput();
+        CurrentInput() = InputState{true, false, TShiftState()};
+        const int result = chooser->ShowModal();
+        CurrentInput() = outside;
+        EXPECT_EQ(result, mrOk);
+        EXPECT_TRUE(handled);
+        EXPECT_EQ(typed, code.substr(0, 1));
+        EXPECT_EQ(uint32_t(chooser->ChosenStock), MakeStockId(0, s.Class, 5));
+        // No chart took the stock.
+        EXPECT_EQ(page->FindPaneByType(VIEW_TREND, 1), nullptr);
+        EXPECT_EQ(page->FindPaneByType(VIEW_KLINE, 1), nullptr);
+    }
+}
+
+// In any other modal dialog (the alarm editor) the characters are its boxes':
+// no wizard opens over it.
+TEST_F(FrameWizardTest, ACharacterTypedInAnotherModalDialogOpensNoWizard)
+{
+    TForm dialog(frame);
+    SetUpDialog(dialog, "修改预警条件", 240, 80);
+    bool handled = true;
+    int wizards = 0;
+    testsupport::ModalScript away("智能键盘", [&](HWND) {
+        ++wizards;
+        Press(frame->SmartKB, VK_ESCAPE);
+    });
+    testsupport::ModalScript script("修改预警条件", [&](HWND) {
+        MSG msg{dialog.Handle, WM_CHAR, WPARAM('2'), 0, 0, {0, 0}};
+        frame->AppMessage(msg, handled);
+        dialog.ModalResult = mrOk;
+    });
+    dialog.ShowModal();
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(wizards, 0);
 }
 
 } // namespace
