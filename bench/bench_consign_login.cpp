@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ConsignAppBench.h"
 #include "consign/main/CConsignApp.h"
 #include "platform/win/File.h"
 #include "platform/win/MessageBox.h"
@@ -27,30 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 CConsignApp &App()
 {
-    static int argc = 1;
-    static char name[] = "bench_consign_login";
-    static char *argv[] = {name, nullptr};
-    static auto *app = [] {
-        RegisterConsignVersion();
-        auto *a = new CConsignApp;
-        a->InitApplication(argc, argv);
-        return a;
-    }();
-    return *app;
-}
-
-// The gateway as the only site, as the login dialog offers it.
-void WriteSettings(int port)
-{
-    char windows[512];
-    win::GetWindowsDirectoryA(windows, sizeof windows);
-    std::filesystem::create_directories(windows);
-    std::ofstream(std::string(windows) + "/bench_consign_login.ini", std::ios::binary | std::ios::trunc)
-        << "[Config]\r\nRandomKey=0\r\nClient Mode=0\r\nUseCmdLine=0\r\n"
-        << "[Login]\r\nServerCount=1\r\nServerSelect=1\r\nSaveName=0\r\nProxyInuse=0\r\nProxyPort=1080\r\n"
-        << "[ServerGroup1]\r\nServerName=模拟网关\r\nFirstServer=1\r\nUseServer1=1\r\nServer1IP=127.0.0.1\r\n"
-        << "Server1Port=" << port << "\r\nUseServer2=0\r\nServer2IP=\r\nServer2Port=0\r\nUseServer3=0\r\n"
-        << "Server3IP=\r\nServer3Port=0\r\nUseValidate=0\r\nValidateUsePassword=0\r\nValidateDll=\r\n";
+    return benchfix::ConsignApp("bench_consign_login", [] {});
 }
 
 void BM_LoginToSheet(benchmark::State &state)
@@ -61,7 +39,7 @@ void BM_LoginToSheet(benchmark::State &state)
         state.SkipWithError("the simulated gateway did not start");
         return;
     }
-    WriteSettings(gateway.Port());
+    benchfix::WriteGatewaySettings("bench_consign_login", gateway.Port());
     win::RecordMessageBoxes(true);
     for (auto _ : state) {
         Clock::time_point ok{};

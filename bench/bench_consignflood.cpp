@@ -26,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ConsignAppBench.h"
 #include "consign/main/CConsignApp.h"
 #include "consign/session/GatewaySocket.h"
 #include "platform/win/File.h"
@@ -42,31 +43,10 @@ using Clock = std::chrono::steady_clock;
 
 CConsignApp &App()
 {
-    static int argc = 1;
-    static char name[] = "bench_consignflood";
-    static char *argv[] = {name, nullptr};
-    static auto *app = [] {
-        RegisterConsignVersion();
+    return benchfix::ConsignApp("bench_consignflood", [] {
         if (std::getenv("LUMO_FLOOD_UNBOUNDED"))
             CGatewaySocket::SetTurnLimit(1000000);
-        auto *a = new CConsignApp;
-        a->InitApplication(argc, argv);
-        return a;
-    }();
-    return *app;
-}
-
-void WriteSettings(int port)
-{
-    char windows[512];
-    win::GetWindowsDirectoryA(windows, sizeof windows);
-    std::filesystem::create_directories(windows);
-    std::ofstream(std::string(windows) + "/bench_consignflood.ini", std::ios::binary | std::ios::trunc)
-        << "[Config]\r\nRandomKey=0\r\nClient Mode=0\r\nUseCmdLine=0\r\n"
-        << "[Login]\r\nServerCount=1\r\nServerSelect=1\r\nSaveName=0\r\nProxyInuse=0\r\nProxyPort=1080\r\n"
-        << "[ServerGroup1]\r\nServerName=模拟网关\r\nFirstServer=1\r\nUseServer1=1\r\nServer1IP=127.0.0.1\r\n"
-        << "Server1Port=" << port << "\r\nUseServer2=0\r\nServer2IP=\r\nServer2Port=0\r\nUseServer3=0\r\n"
-        << "Server3IP=\r\nServer3Port=0\r\nUseValidate=0\r\nValidateUsePassword=0\r\nValidateDll=\r\n";
+    });
 }
 
 // The gateway and the logged-in client, made once.
@@ -78,7 +58,7 @@ struct Session {
             problem = "the simulated gateway did not start";
             return;
         }
-        WriteSettings(gateway.Port());
+        benchfix::WriteGatewaySettings("bench_consignflood", gateway.Port());
         win::RecordMessageBoxes(true);
         testsupport::ModalScript login("登录", [&](win::HWND h) {
             win::CWnd *dialog = win::CWnd::FromHandle(h);
