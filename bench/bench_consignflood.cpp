@@ -26,6 +26,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "AnswerTimes.h"
+
 #include "ConsignAppBench.h"
 #include "consign/main/CConsignApp.h"
 #include "consign/session/GatewaySocket.h"
@@ -95,8 +97,8 @@ void Flood(benchmark::State &state, const char *kind)
     const char *env = std::getenv("LUMO_FLOOD_PACKETS");
     const int packets = env ? std::atoi(env) : 100000;
     const win::HWND window = App().m_pMainDlg->m_hWnd;
-    double worst = 0, total = 0, p99 = 0, seconds = 0;
-    int64_t answers = 0;
+    benchfix::AnswerTimes answered;
+    double seconds = 0;
     long long growth = 0;
     for (auto _ : state) {
         // A short flood first fills what the session keeps once.
@@ -140,19 +142,9 @@ void Flood(benchmark::State &state, const char *kind)
             return;
         }
         growth = static_cast<long long>(testsupport::HeapInUse()) - static_cast<long long>(mark);
-        for (double t : times) {
-            worst = std::max(worst, t);
-            total += t;
-        }
-        answers += int64_t(times.size());
-        std::sort(times.begin(), times.end());
-        if (!times.empty())
-            p99 = times[times.size() * 99 / 100];
+        answered.Add(times);
     }
-    state.counters["answer_max_ms"] = worst;
-    state.counters["answer_mean_ms"] = answers ? total / double(answers) : 0;
-    state.counters["answer_p99_ms"] = p99;
-    state.counters["answers"] = double(answers);
+    answered.Report(state);
     state.counters["flood_s"] = seconds;
     state.counters["heap_growth_kb"] = double(growth) / 1024;
 }

@@ -32,6 +32,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "AnswerTimes.h"
+
 #include "bench/FrameSession.h"
 #include "lumon/core/NewsIndex.h"
 #include "lumon/core/TRealDataClnt.h"
@@ -148,8 +150,8 @@ void Flood(benchmark::State &state, bool news)
         frames.push_back(Hex(frame));
     }
     const win::HWND window = s.frame->Handle;
-    double worst = 0, total = 0, p99 = 0, rate = 0;
-    int64_t answers = 0;
+    benchfix::AnswerTimes answered;
+    double rate = 0;
     for (auto _ : state) {
         FillNewsIndex();
         std::atomic<bool> flooding{true}, probing{true};
@@ -189,14 +191,7 @@ void Flood(benchmark::State &state, bool news)
         const Clock::time_point drain = Clock::now();
         while (Clock::now() - drain < std::chrono::milliseconds(500))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        for (double t : times) {
-            worst = std::max(worst, t);
-            total += t;
-        }
-        answers += int64_t(times.size());
-        std::sort(times.begin(), times.end());
-        if (!times.empty())
-            p99 = times[times.size() * 99 / 100];
+        answered.Add(times);
         rate = double(frames.size()) / floodSeconds;
     }
     char path[600];
@@ -205,10 +200,7 @@ void Flood(benchmark::State &state, bool news)
     NewsRecord last{};
     if (news && (!index.GetLast(last) || std::strncmp(last.Title, "flood flash", 11) != 0))
         state.SkipWithError("the flashes did not reach the news index");
-    state.counters["answer_max_ms"] = worst;
-    state.counters["answer_mean_ms"] = answers ? total / double(answers) : 0;
-    state.counters["answer_p99_ms"] = p99;
-    state.counters["answers"] = double(answers);
+    answered.Report(state);
     state.counters["frames_per_s"] = rate;
 }
 
@@ -273,8 +265,8 @@ void FullSpeedFlood(benchmark::State &state)
     const double seconds = env ? std::atof(env) : 30;
     const std::string quote = s.server.Command(R"({"cmd": "quote", "market": 0, "stock": 5, "last": 1000})")["record"].text;
     static int first = 1;
-    double worst = 0, total = 0, p99 = 0;
-    int64_t answers = 0, records = 0, framesSent = 0;
+    benchfix::AnswerTimes answered;
+    int64_t records = 0, framesSent = 0;
     bool whole = true;
     for (auto _ : state) {
         FillNewsIndex();
@@ -329,19 +321,9 @@ void FullSpeedFlood(benchmark::State &state)
         framesSent += int64_t(status["frames"].number);
         records += int64_t(status["records"].number);
         std::vector<double> &times = probe.times;
-        for (double t : times) {
-            worst = std::max(worst, t);
-            total += t;
-        }
-        answers += int64_t(times.size());
-        std::sort(times.begin(), times.end());
-        if (!times.empty())
-            p99 = times[times.size() * 99 / 100];
+        answered.Add(times);
     }
-    state.counters["answer_max_ms"] = worst;
-    state.counters["answer_mean_ms"] = answers ? total / double(answers) : 0;
-    state.counters["answer_p99_ms"] = p99;
-    state.counters["answers"] = double(answers);
+    answered.Report(state);
     state.counters["frames_per_s"] = double(framesSent) / seconds;
     state.counters["records"] = double(records);
     if (news)
