@@ -104,6 +104,10 @@ inline StockId MakeStockId(int market, int cls, int index)
     return uint32_t(market & 0xFF) | uint32_t(cls & 0xFF) << 8 | uint32_t(index & 0xFFFF) << 16;
 }
 inline int StockMarket(StockId id) { return int(id & 0xFF); }
+// No stock: market 0xFF, which no market table has. Id 0 is a real stock, the
+// first of market 0 (上证指数 in a standard installation).
+constexpr StockId NoStock = 0xFF;
+inline bool IsNoStock(StockId id) { return StockMarket(id) == 0xFF; }
 inline int StockClass(StockId id) { return int((id >> 8) & 0xFF); }
 inline int StockIndex(StockId id) { return int(id >> 16); }
 

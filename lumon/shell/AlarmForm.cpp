@@ -29,7 +29,7 @@ namespace {
 bool ChooseWithStockDialog(TComponent *owner, StockId &stock)
 {
     TSelStockDlg dialog(owner);
-    if (dialog.ShowModal() != mrOk)
+    if (dialog.ShowModal() != mrOk || IsNoStock(dialog.ChosenStock))
         return false;
     stock = dialog.ChosenStock;
     return true;

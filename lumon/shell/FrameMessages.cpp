@@ -298,8 +298,8 @@ void TMFrame::OnServerData(WPARAM kind, LPARAM key)
         if (type == 12) {
             if (view != VIEW_KLINE || !PeriodMatches(detail, pane->Attr.Param))
                 continue;
-            const StockId second = ViewHooks.SecondStock ? ViewHooks.SecondStock(pane) : 0;
-            if (shown == stock || (second != 0 && second == stock))
+            const StockId second = ViewHooks.SecondStock ? ViewHooks.SecondStock(pane) : NoStock;
+            if (shown == stock || (!IsNoStock(second) && second == stock))
                 pane->Notify(12, int32_t(shown), 0, 0);
         } else if (type == 9) {
             // New day statistics: the quote lists show them.

@@ -39,7 +39,7 @@ public:
     int BlockCount = 0;
     BlockRecord ListedBlocks[MaxBlocks] = {};
     int CurrentBlock = -1;
-    StockId ChosenStock = 0;
+    StockId ChosenStock = NoStock;
 };
 
 // The stock chooser that is open, or null.

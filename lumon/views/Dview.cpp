@@ -542,7 +542,7 @@ void TDrawView::N2Click(TObject *)
     // The chooser is modal and lives only for this call, so none is left open
     // from an earlier one.
     TSelStockDlg chooser(this, int(Attr.BlockId));
-    if (chooser.ShowModal() != mrOk)
+    if (chooser.ShowModal() != mrOk || IsNoStock(chooser.ChosenStock))
         return;
     const StockId stock = chooser.ChosenStock;
     Notify(1, int32_t(stock), StockMarket(stock), 0);

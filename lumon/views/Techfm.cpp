@@ -93,7 +93,7 @@ TTechForm *AsKLineChart(TMultiViewChild *pane) { return dynamic_cast<TTechForm *
 
 TTechForm::TTechForm(TMultiViewMain *page, MVCS *node, const VIEW_ATTR *attr) : TDrawView(page, node, attr)
 {
-    SecondStock = 0xFF;
+    SecondStock = NoStock;
     WrapPriceField = 3;
     WrapMode = 0;
     if (!attr) {
@@ -693,8 +693,8 @@ void KLineKeyDown(TMultiViewChild *pane, WORD key, bool alt)
 StockId KLineSecondStock(TMultiViewChild *pane)
 {
     TTechForm *chart = AsKLineChart(pane);
-    if (!chart || StockMarket(chart->SecondStock) == 0xFF)
-        return 0;
+    if (!chart || IsNoStock(chart->SecondStock))
+        return NoStock;
     return chart->SecondStock;
 }
 

@@ -177,7 +177,7 @@ public:
     win::RECT AxisRects[MaxChartObjects] = {};
     win::RECT DateAxisRect{};
     uint8_t ShowCursorDate = 0;
-    StockId SecondStock = 0xFF;
+    StockId SecondStock = NoStock;
     uint8_t WrapPriceField = 3;
     uint8_t WrapMode = 0;
     uint8_t WrapOption = 0;

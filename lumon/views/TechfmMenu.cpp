@@ -411,7 +411,7 @@ void TTechForm::N29Click(TObject *)
         // A stock chooser: typed characters open the keyboard wizard, whose
         // choice goes into it.
         TSelStockDlg1 dialog(this, int(Attr.BlockId));
-        chosen = dialog.ShowModal() == mrOk && dialog.ChosenStock != 0;
+        chosen = dialog.ShowModal() == mrOk && !IsNoStock(dialog.ChosenStock);
         if (chosen) {
             SecondStock = dialog.ChosenStock;
             WrapPriceField = dialog.RadioButton8->Checked ? 0 : 3;

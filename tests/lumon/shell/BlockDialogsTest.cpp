@@ -275,7 +275,7 @@ TEST_F(BlockDialogsTest, TheStockChooserOpensOnTheBlockItIsGiven)
         TSelStockDlg stocks(frame);
         EXPECT_EQ(stocks.ListBox2->ItemIndex, -1);
         EXPECT_EQ(stocks.ListBox1->Items->Count(), 0);
-        EXPECT_EQ(StockId(stocks.ChosenStock), 0u);
+        EXPECT_TRUE(IsNoStock(stocks.ChosenStock));
     }
     TSelStockDlg1 wrap(frame, 1);
     opensOn(wrap, 1);

@@ -69,7 +69,7 @@ public:
     }
 
     // A K-line view's overlaid stock; a quote list's visible rows without statistics.
-    StockId second = 0;
+    StockId second = NoStock;
     std::vector<STKMS> stocks, rows;
     std::vector<std::array<int32_t, 4>> notes;
     std::function<void()> onNotify;
@@ -109,7 +109,7 @@ struct TestViews {
         };
         ViewHooks.SecondStock = [](TMultiViewChild *chart) -> StockId {
             auto *view = dynamic_cast<FrameTestView *>(chart);
-            return view ? view->second : 0;
+            return view ? view->second : NoStock;
         };
         ViewHooks.SwitchTickMode = [](TMultiViewChild *chart) {
             chart->Attr.Flags ^= VIEW_FLAG_TREND;

@@ -250,7 +250,7 @@ TEST_F(KLineTest, FrameRowsReachTheCharts)
     ASSERT_NE(ViewHooks.SecondStock, nullptr);
     // No second stock: the hook gives none, and the key of a code the market
     // table does not know reaches no chart.
-    EXPECT_EQ(ViewHooks.SecondStock(chart), 0u);
+    EXPECT_EQ(ViewHooks.SecondStock(chart), NoStock);
     chart->HistoryArrivals = 0;
     frame->OnServerData(WPARAM(12 << 16 | 8), LPARAM(0xFFFFFFFFu));
     EXPECT_EQ(chart->HistoryArrivals, 0);
@@ -971,7 +971,44 @@ TEST_F(KLineTest, FreeDaysAndCrossVarietyThroughTheirDialogs)
     EXPECT_EQ(chart->HistoryArrivals, arrivals + 1);
     // Another indicator in its place: no second stock any more.
     chart->ReplaceIndicator(322);
+    EXPECT_EQ(ViewHooks.SecondStock(chart), NoStock);
+}
+
+// The first stock of the first market has the id 0 (上证指数 in an installation):
+// chosen in the cross-variety chooser it is a second stock like any other, and
+// its history reaches the chart. OK with nothing chosen changes nothing.
+TEST_F(KLineTest, TheFirstStockOfTheFirstMarketCanBeTheSecondStock)
+{
+    StartQuiet();
+    TTechForm *chart = AddChart(Stock(0, "600000"));
+    ASSERT_NE(chart, nullptr);
+    chart->CurPane = 1;
+    auto choose = [&](bool pickRow) {
+        testsupport::ModalScript script("跨品种分析选择", [&](HWND h) {
+            auto *dialog = dynamic_cast<TSelStockDlg1 *>(testsupport::FormOfWindow(h, {chart}));
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_GT(dialog->ListBox2->Items->Count(), 0);
+            dialog->ListBox2->ItemIndex = 0;
+            dialog->ListBox2Click(dialog->ListBox2);
+            if (!pickRow)
+                dialog->ChosenStock = NoStock;
+            dialog->Button1->Click();
+        });
+        chart->N29Click(chart->N29);
+    };
+    const int before = chart->Panes[1] ? int(chart->Panes[1]->Id) : -1;
+    choose(false);
+    EXPECT_TRUE(IsNoStock(chart->SecondStock));
+    ASSERT_NE(chart->Panes[1], nullptr);
+    EXPECT_EQ(int(chart->Panes[1]->Id), before) << "nothing chosen: the pane keeps its indicator";
+
+    choose(true);
+    ASSERT_EQ(StockId(chart->SecondStock), 0u) << "market 0's block starts with the stock of id 0";
+    EXPECT_EQ(chart->Panes[1]->Id, 601);
     EXPECT_EQ(ViewHooks.SecondStock(chart), 0u);
+    const int arrivals = chart->HistoryArrivals;
+    frame->OnServerData(WPARAM(12 << 16 | 8), LPARAM(0));
+    EXPECT_EQ(chart->HistoryArrivals, arrivals + 1);
 }
 
 } // namespace
