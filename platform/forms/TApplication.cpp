@@ -23,13 +23,6 @@ TApplication *Application = nullptr;
 
 namespace {
 
-// The windows NormalizeTopMosts took off the top.
-std::vector<QPointer<QWindow>> &NormalizedWindows()
-{
-    static std::vector<QPointer<QWindow>> windows;
-    return windows;
-}
-
 LRESULT ApplicationWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_CLOSE) {
@@ -142,24 +135,16 @@ void TApplication::Restore()
 void TApplication::NormalizeTopMosts()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        QWindow *window = w->windowHandle();
-        if (!window || !w->isVisible() || !(window->flags() & Qt::WindowStaysOnTopHint))
-            continue;
-        const Qt::WindowType type = window->type();
-        if (type == Qt::Popup || type == Qt::ToolTip)
-            continue;
-        window->setFlags(window->flags() & ~Qt::WindowStaysOnTopHint);
-        NormalizedWindows().emplace_back(window);
+        const Qt::WindowType type = w->windowType();
+        if (type != Qt::Popup && type != Qt::ToolTip)
+            SetTopMostLowered(w, true);
     }
 }
 
 void TApplication::RestoreTopMosts()
 {
-    std::vector<QPointer<QWindow>> windows;
-    windows.swap(NormalizedWindows());
-    for (const QPointer<QWindow> &window : windows)
-        if (window)
-            window->setFlags(window->flags() | Qt::WindowStaysOnTopHint);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        SetTopMostLowered(w, false);
 }
 
 void TApplication::BringToFront()

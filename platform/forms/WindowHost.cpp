@@ -1132,8 +1132,36 @@ void SetOverpaintImage(HWND hwnd, std::shared_ptr<QImage> image)
         OverpaintImages().erase(hwnd);
 }
 
+namespace {
+
+// The property of a window that SetTopMostLowered took off the top.
+constexpr const char *LoweredTopMost = "lumoLoweredTopMost";
+
+} // namespace
+
+void SetTopMostLowered(QWidget *widget, bool lowered)
+{
+    const Qt::WindowFlags onTop = Qt::WindowStaysOnTopHint;
+    if (lowered) {
+        if (!widget->isWindow() || !widget->isVisible() || !(widget->windowFlags() & onTop) ||
+            widget->property(LoweredTopMost).toBool())
+            return;
+        SetTopLevelFlags(widget, widget->windowFlags() & ~onTop);
+        widget->setProperty(LoweredTopMost, true);
+    } else if (widget->property(LoweredTopMost).toBool()) {
+        widget->setProperty(LoweredTopMost, QVariant());
+        SetTopLevelFlags(widget, widget->windowFlags() | onTop);
+    }
+}
+
 void SetTopLevelFlags(QWidget *widget, Qt::WindowFlags flags)
 {
+    if (widget->property(LoweredTopMost).toBool()) {
+        if (flags & Qt::WindowStaysOnTopHint)
+            flags &= ~Qt::WindowStaysOnTopHint;
+        else
+            widget->setProperty(LoweredTopMost, QVariant());
+    }
     const Qt::WindowFlags old = widget->windowFlags();
     if (!widget->isWindow() || old == flags)
         return;

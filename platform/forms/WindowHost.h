@@ -169,7 +169,14 @@ void InstallWindowHosting();
 // window manager keeps it above others or not); any other change makes Qt make
 // the window anew, hidden, and it is shown again (when it was shown) at the
 // client rectangle it had (so, with the same frame, at the same frame position).
+// A window taken off the top while its program is not active (below) stays off
+// it when its flags ask to stay on top, until it is put back; flags without the
+// hint mean its program no longer asks for the top, and it is put back no more.
 void SetTopLevelFlags(QWidget *widget, Qt::WindowFlags flags);
+
+// Takes a shown top-level window that stays on top off the top (lowered), or
+// puts one so taken back on top (not lowered); others are left alone.
+void SetTopMostLowered(QWidget *widget, bool lowered);
 
 // The control of a window of the form library, or null.
 class TControl;

@@ -518,6 +518,42 @@ TEST(FormPlacementTest, ANewStyleKeepsTheShownFormInItsPlace)
     delete form;
 }
 
+// While its program is not active, a form that stays on top is an ordinary
+// window, the form and its native window alike, and a new style keeps it so;
+// it is on top again once the program is active, unless the program took it
+// off the top meanwhile.
+TEST(FormPlacementTest, AFormOnTopIsOrdinaryWhileItsProgramIsNotActive)
+{
+    App();
+    const Qt::WindowFlags onTop = Qt::WindowStaysOnTopHint;
+    for (bool takenOffMeanwhile : {false, true}) {
+        SCOPED_TRACE(takenOffMeanwhile ? "taken off the top meanwhile" : "left on top");
+        auto *form = new TestForm(&App());
+        form->FormStyle = fsStayOnTop;
+        form->Show();
+        QWidget *window = form->Widget()->window();
+        ASSERT_NE(window->windowHandle(), nullptr);
+        App().NormalizeTopMosts();
+        EXPECT_FALSE(window->windowFlags() & onTop);
+        EXPECT_FALSE(window->windowHandle()->flags() & onTop);
+        form->BorderStyle = bsSingle;
+        ASSERT_NE(window->windowHandle(), nullptr);
+        EXPECT_FALSE(window->windowHandle()->flags() & onTop) << "a new style keeps it ordinary";
+        if (takenOffMeanwhile)
+            form->FormStyle = fsNormal;
+        App().RestoreTopMosts();
+        EXPECT_EQ(bool(window->windowFlags() & onTop), !takenOffMeanwhile);
+        EXPECT_EQ(bool(window->windowHandle()->flags() & onTop), !takenOffMeanwhile);
+        EXPECT_TRUE(window->isVisible());
+        // A second activation changes nothing more.
+        App().RestoreTopMosts();
+        EXPECT_EQ(bool(window->windowFlags() & onTop), !takenOffMeanwhile);
+        form->FormStyle = fsNormal;
+        EXPECT_FALSE(window->windowHandle()->flags() & onTop);
+        delete form;
+    }
+}
+
 } // namespace
 
 namespace {
