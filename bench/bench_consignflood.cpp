@@ -33,6 +33,7 @@
 #include "consign/session/GatewaySocket.h"
 #include "platform/win/File.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/ReadTurn.h"
 #include "platform/win/Process.h"
 #include "platform/win/Window.h"
 #include "tests/support/GatewayPeer.h"
@@ -47,7 +48,7 @@ CConsignApp &App()
 {
     return benchfix::ConsignApp("bench_consignflood", [] {
         if (std::getenv("LUMO_FLOOD_UNBOUNDED"))
-            CGatewaySocket::SetTurnLimit(1000000);
+            win::SetReadTurnLimit(1000000);
     });
 }
 

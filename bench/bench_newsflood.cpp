@@ -40,6 +40,7 @@
 #include "lumon/shell/MFrame.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Path.h"
+#include "platform/win/ReadTurn.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ benchfix::FrameSession &TheSession()
         Store()
         {
             if (std::getenv("LUMO_FLOOD_UNBOUNDED"))
-                TRealDataClnt::SetTurnLimit(1000000);
+                win::SetReadTurnLimit(1000000);
             else
                 OpenNewsStore();
         }

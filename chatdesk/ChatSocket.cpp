@@ -8,6 +8,7 @@
 #include "chatdesk/ChatRecords.h"
 #include "chatdesk/ChatUser.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/ReadTurn.h"
 #include "platform/win/Time.h"
 
 using namespace win;
@@ -227,6 +228,9 @@ void CChatSocket::OnReceive(int errorCode)
 
 void CChatSocket::ReceiveAvailable()
 {
+    // What has arrived is read for a bounded time: each read that leaves data in
+    // the socket has it notify again, so the rest comes in a later turn.
+    const ReadTurn turn;
     while (m_connected) {
         if (m_receiveFill >= kReceiveSize) {
             OnClose(0);
@@ -241,7 +245,7 @@ void CChatSocket::ReceiveAvailable()
         }
         m_keepAliveCount = 0;
         m_receiveFill += static_cast<size_t>(got);
-        if (!SplitRecords())
+        if (!SplitRecords() || turn.Over())
             return;
     }
 }

@@ -1,7 +1,6 @@
 #include "consign/session/GatewaySocket.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -9,6 +8,7 @@
 #include "consign/session/ConsignState.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Profile.h"
+#include "platform/win/ReadTurn.h"
 #include "platform/win/Thread.h"
 #include "platform/win/Time.h"
 
@@ -23,17 +23,6 @@ constexpr char kTimeout[] = "网络数据接收超时";
 bool Reached(DWORD deadline)
 {
     return static_cast<int32_t>(GetTickCount() - deadline) >= 0;
-}
-
-// Microseconds one OnReceive may read; see SetTurnLimit.
-int64_t turnLimitUs = 10000;
-
-// Microseconds of the real monotonic clock: the turn's limit is about the user's
-// wait, whatever clock the program runs on.
-int64_t NowUs()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 // Turns the big-endian numbers of each whole record of `size` bytes to host order.
@@ -281,19 +270,14 @@ bool CGatewaySocket::WaitForAnswer(BYTE code, bool needLast, const AnswerMatch &
     return wait.result;
 }
 
-void CGatewaySocket::SetTurnLimit(int milliseconds)
-{
-    turnLimitUs = int64_t(milliseconds < 0 ? 0 : milliseconds) * 1000;
-}
-
 void CGatewaySocket::OnReceive(int errorCode)
 {
     if (m_DispatchDepth > 0 || !m_Waits.empty())
         return;
     // Each recv that leaves data in the socket has it notify again, so what is
     // left after the limit is read on a later turn.
-    const int64_t deadline = NowUs() + turnLimitUs;
-    for (bool first = true; (first || NowUs() < deadline) && ReadPacket(false); first = false)
+    const ReadTurn turn;
+    for (bool first = true; (first || !turn.Over()) && ReadPacket(false); first = false)
         DispatchPacket();
     CAsyncSocket::OnReceive(errorCode);
 }

@@ -87,8 +87,6 @@ public:
     // handled or a request waits (a message box's loop delivering the socket or
     // the ping timer), nothing is read here: the reader already running goes on.
     void OnReceive(int errorCode) override;
-    // How long one OnReceive may read; 0 reads one packet a call.
-    static void SetTurnLimit(int milliseconds);
     // With an error the keys go back to the initial key and enciphering off; the
     // logged-in and hello-complete states end.
     void OnClose(int errorCode) override;

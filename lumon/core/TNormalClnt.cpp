@@ -18,6 +18,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Process.h"
 #include "platform/win/Profile.h"
+#include "platform/win/ReadTurn.h"
 #include "platform/win/Stdio.h"
 #include "platform/win/Time.h"
 #include "platform/win/Window.h"
@@ -408,6 +409,9 @@ void TNormalClnt::OnClose()
 
 void TNormalClnt::OnReceive()
 {
+    // What has arrived is read and dispatched for a bounded time: the socket
+    // tells again while data wait unread, so the rest comes in a later turn.
+    const ReadTurn turn;
     for (;;) {
         int room = kReceiveSize - m_RecvFill;
         if (room == 0) {
@@ -423,7 +427,7 @@ void TNormalClnt::OnReceive()
             return;
         m_RecvFill += n;
         ParseReceived();
-        if (n < room)
+        if (n < room || turn.Over())
             return;
     }
 }

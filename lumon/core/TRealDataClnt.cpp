@@ -1,7 +1,6 @@
 #include "lumon/core/TRealDataClnt.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -35,17 +34,6 @@ constexpr size_t kBookOffset = 10 * 4;
 // The news record of the last flash, handed to the frame while it is handled.
 NewsRecord flashRecord;
 bool receiving = false;
-// Microseconds one notice may work on the link; see SetTurnLimit.
-int64_t turnLimitUs = 10000;
-
-// Microseconds of the real monotonic clock: the turn's limit is about the user's
-// wait, whatever clock the program runs on.
-int64_t NowUs()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 HWND FrameWindow()
 {
     return MFrame ? MFrame->GetFrameWindow() : 0;
@@ -169,11 +157,6 @@ void TRealDataClnt::OnError(int)
     OnClose();
 }
 
-void TRealDataClnt::SetTurnLimit(int milliseconds)
-{
-    turnLimitUs = int64_t(milliseconds < 0 ? 0 : milliseconds) * 1000;
-}
-
 void TRealDataClnt::OnClose()
 {
     // The frames received before the close, which a notice left for a later
@@ -200,16 +183,16 @@ void TRealDataClnt::OnReceive()
     receiving = true;
     // What has arrived is applied for a bounded time; the rest waits for a later
     // turn, so that a peer sending without pause cannot hold the window.
-    const int64_t deadline = NowUs() + turnLimitUs;
+    const ReadTurn turn;
     bool left = false, applied = false;
     for (;;) {
-        if (!ParseFrames(&deadline, &applied)) {
+        if (!ParseFrames(&turn, &applied)) {
             left = true;
             break;
         }
         if (!m_Connected)
             break;
-        if (applied && NowUs() >= deadline) {
+        if (applied && turn.Over()) {
             left = true;
             break;
         }
@@ -240,7 +223,7 @@ int TRealDataClnt::FeedFrames(const uint8_t *bytes, int length)
 
 // Whole frames from the front of the frame buffer: bytes before a marker are
 // dropped one at a time, a frame too large to hold is skipped as it arrives.
-bool TRealDataClnt::ParseFrames(const int64_t *deadlineUs, bool *applied)
+bool TRealDataClnt::ParseFrames(const ReadTurn *turn, bool *applied)
 {
     int pos = 0;
     bool done = true;
@@ -269,7 +252,7 @@ bool TRealDataClnt::ParseFrames(const int64_t *deadlineUs, bool *applied)
         }
         if (m_Fill - pos < int(sizeof head) + head.wDataSize)
             break;
-        if (deadlineUs && applied && *applied && NowUs() >= *deadlineUs) {
+        if (turn && applied && *applied && turn->Over()) {
             done = false;
             break;
         }

@@ -16,6 +16,7 @@
 #include "lumon/core/NewsIndex.h"
 #include "lumon/core/ProxyLink.h"
 #include "lumon/core/STKMS.h"
+#include "platform/win/ReadTurn.h"
 #include "platform/win/WinTypes.h"
 
 // Messages to the main frame.
@@ -89,18 +90,14 @@ public:
     // applies the whole frames in it; the bytes taken.
     int FeedFrames(const uint8_t *bytes, int length);
 
-    // How long one notice may spend on what has arrived before the rest is left
-    // for a later turn of the event loop (after input and painting); at least
-    // one frame is applied per turn. 0 applies one frame a turn.
-    static void SetTurnLimit(int milliseconds);
     // Applies one frame's body of 124-byte records (already expanded).
     void ApplyRecords(const uint8_t *body, int length);
 
 private:
-    // Applies the whole frames at the front of the frame buffer. With a limit, it
-    // stops once the limit has passed and a frame was applied in this turn
+    // Applies the whole frames at the front of the frame buffer. With a turn, it
+    // stops once the turn is over and a frame was applied in it
     // (`applied`, which it sets); false when it stopped with a whole frame left.
-    bool ParseFrames(const int64_t *deadlineUs = nullptr, bool *applied = nullptr);
+    bool ParseFrames(const win::ReadTurn *turn = nullptr, bool *applied = nullptr);
     void DispatchFrame(const FRAME_HEAD &head, const uint8_t *body);
     void ApplyClock(int minutes);
     void ApplyQuote(const uint8_t *record, int market);

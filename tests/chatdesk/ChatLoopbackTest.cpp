@@ -3,13 +3,18 @@
 // faults, the send backlog, the keepalive and a reset peer.
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ChatServerPeer.h"
 #include "ChatTestSupport.h"
+#include "platform/win/ReadTurn.h"
 #include "tests/support/GbkLiteral.h"
 
 using namespace chattest;
@@ -284,6 +289,56 @@ TEST_F(ChatLoopbackTest, TheBacklogHoldsWhatTheServerDoesNotReadAndSendsItInOrde
         R"({"cmd":"wait","for":"record","kind":"message","user":"user01","count":)" + count + R"(,"timeout":0})");
     EXPECT_EQ(JsonField(last, "text").substr(0, 8 + count.size()), "message " + std::to_string(sent - 1))
         << "every record arrived, the last one last";
+    EXPECT_TRUE(socket.IsConnected());
+}
+
+// A server sending without pause cannot hold the window: one notice reads
+// what has arrived for a bounded time (here one read), and the rest comes in
+// later turns, every notice in order.
+TEST_F(ChatLoopbackTest, AFloodOfNoticesIsReadATurnAtATime)
+{
+    struct OneReadATurn {
+        OneReadATurn() { win::SetReadTurnLimit(0); }
+        ~OneReadATurn() { win::SetReadTurnLimit(10); }
+    } oneReadATurn;
+    ASSERT_TRUE(Login("user01", "123456"));
+    ASSERT_TRUE(WaitForUsers(3));
+    constexpr int kNotices = 2000;
+    Bytes stream;
+    for (int i = 0; i < kNotices; ++i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "n%07d", i);
+        const Bytes record = {12, 0, ChatKindNotice, 0};
+        stream.insert(stream.end(), record.begin(), record.end());
+        stream.insert(stream.end(), text, text + 8);
+    }
+    ASSERT_GT(stream.size(), 4 * CChatSocket::kReceiveSize);
+    const size_t before = windows.appended.size();
+    // In pieces of whole records, as the server takes commands of a bounded length.
+    for (size_t at = 0; at < stream.size(); at += 12 * 800) {
+        const Bytes piece(stream.begin() + long(at), stream.begin() + long(std::min(stream.size(), at + 12 * 800)));
+        server.Command(R"({"cmd":"raw","to":"user01","hex":")" + Hex(piece) + "\"}");
+    }
+    // Every notice waits in the socket before the client reads any of them.
+    // (Waited for without running the GUI thread's messages.)
+    for (int tries = 0;; ++tries) {
+        win::u_long waiting = 0;
+        win::ioctlsocket(socket.m_hSocket, win::FIONREAD, &waiting);
+        if (waiting >= stream.size())
+            break;
+        ASSERT_LT(tries, 10000) << "the notices did not arrive";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    socket.OnReceive(0);
+    const size_t firstTurn = (windows.appended.size() - before) / 2;
+    EXPECT_GT(firstTurn, 0u);
+    EXPECT_LT(firstTurn, size_t(kNotices)) << "every notice was read in one turn";
+    ASSERT_TRUE(PumpUntil([&] { return windows.appended.size() >= before + 2 * kNotices; }));
+    for (int i = 0; i < kNotices; i += 499) {
+        char text[16];
+        std::snprintf(text, sizeof text, "n%07d", i);
+        EXPECT_EQ(windows.appended[before + 2 * size_t(i) + 1], text);
+    }
     EXPECT_TRUE(socket.IsConnected());
 }
 

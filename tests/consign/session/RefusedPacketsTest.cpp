@@ -13,6 +13,7 @@
 
 #include "SessionFixture.h"
 #include "platform/win/Messages.h"
+#include "platform/win/ReadTurn.h"
 #include "platform/win/Window.h"
 #include "tests/support/HeapInUse.h"
 
@@ -141,10 +142,10 @@ LRESULT MarkerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 TEST_F(RefusedPacketsTest, PacketsLeftForALaterTurnAreAllHandledInOrder)
 {
     struct OnePacketATurn {
-        OnePacketATurn() { CGatewaySocket::SetTurnLimit(0); }
+        OnePacketATurn() { win::SetReadTurnLimit(0); }
         ~OnePacketATurn()
         {
-            CGatewaySocket::SetTurnLimit(10);
+            win::SetReadTurnLimit(10);
             windowEvents = nullptr;
         }
     } onePacketATurn;

@@ -15,6 +15,7 @@
 #include "lumon/core/NewsIndex.h"
 #include "lumon/core/TRealDataClnt.h"
 #include "platform/win/Path.h"
+#include "platform/win/ReadTurn.h"
 
 namespace {
 
@@ -30,32 +31,9 @@ std::vector<peer::Received> QuoteChanges()
     return quotes;
 }
 using socktest::PumpUntil;
-
-// Runs the event loop as the program's main loop does (input, sockets and the
-// queue's messages in turn) until `done` holds (at most 15 seconds).
-bool RunLoopUntil(const std::function<bool()> &done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-// Waits, without running the GUI thread's messages, until `done` holds (at most
-// 15 seconds).
-bool WaitWithoutPumping(const std::function<bool()> &done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using linktest::Hex;
+using linktest::RunLoopUntil;
+using linktest::WaitWithoutPumping;
 
 class RealTimeClient : public LinkFixture {
 protected:
@@ -79,17 +57,6 @@ std::vector<uint8_t> FromHex(const std::string &hex)
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
         bytes.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return bytes;
-}
-
-std::string Hex(const std::vector<uint8_t> &bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (uint8_t c : bytes) {
-        s += digits[c >> 4];
-        s += digits[c & 15];
-    }
-    return s;
 }
 
 TEST_F(RealTimeClient, PushedQuotesReachTheMarketArraysWithTheirFlags)
@@ -332,10 +299,10 @@ TEST_F(RealTimeClient, FramesLeftForALaterTurnAreAllAppliedInOrder)
 {
     // One frame a turn, so that every frame after the first waits for a later turn.
     struct OneFrameATurn {
-        OneFrameATurn() { TRealDataClnt::SetTurnLimit(0); }
+        OneFrameATurn() { win::SetReadTurnLimit(0); }
         ~OneFrameATurn()
         {
-            TRealDataClnt::SetTurnLimit(10);
+            win::SetReadTurnLimit(10);
             peer::OnRecorded() = nullptr;
         }
     } oneFrameATurn;

@@ -16,12 +16,16 @@
 
 #include "lumon/core/ProxyLink.h"
 #include "platform/win/Process.h"
+#include "platform/win/ReadTurn.h"
 
 #include "LinkFixture.h"
 #include "tests/support/GbkLiteral.h"
 
 namespace {
 
+using linktest::Hex;
+using linktest::RunLoopUntil;
+using linktest::WaitWithoutPumping;
 using peer::Messages;
 using socktest::PumpUntil;
 
@@ -398,6 +402,68 @@ TEST_F(RequestClient, ConnectionLossReachesTheFrame)
         EXPECT_EQ(win::ShownMessageBoxes().size(), c.faultPending ? 1u : 0u);
         client.reset();
     }
+}
+
+// A server answering without pause cannot hold the window: what has arrived is
+// read and dispatched a turn at a time, the messages posted meanwhile are
+// handled between the turns, and every answer arrives, in order.
+TEST_F(RequestClient, AFloodOfAnswersIsReadATurnAtATime)
+{
+    struct OneReadATurn {
+        OneReadATurn() { win::SetReadTurnLimit(0); }
+        ~OneReadATurn()
+        {
+            win::SetReadTurnLimit(10);
+            peer::OnRecorded() = nullptr;
+        }
+    } oneReadATurn;
+    constexpr win::UINT kMarker = 2991;
+    // Statistics answers of one frame each, with no records: each posts 2624.
+    constexpr int kAnswers = 4000;
+    std::string stream;
+    for (int i = 0; i < kAnswers; ++i)
+        stream += Hex({0x40, kFrameStatistics, 1, 0, 0, 0, 1, 0, 0, 0, 0});
+    const win::u_long total = win::u_long(stream.size() / 2);
+    ASSERT_GT(total, win::u_long(4 * TNormalClnt::kReceiveSize));
+    ASSERT_TRUE(server.Start(root, {}));
+    ASSERT_TRUE(ConnectDirect());
+    peer::Inbox().clear();
+    bool marked = false;
+    peer::OnRecorded() = [&](const peer::Received &r) {
+        if (r.msg == WM_SERVER_DATA && r.wParam == 0x90000 && !marked) {
+            marked = true;
+            win::PostMessageA(frame->frame, kMarker, 0, 0);
+        }
+    };
+    // In pieces of whole answers, as the server takes commands of a bounded length.
+    for (size_t at = 0; at < stream.size(); at += 22 * 900)
+        server.Command(R"({"cmd": "send", "listener": "data", "hex": ")" + stream.substr(at, 22 * 900) + R"("})");
+    // Every answer waits in the socket before the client reads any of them.
+    ASSERT_TRUE(WaitWithoutPumping([&] {
+        win::u_long waiting = 0;
+        win::ioctlsocket(client->GetHandle(), win::FIONREAD, &waiting);
+        return waiting >= total;
+    }));
+    auto answered = [] {
+        size_t n = 0;
+        for (const peer::Received &r : Messages(WM_SERVER_DATA))
+            n += r.wParam == 0x90000;
+        return n;
+    };
+    ASSERT_TRUE(RunLoopUntil([&] { return answered() >= size_t(kAnswers); }));
+    const std::vector<peer::Received> &inbox = peer::Inbox();
+    size_t marker = inbox.size(), lastAnswer = 0, answers = 0;
+    for (size_t i = 0; i < inbox.size(); ++i) {
+        if (inbox[i].msg == WM_SERVER_DATA && inbox[i].wParam == 0x90000) {
+            ++answers;
+            lastAnswer = i;
+        } else if (inbox[i].msg == kMarker && marker == inbox.size()) {
+            marker = i;
+        }
+    }
+    EXPECT_EQ(answers, size_t(kAnswers));
+    EXPECT_LT(marker, lastAnswer) << "every answer was read in one turn";
+    EXPECT_TRUE(client->IsConnected());
 }
 
 } // namespace
