@@ -170,33 +170,46 @@ bool CGatewaySocket::ReceiveExact(void *destination, int count)
 
 bool CGatewaySocket::ReadPacket(bool wait)
 {
-    if (!wait) {
-        DWORD waiting = 0;
-        if (!IOCtl(FIONREAD, &waiting) || waiting == 0)
+    // The packet is gathered in m_Pending as its bytes come. Without `wait` only
+    // what is already waiting is taken: a packet whose rest has not arrived stays
+    // there, and the socket notifies again when more comes, so that a gateway
+    // stalling inside a packet never holds the window. With `wait`, the rest of
+    // the packet is waited for (at most 20 seconds a read).
+    for (;;) {
+        const int need = PendingPacketSize() - m_PendingFill;
+        if (need == 0)
+            break;
+        int count = need;
+        if (!wait) {
+            DWORD waiting = 0;
+            if (!IOCtl(FIONREAD, &waiting) || waiting == 0)
+                return false;
+            count = waiting < DWORD(need) ? int(waiting) : need;
+        }
+        if (!ReceiveExact(m_Pending + m_PendingFill, count)) {
+            m_PendingFill = 0;
             return false;
+        }
+        m_PendingFill += count;
+        if (m_PendingFill == GATEWAY_HEADER_SIZE) {
+            const GatewayHeader header = PendingHeader();
+            m_LastCode = header.code;
+            if (header.textLength > GATEWAY_MAX_TEXT || header.bodyLength > GATEWAY_MAX_BODY) {
+                m_PendingFill = 0;
+                RefuseMalformedPacket();
+                return false;
+            }
+        }
     }
-
-    BYTE raw[GATEWAY_HEADER_SIZE];
-    if (!ReceiveExact(raw, GATEWAY_HEADER_SIZE))
-        return false;
-    std::memcpy(&m_InHeader, raw, GATEWAY_HEADER_SIZE);
-    m_InHeader.textLength = ntohs(m_InHeader.textLength);
-    m_InHeader.bodyLength = ntohs(m_InHeader.bodyLength);
-    m_InHeader.checksum = ntohs(m_InHeader.checksum);
-    m_LastCode = m_InHeader.code;
-
-    if (m_InHeader.textLength > GATEWAY_MAX_TEXT || m_InHeader.bodyLength > GATEWAY_MAX_BODY) {
-        RefuseMalformedPacket();
-        return false;
-    }
+    m_PendingFill = 0;
+    m_InHeader = PendingHeader();
+    const BYTE *text = m_Pending + GATEWAY_HEADER_SIZE;
     if (m_InHeader.textLength > 0) {
-        if (!ReceiveExact(m_szMessage, m_InHeader.textLength))
-            return false;
+        std::memcpy(m_szMessage, text, m_InHeader.textLength);
         m_szMessage[m_InHeader.textLength] = 0;
         ShowMessage(m_szMessage);
     }
-    if (!ReceiveExact(m_ReceivedBody, m_InHeader.bodyLength))
-        return false;
+    std::memcpy(m_ReceivedBody, text + m_InHeader.textLength, m_InHeader.bodyLength);
     // Bytes past the body read as zero, never as a stale earlier packet.
     std::memset(m_ReceivedBody + m_InHeader.bodyLength, 0,
                 sizeof m_ReceivedBody - m_InHeader.bodyLength);
@@ -206,6 +219,24 @@ bool CGatewaySocket::ReadPacket(bool wait)
         return false;
     }
     return true;
+}
+
+GatewayHeader CGatewaySocket::PendingHeader() const
+{
+    GatewayHeader header;
+    std::memcpy(&header, m_Pending, GATEWAY_HEADER_SIZE);
+    header.textLength = ntohs(header.textLength);
+    header.bodyLength = ntohs(header.bodyLength);
+    header.checksum = ntohs(header.checksum);
+    return header;
+}
+
+int CGatewaySocket::PendingPacketSize() const
+{
+    if (m_PendingFill < GATEWAY_HEADER_SIZE)
+        return GATEWAY_HEADER_SIZE;
+    const GatewayHeader header = PendingHeader();
+    return GATEWAY_HEADER_SIZE + header.textLength + header.bodyLength;
 }
 
 void CGatewaySocket::RefuseMalformedPacket()
@@ -425,6 +456,8 @@ bool CGatewaySocket::IsSameSubnet()
 
 void CGatewaySocket::OnClose(int errorCode)
 {
+    // A packet begun on this connection cannot go on on another.
+    m_PendingFill = 0;
     if (errorCode != 0)
         m_Cipher.Reset();
     m_bLoggedIn = 0;

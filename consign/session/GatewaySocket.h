@@ -51,7 +51,8 @@ public:
     // the message buffer.
     bool ReceiveExact(void *destination, int count);
 
-    // Reads one packet. Without `wait`, nothing is read when no byte is waiting.
+    // Reads one packet. Without `wait`, only the bytes already waiting are read:
+    // false while the packet is not whole, and the next call goes on with it.
     // A text longer than 256 or a body longer than 5120 bytes is refused with
     // "数据包格式错误" and the connection is closed: the bytes that follow could
     // only be misread, and a new connection starts a clean stream. A checksum
@@ -135,6 +136,15 @@ public:
 
 protected:
     enum class ReceiveResult { done, closed, failed, timedOut };
+    // The bytes of the packet being gathered: header, text and body as they
+    // travel, as far as they have come.
+    win::BYTE m_Pending[GATEWAY_HEADER_SIZE + GATEWAY_MAX_TEXT + GATEWAY_MAX_BODY];
+    int m_PendingFill = 0;
+    // The length of that packet as far as it is known: the header's until the
+    // header is whole, then the whole packet's.
+    int PendingPacketSize() const;
+    // The gathered header in host order (once it is whole).
+    GatewayHeader PendingHeader() const;
     // Reads `count` bytes, waiting for more while the socket has none, until the
     // tick count reaches `deadline`.
     ReceiveResult ReceiveUntil(void *destination, int count, win::DWORD deadline);

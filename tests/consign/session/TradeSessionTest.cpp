@@ -4,6 +4,7 @@
 #include <QEventLoop>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <random>
@@ -386,6 +387,61 @@ TEST_F(TradeSessionTest, LengthLimitsAndSplitHeaderFromAScriptedPeer)
         }
         session.Close();
     }
+}
+
+// A gateway that stalls inside a packet never holds the window: each notice
+// takes what has arrived and returns at once, and the packet is handled when
+// its last byte comes.
+TEST_F(TradeSessionTest, APacketStalledHalfWayIsGatheredAcrossNotices)
+{
+    const Bytes body(300, 0x5A);
+    const Bytes packet = Packet(130, 12, 300, body);
+    const int cuts[] = {20, GATEWAY_HEADER_SIZE + 30, int(packet.size())};
+    std::atomic<int> written{0}, allowed{1};
+    ScriptedPeer peer([&](int fd) {
+        AnswerHello(fd);
+        int at = 0;
+        for (int piece = 0; piece < 3; ++piece) {
+            while (allowed < piece + 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ScriptedPeer::WriteAll(fd, packet.data() + at, cuts[piece] - at);
+            at = cuts[piece];
+            written = at;
+        }
+        Bytes rest(1);
+        ScriptedPeer::ReadExact(fd, rest.data(), 1); // until the session closes
+    });
+    RecordingSession session;
+    ASSERT_TRUE(session.Create());
+    ASSERT_TRUE(session.Connect("127.0.0.1", static_cast<UINT>(peer.Port()), nullptr, nullptr));
+    // Waits follow the test clock, which each pause of a wait moves on.
+    SetTestClock(1'800'000'000'000, 1'000'000);
+    for (int piece = 0; piece < 3; ++piece) {
+        SCOPED_TRACE(piece);
+        allowed = piece + 1;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        win::u_long waiting = 0;
+        const int before = piece == 0 ? 0 : cuts[piece - 1];
+        while (written < cuts[piece] || int(waiting) < cuts[piece] - before) {
+            ASSERT_LT(std::chrono::steady_clock::now(), end) << "the piece did not come";
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ioctlsocket(session.m_hSocket, FIONREAD, &waiting);
+        }
+        const DWORD started = GetTickCount();
+        session.OnReceive(0);
+        EXPECT_EQ(GetTickCount(), started) << "the notice waited for the rest of the packet";
+        EXPECT_NE(session.m_hSocket, INVALID_SOCKET);
+        EXPECT_STRNE(session.m_szMessage, "网络数据接收超时");
+        if (piece < 2) {
+            EXPECT_TRUE(session.handled.empty());
+        } else {
+            ASSERT_EQ(session.handled.size(), 1u);
+            EXPECT_EQ(session.handled[0], 130);
+            EXPECT_EQ(std::string(session.m_szMessage), std::string(12, 'T'));
+            EXPECT_EQ(Bytes(session.m_ReceivedBody, session.m_ReceivedBody + 300), body);
+        }
+    }
+    session.Close();
 }
 
 TEST_F(TradeSessionTest, ChecksumMismatchIsNotHandled)
