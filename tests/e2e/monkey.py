@@ -42,6 +42,7 @@ import collections
 import json
 import os
 import random
+import re
 import shutil
 import select
 import signal
@@ -83,6 +84,11 @@ SHIFT_KEYS = ['Tab', 'Up', 'Down', 'Left', 'Right', 'Home', 'End', 'Prior', 'Nex
 # the launch in the world's launches.log and do nothing.
 OUTSIDE = ('xdg-open', 'x-www-browser', 'sensible-browser', 'www-browser', 'firefox', 'chromium',
            'lp', 'lpr', 'gio', 'kfmclient', 'xterm', 'x-terminal-emulator')
+
+
+# The data folder's line of the [PATH] section (keys are matched without case, as
+# the settings' reader does).
+DATA_PATH_LINE = re.compile(rb'(?ims)^\[PATH\][^\[]*?^(DataPath[ \t]*=[^\r\n]*)')
 
 
 class Failure(Exception):
@@ -282,13 +288,48 @@ class Monkey:
         self.d = Recorder(w.env['DISPLAY'], self.t0)
         self.querier = Querier(w.runtime)
         self.say('world in %s (display %s)' % (w.dir, w.env['DISPLAY']))
+        _, match = self.data_path()
+        if match is None:
+            raise Failure('the installation has no data folder in %s' % self.settings_file())
+        self.original_data_path = match.group(1)
         for name in ('lumon', 'consign', 'toolpick'):
             self.start_program(name)
+
+    def settings_file(self):
+        return os.path.join(self.world.root, 'CFG', 'SETTING.INI')
+
+    def data_path(self):
+        """The [PATH] section's DataPath line of the terminal's settings, as bytes."""
+        with open(self.settings_file(), 'rb') as f:
+            text = f.read()
+        match = DATA_PATH_LINE.search(text)
+        return text, match
+
+    def keep_data_path(self):
+        """Puts back the data folder the installation was made with if toolpick
+        saved another one: with a folder that holds no data the terminal stops at
+        its start, rightly, and the run would end on what the monkey typed."""
+        text, match = self.data_path()
+        if match is not None and match.group(1) == self.original_data_path:
+            return
+        if match is None:
+            # No data folder line left (the section was rewritten): it goes first.
+            saved, text = b'', b'[PATH]\r\n' + self.original_data_path + b'\r\n' + text
+        else:
+            saved = match.group(1)
+            text = text[:match.start(1)] + self.original_data_path + text[match.end(1):]
+        with open(self.settings_file(), 'wb') as f:
+            f.write(text)
+        self.say('the data folder saved by toolpick (%r) put back before lumon starts'
+                 % saved.decode('gbk', 'replace'))
+        self.d.note('settings: DataPath put back')
 
     def start_program(self, name):
         """Starts a program as a user does and logs it in; chatdesk comes with lumon."""
         w, d = self.world, self.d
         self.restarts[name] += 1
+        if name == 'lumon':
+            self.keep_data_path()
         if name == 'chatdesk':
             frame = self.mains.get('lumon')
             handle = self.frame_handle()
