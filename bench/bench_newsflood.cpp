@@ -41,6 +41,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Path.h"
 #include "platform/win/ReadTurn.h"
+#include "tests/support/HexBytes.h"
 
 namespace {
 
@@ -71,16 +72,7 @@ benchfix::FrameSession &TheSession()
     return session;
 }
 
-std::string Hex(const std::vector<uint8_t> &bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (uint8_t b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
-}
+using testsupport::Hex;
 
 std::vector<uint8_t> FromHex(const std::string &hex)
 {

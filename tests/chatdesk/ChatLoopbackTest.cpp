@@ -16,21 +16,13 @@
 #include "ChatTestSupport.h"
 #include "platform/win/ReadTurn.h"
 #include "tests/support/GbkLiteral.h"
+#include "tests/support/HexBytes.h"
 
 using namespace chattest;
 
 namespace {
 
-std::string Hex(const Bytes &bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (uint8_t b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
-}
+using testsupport::Hex;
 
 // A text field of a control command: the GBK bytes as they are (the literals
 // of this program are GBK, the control connection reads JSON as UTF-8).

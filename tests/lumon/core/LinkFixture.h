@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/DataServerPeer.h"
+#include "tests/support/HexBytes.h"
 #include "Installation.h"
 #include "SocketTestSupport.h"
 #include "lumon/core/DataIO.h"
@@ -59,17 +60,7 @@ inline bool WaitWithoutPumping(const std::function<bool()> &done)
     return true;
 }
 
-// Bytes as the simulated server's commands take them.
-inline std::string Hex(const std::vector<uint8_t> &bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (uint8_t c : bytes) {
-        s += digits[c >> 4];
-        s += digits[c & 15];
-    }
-    return s;
-}
+using testsupport::Hex;
 
 } // namespace linktest
 
