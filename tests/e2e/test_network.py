@@ -180,7 +180,10 @@ class NetworkTest(EndToEndTest):
         d.activate(window)
         d.key('F2')
         orders_page = self.orders_page_lines(d, window)
-        listed = wait_until(orders_page, message='the orders page shows nothing')
+        # The page as it stays once drawn: on a loaded machine the first look may
+        # catch the order page's last lines not yet painted over.
+        listed = wait_until(settled(orders_page), message='the orders page shows nothing')
+        d.save_png(os.path.join(world.dir, 'orders-before.png'), window)
         d.key('F1')
         sheet.click_row(empty[0])
         d.type_text(str(FUEL_LOTS))
@@ -208,7 +211,7 @@ class NetworkTest(EndToEndTest):
         d.activate(window)
         d.key('F2')
         wait_until(lambda: len(orders_page()) > len(listed),
-                   message='the orders page does not show the order: %r' % (orders_page(),))
+                   message='the orders page does not show the order (its lines before: %r)' % (listed,))
         d.save_png(os.path.join(world.dir, 'order-after-reconnection.png'), window)
         self.assertTrue(alive(consign))
 
@@ -219,6 +222,18 @@ class NetworkTest(EndToEndTest):
             x, y, w, h = d.window_rect(window)
             return d.ink_lines((x + 12, y + 64, w - 24, h - 150))
         return lines
+
+
+def settled(lines):
+    """A poll of `lines` that gives them once two looks in a row agree."""
+    last = []
+
+    def poll():
+        now = lines()
+        agreed = bool(now) and last == [now]
+        last[:] = [now]
+        return now if agreed else None
+    return poll
 
 
 def server_side_connections(port):
