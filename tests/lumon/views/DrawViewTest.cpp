@@ -462,8 +462,9 @@ TEST_F(TickTest, BigOrderItemSetsTheThresholdThroughItsDialog)
     EXPECT_EQ(chart->BigOrderVolume, 200);
 }
 
-// 变更商品 shows the chosen stock through the chart's own notification; Cancel
-// changes nothing and no chooser is left behind.
+// 变更商品 shows the chosen stock through the chart's own notification; Cancel,
+// and 确定 with no stock chosen (an empty block), change nothing and no chooser
+// is left behind.
 TEST_F(ChartTest, ChangeStockItemNotifiesTheChosenStock)
 {
     StartQuiet();
@@ -474,10 +475,15 @@ TEST_F(ChartTest, ChangeStockItemNotifiesTheChosenStock)
                                                               d->ChosenStock = chosen;
                                                               d->Button1->Click();
                                                           },
-                                                          [](TSelStockDlg *d) { d->Button2->Click(); }});
+                                                          [](TSelStockDlg *d) { d->Button2->Click(); },
+                                                          [](TSelStockDlg *d) {
+                                                              d->ChosenStock = NoStock;
+                                                              d->Button1->Click();
+                                                          }});
     chart->N2->Click();
     chart->N2->Click();
-    EXPECT_EQ(chooser.Done(), 2u);
+    chart->N2->Click();
+    EXPECT_EQ(chooser.Done(), 3u);
     ASSERT_EQ(chart->notified.size(), 1u);
     EXPECT_EQ(chart->notified[0], (std::array<int, 3>{1, int32_t(chosen), 1}));
     EXPECT_EQ(SelStockDlg, nullptr);
