@@ -14,9 +14,9 @@
 
 #include "ChatServerPeer.h"
 #include "ChatTestSupport.h"
-#include "platform/win/ReadTurn.h"
 #include "tests/support/GbkLiteral.h"
 #include "tests/support/HexBytes.h"
+#include "tests/support/OneReadATurn.h"
 
 using namespace chattest;
 
@@ -289,10 +289,7 @@ TEST_F(ChatLoopbackTest, TheBacklogHoldsWhatTheServerDoesNotReadAndSendsItInOrde
 // later turns, every notice in order.
 TEST_F(ChatLoopbackTest, AFloodOfNoticesIsReadATurnAtATime)
 {
-    struct OneReadATurn {
-        OneReadATurn() { win::SetReadTurnLimit(0); }
-        ~OneReadATurn() { win::SetReadTurnLimit(10); }
-    } oneReadATurn;
+    testsupport::OneReadATurn oneReadATurn;
     ASSERT_TRUE(Login("user01", "123456"));
     ASSERT_TRUE(WaitForUsers(3));
     constexpr int kNotices = 2000;

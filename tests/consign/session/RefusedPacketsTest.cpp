@@ -13,9 +13,9 @@
 
 #include "SessionFixture.h"
 #include "platform/win/Messages.h"
-#include "platform/win/ReadTurn.h"
 #include "platform/win/Window.h"
 #include "tests/support/HeapInUse.h"
+#include "tests/support/OneReadATurn.h"
 
 using namespace win;
 
@@ -141,14 +141,10 @@ LRESULT MarkerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 // the order sent.
 TEST_F(RefusedPacketsTest, PacketsLeftForALaterTurnAreAllHandledInOrder)
 {
-    struct OnePacketATurn {
-        OnePacketATurn() { win::SetReadTurnLimit(0); }
-        ~OnePacketATurn()
-        {
-            win::SetReadTurnLimit(10);
-            windowEvents = nullptr;
-        }
-    } onePacketATurn;
+    testsupport::OneReadATurn onePacketATurn;
+    struct Forget {
+        ~Forget() { windowEvents = nullptr; }
+    } forget;
     WNDCLASSA wc{};
     wc.lpfnWndProc = MarkerProc;
     wc.lpszClassName = "Refused Packets Marker";

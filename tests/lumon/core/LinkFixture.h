@@ -93,6 +93,7 @@ protected:
     }
     void TearDown() override
     {
+        peer::OnRecorded() = nullptr;
         client.reset();
         TheRequestRing().ClearRequestRing();
         MFrame = nullptr;

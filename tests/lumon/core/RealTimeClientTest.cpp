@@ -15,7 +15,7 @@
 #include "lumon/core/NewsIndex.h"
 #include "lumon/core/TRealDataClnt.h"
 #include "platform/win/Path.h"
-#include "platform/win/ReadTurn.h"
+#include "tests/support/OneReadATurn.h"
 
 namespace {
 
@@ -298,14 +298,7 @@ TEST_F(RealTimeClient, AFrameOfManyFlashesWritesTheIndexOnce)
 TEST_F(RealTimeClient, FramesLeftForALaterTurnAreAllAppliedInOrder)
 {
     // One frame a turn, so that every frame after the first waits for a later turn.
-    struct OneFrameATurn {
-        OneFrameATurn() { win::SetReadTurnLimit(0); }
-        ~OneFrameATurn()
-        {
-            win::SetReadTurnLimit(10);
-            peer::OnRecorded() = nullptr;
-        }
-    } oneFrameATurn;
+    testsupport::OneReadATurn oneFrameATurn;
     constexpr win::UINT kMarker = 2990;
     constexpr int kFrames = 40;
     std::string stream;

@@ -16,10 +16,10 @@
 
 #include "lumon/core/ProxyLink.h"
 #include "platform/win/Process.h"
-#include "platform/win/ReadTurn.h"
 
 #include "LinkFixture.h"
 #include "tests/support/GbkLiteral.h"
+#include "tests/support/OneReadATurn.h"
 
 namespace {
 
@@ -409,14 +409,7 @@ TEST_F(RequestClient, ConnectionLossReachesTheFrame)
 // handled between the turns, and every answer arrives, in order.
 TEST_F(RequestClient, AFloodOfAnswersIsReadATurnAtATime)
 {
-    struct OneReadATurn {
-        OneReadATurn() { win::SetReadTurnLimit(0); }
-        ~OneReadATurn()
-        {
-            win::SetReadTurnLimit(10);
-            peer::OnRecorded() = nullptr;
-        }
-    } oneReadATurn;
+    testsupport::OneReadATurn oneReadATurn;
     constexpr win::UINT kMarker = 2991;
     // Statistics answers of one frame each, with no records: each posts 2624.
     constexpr int kAnswers = 4000;
