@@ -136,11 +136,14 @@ TEST_F(TransferPagesTest, BalanceQueryShowsTheWaitThenTheResult)
     const DWORD waited = GetTickCount() - before;
     win::ClearTestClock();
     // Back from the send: the waiting time has passed on the clock and the
-    // result is asked for, not yet in.
+    // result is asked for. Input given during the send is dropped as the send
+    // returns, and the events handled then may already bring the result: the
+    // wait text, or the result, and nothing else.
     EXPECT_GE(waited, 60000u);
     EXPECT_LT(waited, 60000u + 20000u);
-    EXPECT_EQ(Shown(d, 1006), WaitText);
-    EXPECT_EQ(Shown(Securities(), 1286), WaitText);
+    const std::string result = "金额：0.00,处理状态：处理成功,处理结果：余额:100000.00";
+    for (const std::string &shown : {Shown(d, 1006), Shown(Securities(), 1286)})
+        EXPECT_TRUE(shown == WaitText || shown == result) << shown;
     EXPECT_EQ(Shown(d, 1005).rfind("本地发送请求成功!流水号：", 0), 0u) << Shown(d, 1005);
     const auto sent = Received(34);
     ASSERT_EQ(sent.size(), 1u);
@@ -163,7 +166,7 @@ TEST_F(TransferPagesTest, BalanceQueryShowsTheWaitThenTheResult)
     // once the gateway has read it.
     ASSERT_TRUE(PumpUntil([&] { return Procedures(3).size() == 1; }));
     ASSERT_TRUE(PumpUntil([&] { return Shown(d, 1006) != WaitText; }));
-    EXPECT_EQ(Shown(d, 1006), "金额：0.00,处理状态：处理成功,处理结果：余额:100000.00");
+    EXPECT_EQ(Shown(d, 1006), result);
     EXPECT_EQ(Shown(Securities(), 1286), Shown(d, 1006));
     KeepPicture("transfer-page.png");
 }
