@@ -1,14 +1,10 @@
 #include "platform/forms/TApplication.h"
 
-#include <vector>
-
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QWidget>
-#include <QWindow>
 
 #include "platform/forms/TForm.h"
 #include "platform/forms/WindowHost.h"

@@ -19,6 +19,8 @@ FUEL_CODE = '010201'
 FUEL_LOTS = 9
 # lumon retries a lost data connection quietly for 20 s before it asks.
 FAULT_QUESTION_WAIT = TIMEOUT + 30
+# What the order client's caption gains once the gateway has answered.
+CONNECTED = '[网关IP：127.0.0.1]'
 
 
 class ChatWindow:
@@ -75,13 +77,7 @@ class NetworkTest(EndToEndTest):
         d = world.driver
         chatdesk = self.chatdesk_of(world, lumon)
         world.chat.log.wait_for(is_chat_login, what='the chat login')
-        lumon.buy()
-        OrderClient.log_in(d)
-        consign = world.wait_program('consign')
-        sheet = d.wait_window('王五', pid=consign, timeout=TIMEOUT, exact=False)
-        # The caption: the customer's, then the gateway's address once connected.
-        title = sheet.caption.split('[')[0]
-        connected = title + '[网关IP：127.0.0.1]'
+        consign, sheet, title = self.order_client_of(world, lumon)
         chat = ChatWindow(world, lumon)
 
         for server in (world.gateway, world.chat, world.data):
@@ -106,7 +102,7 @@ class NetworkTest(EndToEndTest):
         gateway.log.wait_for(lambda e: e.get('dir') == 'in' and e.get('code') == 50
                              and CUSTOMER[0].encode() in bytes.fromhex(e.get('body', '')),
                              what='the order client\'s new login')
-        wait_until(lambda: d.find_window(connected, pid=consign),
+        wait_until(lambda: d.find_window(title + CONNECTED, pid=consign),
                    message='the order client\'s caption stays broken')
         # lumon, answered Yes, logs in again and hands the account to chatdesk,
         # which logs in at the chat server started again.
@@ -126,12 +122,8 @@ class NetworkTest(EndToEndTest):
         # the first, both are answered, and the sheet is connected again.
         world, lumon = self.order_world()
         d = world.driver
-        lumon.buy()
-        OrderClient.log_in(d)
-        consign = world.wait_program('consign')
-        sheet = d.wait_window('王五', pid=consign, timeout=TIMEOUT, exact=False)
-        title = sheet.caption.split('[')[0]
-        connected = title + '[网关IP：127.0.0.1]'
+        consign, sheet, title = self.order_client_of(world, lumon)
+        connected = title + CONNECTED
         wait_until(lambda: d.find_window(connected, pid=consign), message='the order client is not connected')
 
         def logged_in():
@@ -167,11 +159,8 @@ class NetworkTest(EndToEndTest):
     def test_an_order_sent_while_the_gateway_is_paused_shows_on_the_orders_page_after_the_reconnection(self):
         world, lumon = self.order_world(FUEL_CODE)
         d = world.driver
-        lumon.buy()
-        OrderClient.log_in(d)
-        consign = world.wait_program('consign')
-        window = d.wait_window('王五', pid=consign, timeout=TIMEOUT, exact=False)
-        connected = window.caption.split('[')[0] + '[网关IP：127.0.0.1]'
+        consign, window, title = self.order_client_of(world, lumon)
+        connected = title + CONNECTED
         wait_until(lambda: d.find_window(connected, pid=consign), message='the order client is not connected')
         sheet = OrderSheet(d, window)
         empty = wait_until(lambda: (lambda rows: rows if len(rows) == 1 else None)(sheet.empty_rows()),
@@ -214,6 +203,16 @@ class NetworkTest(EndToEndTest):
                    message='the orders page does not show the order (its lines before: %r)' % (listed,))
         d.save_png(os.path.join(world.dir, 'order-after-reconnection.png'), window)
         self.assertTrue(alive(consign))
+
+    @staticmethod
+    def order_client_of(world, lumon):
+        """买进 in lumon and the order client's login: its process, its sheet and
+        the sheet's caption before the gateway's address joins it."""
+        lumon.buy()
+        OrderClient.log_in(world.driver)
+        consign = world.wait_program('consign')
+        sheet = world.driver.wait_window('王五', pid=consign, timeout=TIMEOUT, exact=False)
+        return consign, sheet, sheet.caption.split('[')[0]
 
     @staticmethod
     def orders_page_lines(d, window):

@@ -370,15 +370,23 @@ class TerminalTest(EndToEndTest):
         self.assertFalse(chart(lower_period), 'Esc stepped the company text back')
         d.save_png(os.path.join(world.dir, 'stepped-back.png'))
 
-    def test_the_tool_bar_follows_the_active_pane_and_the_line_tool_box_stays_above_the_frame(self):
-        world, lumon, d = self.logged_in_on_a_desktop()
+    @staticmethod
+    def chart_tools(lumon):
+        """The tool bar's buttons with a row of the quote list clicked, then with
+        the K-line chart clicked, which adds 技术分析 and 画线 to them."""
+        d = lumon.d
         x, y, w, h = d.window_rect(lumon.frame)
         d.click(x + w // 4, y + 200)  # a row of the quote list
         listed = wait_until(lambda: lumon.bars()[1], message='no tool bar')
-        # The K-line chart clicked: 技术分析 and 画线 join the tool bar.
         d.click(x + w * 2 // 3, y + h * 3 // 4)
         charted = wait_until(lambda: (lambda b: b if len(b) >= len(listed) + 2 else None)(lumon.bars()[1]),
                              message='the tool bar did not take the K-line chart\'s tools')
+        return listed, charted
+
+    def test_the_tool_bar_follows_the_active_pane_and_the_line_tool_box_stays_above_the_frame(self):
+        world, lumon, d = self.logged_in_on_a_desktop()
+        x, y, w, h = d.window_rect(lumon.frame)
+        listed, charted = self.chart_tools(lumon)
         d.save_png(os.path.join(world.dir, 'chart-tools.png'))
         # 画线 (after 后退 闪电图 K线图 起始页 新闻 背景资料 技术分析) opens the
         # floating line tool box, which a click into the chart leaves above the frame.
@@ -397,11 +405,7 @@ class TerminalTest(EndToEndTest):
     def test_a_text_typed_into_the_text_dialog_keeps_its_spaces(self):
         world, lumon, d = self.logged_in_on_a_desktop()
         x, y, w, h = d.window_rect(lumon.frame)
-        d.click(x + w // 4, y + 200)  # a row of the quote list
-        listed = wait_until(lambda: lumon.bars()[1], message='no tool bar')
-        d.click(x + w * 2 // 3, y + h * 3 // 4)
-        charted = wait_until(lambda: (lambda b: b if len(b) >= len(listed) + 2 else None)(lumon.bars()[1]),
-                             message='the tool bar did not take the K-line chart\'s tools')
+        _, charted = self.chart_tools(lumon)
         # 画线, then 文字 (the last button of the box's sixth row), then a
         # point of the chart: the text dialog asks for the text.
         left, right, row = charted[7]
