@@ -157,14 +157,7 @@ protected:
     static std::vector<ReceivedPacket> Received(int code)
     {
         std::vector<ReceivedPacket> packets;
-        const std::string text = ReadFile("gateway.log");
-        size_t at = 0;
-        while (at < text.size()) {
-            size_t end = text.find('\n', at);
-            if (end == std::string::npos)
-                end = text.size();
-            const Json line = Json::Parse(text.substr(at, end - at));
-            at = end + 1;
+        for (const Json &line : Json::WholeLines(ReadFile("gateway.log"))) {
             if (line["dir"].text != "in" || line["code"].Int() != code)
                 continue;
             ReceivedPacket p;

@@ -185,9 +185,7 @@ protected:
     std::vector<std::string> LoggedFrames() const
     {
         std::vector<std::string> frames;
-        std::ifstream in(logPath);
-        for (std::string line; std::getline(in, line);) {
-            Json j = Json::Parse(line);
+        for (const Json &j : Json::LogLines(logPath)) {
             if (j["listener"].text == "data")
                 frames.push_back(j["hex"].text);
         }

@@ -96,9 +96,7 @@ protected:
     std::vector<LoggedFrame> Logged(const std::string &listener, int type) const
     {
         std::vector<LoggedFrame> frames;
-        std::ifstream in(logPath);
-        for (std::string line; std::getline(in, line);) {
-            Json j = Json::Parse(line);
+        for (const Json &j : Json::LogLines(logPath)) {
             if (j["listener"].text == listener && j["type"].Int() == type)
                 frames.push_back({listener, type, j["hex"].text.substr(20)});
         }

@@ -61,9 +61,7 @@ protected:
     int StockInfoRequests()
     {
         int n = 0;
-        std::ifstream in(logPath);
-        for (std::string line; std::getline(in, line);) {
-            Json j = Json::Parse(line);
+        for (const Json &j : Json::LogLines(logPath)) {
             n += j["type"].Int() == 102;
         }
         return n;

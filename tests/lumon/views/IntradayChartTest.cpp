@@ -845,9 +845,7 @@ protected:
     std::vector<int> TickRequests()
     {
         std::vector<int> from;
-        std::ifstream in(logPath);
-        for (std::string line; std::getline(in, line);) {
-            Json j = Json::Parse(line);
+        for (const Json &j : Json::LogLines(logPath)) {
             if (j["listener"].text == "data" && j["type"].Int() == 20) {
                 const std::string hex = j["hex"].text.substr(20);
                 // Body bytes 10..13, little-endian.

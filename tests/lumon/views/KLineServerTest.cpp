@@ -45,9 +45,7 @@ protected:
     std::vector<int> HistoryRequests(const std::string &code)
     {
         std::vector<int> kinds;
-        std::ifstream in(logPath);
-        for (std::string line; std::getline(in, line);) {
-            Json j = Json::Parse(line);
+        for (const Json &j : Json::LogLines(logPath)) {
             if (j["type"].Int() != 12 || j["listener"].text != "data")
                 continue;
             const std::string hex = j["hex"].text;

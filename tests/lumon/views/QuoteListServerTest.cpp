@@ -90,9 +90,7 @@ protected:
     std::vector<std::vector<uint8_t>> RankingRequests()
     {
         std::vector<std::vector<uint8_t>> out;
-        std::ifstream in(logPath);
-        for (std::string line; std::getline(in, line);) {
-            Json j = Json::Parse(line);
+        for (const Json &j : Json::LogLines(logPath)) {
             if (j["type"].Int() != 101)
                 continue;
             const std::string hex = j["hex"].text;

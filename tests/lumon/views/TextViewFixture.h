@@ -121,9 +121,7 @@ protected:
     std::vector<LoggedRequest> Logged(int type) const
     {
         std::vector<LoggedRequest> out;
-        std::ifstream in(logPath);
-        for (std::string line; std::getline(in, line);) {
-            Json j = Json::Parse(line);
+        for (const Json &j : Json::LogLines(logPath)) {
             if (j["listener"].text != "data" || j["type"].Int() != type)
                 continue;
             const std::string hex = j["hex"].text.substr(20);

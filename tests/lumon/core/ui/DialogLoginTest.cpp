@@ -151,9 +151,7 @@ protected:
     std::vector<std::string> Logins() const
     {
         std::vector<std::string> out;
-        std::ifstream in(log_);
-        for (std::string line; std::getline(in, line);) {
-            Json j = Json::Parse(line);
+        for (const Json &j : Json::LogLines(log_)) {
             if (j["type"].Int() == 3)
                 out.push_back(j["listener"].text);
         }
