@@ -131,7 +131,7 @@ def main(argv):
         main_program = started.get('lumon') or next(iter(started.values()))
         print('== the demo runs until %s closes (or Ctrl-C)' % programs[0], flush=True)
         while main_program.poll() is None:
-            reap_others(started)
+            reap_ended(started)
             time.sleep(0.2)
         print('== %s closed: stopping the other programs' % programs[0], flush=True)
     except Stop:
@@ -145,10 +145,13 @@ def main(argv):
     return status
 
 
-def reap_others(started):
-    """Reaps what ended besides the programs we poll (a consign started by 买进, or
-    chatdesk, once lumon's children are ours)."""
+def reap_ended(started):
+    """Reaps every program that ended while the demo runs: those it started itself (a
+    consign closed by its close box) and those they started (a consign started by
+    买进, or chatdesk, once lumon's children are ours)."""
     ours = {p.pid for p in started.values()}
+    for p in started.values():
+        p.poll()
     for child in procs.children(os.getpid()):
         if child in ours:
             continue

@@ -59,6 +59,63 @@ def free_host():
             return host
 
 
+def children_of(pid):
+    """The children of pid, ended but not reaped ones included, with their states."""
+    found = []
+    for child in os.listdir('/proc'):
+        if child.isdigit():
+            try:
+                with open('/proc/%s/stat' % child) as f:
+                    fields = f.read().rsplit(')', 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[1]) == pid:
+                found.append((int(child), fields[0]))
+    return found
+
+
+class DemoRunTest(unittest.TestCase):
+    """tools/demorun.py on stand-in programs (no display: nothing to log in)."""
+
+    def test_a_program_closed_while_the_demo_runs_is_reaped(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            bin_folder = os.path.join(scratch, 'bin')
+            os.mkdir(bin_folder)
+            for name, body in (('lumon', 'exec sleep 120'), ('consign', 'exit 0')):
+                path = os.path.join(bin_folder, name)
+                with open(path, 'w') as f:
+                    f.write('#!/bin/sh\n%s\n' % body)
+                os.chmod(path, 0o755)
+            env = dict(os.environ, QT_QPA_PLATFORM='offscreen')
+            demo = subprocess.Popen(['/usr/bin/python3', os.path.join(os.path.dirname(HERE), 'demorun.py'),
+                                     bin_folder, 'lumon', 'consign'], env=env, stdout=subprocess.PIPE,
+                                    stderr=subprocess.STDOUT, text=True)
+            try:
+                deadline = time.time() + 30
+                out = ''
+                while time.time() < deadline and 'consign started' not in out:
+                    out += demo.stdout.readline()
+                self.assertIn('consign started', out)
+                # consign ends at once; within a few of the demo's turns it is reaped,
+                # and lumon is left.
+                deadline = time.time() + 10
+                while time.time() < deadline and len(children_of(demo.pid)) != 1:
+                    time.sleep(0.1)
+                self.assertEqual([state for _, state in children_of(demo.pid)], ['S'])
+            finally:
+                demo.send_signal(signal.SIGTERM)
+                demo.communicate(timeout=30)
+
+    def test_the_tools_a_reader_runs_by_hand_can_be_run(self):
+        tools = os.path.dirname(HERE)
+        for name in sorted(os.listdir(tools)):
+            path = os.path.join(tools, name)
+            if os.path.isfile(path):
+                with open(path, 'rb') as f:
+                    if f.read(2) == b'#!':
+                        self.assertTrue(os.access(path, os.X_OK), name)
+
+
 @unittest.skipUnless(BUILD and os.access(os.path.join(BUILD, 'toolpick', 'main', 'toolpick'), os.X_OK),
                      'needs LUMO_DEMO_BUILD with the settings tool built')
 class DemoTest(unittest.TestCase):
@@ -123,6 +180,54 @@ class DemoTest(unittest.TestCase):
         out, err = self.run_until_program('--fresh')
         self.assertIn('making the demo installation', out)
         self.assertEqual(self.settings(), made)
+
+    def test_the_settings_tool_beside_a_running_demo_leaves_it_as_it_is(self):
+        demo = self.start()
+        bin_folder = os.path.join(self.root, 'bin')
+        try:
+            deadline = time.time() + 120
+            while time.time() < deadline and demo.poll() is None and len(programs_in(bin_folder)) < 2:
+                time.sleep(0.2)
+            self.assertGreaterEqual(len(programs_in(bin_folder)), 2)
+            # What a 买进 has left: the order client's settings in client mode and
+            # their copy in the Windows folder.
+            consign_ini = os.path.join(bin_folder, 'consign.ini')
+            with open(consign_ini, 'ab') as f:
+                f.write(b'[Config]\r\nUseCmdLine=1\r\n')
+            with open(os.path.join(self.root, 'windows', 'consign.ini'), 'wb') as f:
+                f.write(b'[Config]\r\n')
+
+            def state():
+                with open(consign_ini, 'rb') as f:
+                    return f.read(), sorted(os.listdir(os.path.join(self.root, 'windows')))
+            before = state()
+
+            tool = self.start('toolpick')
+            deadline = time.time() + 120
+            while time.time() < deadline and tool.poll() is None:
+                try:
+                    if os.readlink('/proc/%d/exe' % tool.pid) == os.path.join(bin_folder, 'toolpick'):
+                        break
+                except OSError:
+                    pass
+                time.sleep(0.2)
+            running = tool.poll() is None
+            tool.terminate()
+            out, err = tool.communicate(timeout=60)
+            self.assertTrue(running, out + err)
+            self.assertEqual(state(), before)
+
+            again = self.start()
+            out, err = again.communicate(timeout=120)
+            self.assertEqual(again.returncode, 1, out + err)
+            self.assertIn('a demo is running on %s' % self.root, err)
+            self.assertNotIn('installing', out)
+            self.assertEqual(state(), before)
+            self.assertIsNone(demo.poll())
+        finally:
+            for pid in programs_in(bin_folder):
+                os.kill(pid, signal.SIGTERM)
+            demo.communicate(timeout=60)
 
     def test_a_taken_port_stops_the_demo_with_the_servers_error(self):
         with socket.socket() as taken:
