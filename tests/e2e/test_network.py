@@ -179,11 +179,15 @@ class NetworkTest(EndToEndTest):
         wait_until(lambda: not sheet.empty_rows(), message='the volume typed does not show')
 
         # The gateway stops as the order goes out, long enough for the order
-        # client to miss its pings and connect again; then it goes on.
+        # client to miss its pings and connect again; then it goes on. It takes
+        # the order from the broken connection before it answers the new one, as
+        # a gateway that is not starved by a loaded machine does.
         gateway = world.gateway
+        self.addCleanup(control, gateway, {'cmd': 'accepting', 'on': True})
         self.addCleanup(gateway.resume)
         port = int(gateway.ports[0])
         before = len(server_side_connections(port))
+        control(gateway, {'cmd': 'accepting', 'on': False})
         gateway.pause()
         sheet.send()
         wait_until(lambda: len(server_side_connections(port)) > before, timeout=TIMEOUT,
@@ -191,6 +195,7 @@ class NetworkTest(EndToEndTest):
         gateway.resume()
         order = gateway.log.wait_for(lambda e: e.get('dir') == 'in' and e.get('code') == 52,
                                      what='the order (code 52)')[0]
+        control(gateway, {'cmd': 'accepting', 'on': True})
         logins = lambda: self.gateway_logins(world, CUSTOMER[0])  # noqa: E731
         wait_until(lambda: len(logins()) >= 2, message='the order client did not log in again')
         wait_until(lambda: d.find_window(connected, pid=consign), message='the caption stays broken')

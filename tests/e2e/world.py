@@ -106,6 +106,17 @@ class JsonLog:
                           message='%s did not come in %s within %g s' % (what, self.path, timeout))
 
 
+def _ahead_of_the_load():
+    """Run in a simulated server's process before it starts: where the user may
+    (root, as in CI), the server goes ahead of the programs and of whatever else
+    loads the machine, so that its answers keep the pace of a real server's and
+    the programs' own waits are what a journey measures."""
+    try:
+        os.nice(-10)
+    except OSError:
+        pass
+
+
 class Server:
     """A simulated server of tools/, on port 0 with a control port and a log."""
 
@@ -114,7 +125,8 @@ class Server:
         self.log = JsonLog(os.path.join(world.dir, name + '.log'))
         self.out = open(os.path.join(world.dir, name + '.out'), 'w+')
         self.proc = subprocess.Popen([sys.executable] + argv + ['--control', '0', '--log', self.log.path],
-                                     stdout=subprocess.PIPE, stderr=self.out, env=world.env, text=True)
+                                     stdout=subprocess.PIPE, stderr=self.out, env=world.env, text=True,
+                                     preexec_fn=_ahead_of_the_load)
         first = self.proc.stdout.readline().split()
         if not first:
             self.proc.wait(10)

@@ -350,6 +350,10 @@ class Gateway:
         self.lock = threading.Lock()
         self.listener = socket.create_server((host, port))
         self.port = self.listener.getsockname()[1]
+        # Cleared by the control command "accepting": a new connection waits,
+        # connected and unanswered, until it is set again.
+        self.accepting = threading.Event()
+        self.accepting.set()
 
     def serve(self):
         threading.Thread(target=self.accept_loop, daemon=True).start()
@@ -357,6 +361,7 @@ class Gateway:
     def accept_loop(self):
         while True:
             sock, peer = self.listener.accept()
+            self.accepting.wait()
             sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             with self.lock:
                 number = len(self.connections) + 1
@@ -453,6 +458,12 @@ class Gateway:
                                          command.get('text', ''))
                        for c in self.targets(command, logged_in=False)}
             return dict(written=written)
+        if name == 'accepting':
+            if command.get('on', True):
+                self.accepting.set()
+            else:
+                self.accepting.clear()
+            return dict(accepting=self.accepting.is_set())
         if name == 'silence':
             conns = self.targets(command, logged_in=False)
             for conn in conns:
