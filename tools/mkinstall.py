@@ -26,9 +26,10 @@ are on 127.0.0.1 with the conventional ports (balancing 6669, data 6666,
 real-time 6668, chat 6656) and the gateway on 9001.
 --demo makes the demo's installation: the data server's account demo/demo remembered
 in server.ini, trader 8001 remembered as consign.ini's login name, the tool bar's buy
-and sell buttons shown (SETTING.INI Directbysell), and a third market,
-a futures market whose codes are the order bridge's 6-digit product codes
-(demomarket.py; the gateway's --demo lists their contracts).
+and sell buttons shown (SETTING.INI Directbysell), a Shenzhen stock market as market 1
+(the Shanghai futures market follows it), and last a futures market whose codes are
+the order bridge's 6-digit product codes (demomarket.py; the gateway's --demo lists
+their contracts).
 --full-history gives every stock and contract of every market its history (scripts/demo
 asks for it), not only the few the tests know; the demo futures market's histories end
 on the previous closes the gateway knows.
@@ -599,6 +600,21 @@ SH_STOCKS = [
     ('600519', '贵州茅台'), ('600585', '海螺水泥'), ('600600', '青岛啤酒'),
     ('600887', '伊利股份'), ('601398', '工商银行'), ('601988', '中国银行'),
 ]
+# The demo's Shenzhen market: (code, name, previous close in 1/100) and (code, name).
+SZ_INDEXES = [
+    ('399001', '深证成指', 1050000), ('399002', '深成指R', 1200000),
+    ('399003', '成份B指', 55000), ('399005', '中小板指', 250000),
+    ('399106', '深证综指', 50000),
+]
+SZ_STOCKS = [
+    ('000001', '深发展Ａ'), ('000002', '万科Ａ'), ('000063', '中兴通讯'),
+    ('000069', '华侨城Ａ'), ('000157', '中联重科'), ('000338', '潍柴动力'),
+    ('000402', '金融街'), ('000527', '美的电器'), ('000568', '泸州老窖'),
+    ('000623', '吉林敖东'), ('000651', '格力电器'), ('000725', '京东方Ａ'),
+    ('000792', '盐湖钾肥'), ('000800', '一汽轿车'), ('000858', '五粮液'),
+    ('000895', '双汇发展'), ('000898', '鞍钢股份'), ('000932', '华菱管线'),
+    ('002024', '苏宁电器'), ('002142', '宁波银行'),
+]
 # (product code, short name, base price, price tick)
 SHFE_PRODUCTS = [
     ('cu', '沪铜', 66000, 10), ('al', '沪铝', 20000, 5),
@@ -682,15 +698,19 @@ def _futures_quote(rng, prev, tick):
                  _clock_word(15, 0, 0), bids, asks, settlement)
 
 
-def _securities_market(index, seed, name, directory, count, index_count):
+def _securities_market(index, seed, name, directory, count, index_count, listed=None):
     """A stock market: class 0 the indexes, class 1 the stocks. Market 0 begins
-    with the real Shanghai list; further codes are made up."""
+    with the real Shanghai list, and a market given `listed` (its class name, indexes
+    and stocks) with that one; further codes are made up."""
     rng = _rng(seed, index, 1)
+    if listed is None:
+        listed = ('上证A股', SH_INDEXES, SH_STOCKS) if index == 0 else ('A股', [], [])
+    class_name, listed_indexes, listed_stocks = listed
     market = Market(index, 1, name, directory, directory, 8, 9 * 60,
                     max(DEFAULT_CAPACITY, count),
                     [TradingClass('指数板块', True, list(STOCK_SESSIONS)),
-                     TradingClass('上证A股' if index == 0 else 'A股', False, list(STOCK_SESSIONS))])
-    indexes = list(SH_INDEXES) if index == 0 else []
+                     TradingClass(class_name, False, list(STOCK_SESSIONS))])
+    indexes = list(listed_indexes)
     used = {code for code, _, _ in indexes}
     n = 0
     while len(indexes) < index_count:
@@ -699,7 +719,7 @@ def _securities_market(index, seed, name, directory, count, index_count):
         if code not in used:
             used.add(code)
             indexes.append((code, '指数%02d' % (len(indexes) + 1), rng.randint(800, 5000) * 100))
-    stocks = list(SH_STOCKS) if index == 0 else []
+    stocks = list(listed_stocks)
     used.update(code for code, _ in stocks)
     base = 600000 if index == 0 else (index // 2) * 10000
     n = 0
@@ -733,16 +753,16 @@ def _count_advancers(market):
 
 
 def _futures_market(index, seed, name, directory, count, letter_pairs):
-    """A futures market of one class with the futures hours. Market 1 begins with
-    the Shanghai metals, rubber and fuel oil contracts; further products take
-    letter pairs from `letter_pairs`."""
+    """A futures market of one class with the futures hours. The Shanghai futures
+    market (folder shfe) begins with the metals, rubber and fuel oil contracts;
+    further products take letter pairs from `letter_pairs`."""
     rng = _rng(seed, index, 2)
     market = Market(index, 2, name, directory, directory, 8, 8 * 60 + 50,
                     max(DEFAULT_CAPACITY, count),
                     [TradingClass('期货合约', False, list(FUTURES_SESSIONS))],
                     code_padding='space')
     products = [(code, pname, price, tick, DEFAULT_MONTHS)
-                for code, pname, price, tick in (SHFE_PRODUCTS if index == 1 else [])]
+                for code, pname, price, tick in (SHFE_PRODUCTS if directory == 'shfe' else [])]
     while sum(len(p[4]) for p in products) < count:
         tick = rng.choice([1, 2, 5, 10])
         products.append((letter_pairs.pop(), rng.choice(COMMODITY_NAMES),
@@ -894,20 +914,22 @@ def _column_tables():
             for k, (name, ids) in enumerate(COLUMN_TABLES)]
 
 
-def _blocks():
+def _blocks(futures):
+    """The block groups and the user's block; `futures` is the Shanghai futures
+    market's index."""
     groups = [
         BlockGroup('行业板块', 'hyblk.ini', [
             Block('银行', [(0, c) for c in ('600000', '600015', '600016', '600036', '601398', '601988')]),
             Block('钢铁', [(0, c) for c in ('600001', '600005', '600010', '600019')]),
             Block('交通运输', [(0, c) for c in ('600004', '600009', '600012', '600018', '600026', '600029')]),
-            Block('有色金属', [(1, 'cu0612'), (1, 'cu0701'), (1, 'al0612'), (1, 'al0701')]),
+            Block('有色金属', [(futures, c) for c in ('cu0612', 'cu0701', 'al0612', 'al0701')]),
         ]),
         BlockGroup('地区板块', 'dqblk.ini', [
             Block('上海板块', [(0, c) for c in ('600000', '600009', '600018', '600104', '600019')]),
             Block('北京板块', [(0, c) for c in ('600008', '600011', '600030', '600050', '600100', '601398', '601988')]),
         ]),
     ]
-    user = [Block('自选股', [(0, '600000'), (0, '600036'), (0, '600519'), (1, 'cu0701'), (0, '000001')])]
+    user = [Block('自选股', [(0, '600000'), (0, '600036'), (0, '600519'), (futures, 'cu0701'), (0, '000001')])]
     return groups, user
 
 
@@ -924,8 +946,9 @@ BROKERS = [
 HISTORY_DAYS = 300            # day bars, ending on the trading day before today
 MIN5_DAYS = 5                 # days of 5-minute bars, the last of the day bars
 MIN1_DAYS = 3                 # days of 1-minute bars, the last of the day bars
-HISTORY_STOCKS = [(0, '000001'), (0, '600000'), (0, '600036'), (0, '600519'),
-                  (1, 'cu0612'), (1, 'cu0701'), (1, 'al0701')]
+# The stocks with history when not every one has it, by market folder.
+HISTORY_STOCKS = [('sh', '000001'), ('sh', '600000'), ('sh', '600036'), ('sh', '600519'),
+                  ('shfe', 'cu0612'), ('shfe', 'cu0701'), ('shfe', 'al0701')]
 # Ex-rights events per code: (trading days before today, on the Saturday of that
 # day's week instead, the event's fields); a rights price is given as a percentage
 # of the close before the event.
@@ -1223,8 +1246,9 @@ def _histories(seed, markets, days, today, now, every=False):
     if every:
         chosen = [(market, stock) for market in markets for stock in market.stocks]
     else:
-        chosen = [(markets[m], next(s for s in markets[m].stocks if s.code == code))
-                  for m, code in HISTORY_STOCKS]
+        by_folder = {m.directory: m for m in markets}
+        chosen = [(by_folder[folder], next(s for s in by_folder[folder].stocks if s.code == code))
+                  for folder, code in HISTORY_STOCKS]
     for market, stock in chosen:
         if market.directory != demomarket.MARKET_DIRECTORY:
             out.append(_history(seed, market, stock, days, today, now))
@@ -1296,9 +1320,10 @@ def _article(title, paragraphs):
     return [title, ''] + ['　　' + p for p in paragraphs] + ['', '（完）']
 
 
-def _alarms(markets, history_days):
+def _alarms(markets, history_days, futures):
     """Three pending alarms with live limits that today's quotes have not reached,
-    and one alarm that fired on the trading day before today."""
+    and one alarm that fired on the trading day before today; `futures` is the
+    Shanghai futures market's index."""
     def find(market, code):
         return next(s for s in markets[market].stocks if s.code == code)
 
@@ -1306,12 +1331,12 @@ def _alarms(markets, history_days):
         return _float32(round((stock.quote.last or stock.quote.prev_close) * factor
                               / stock.divisor, 2))
 
-    pufa, cmb, moutai, copper = find(0, '600000'), find(0, '600036'), find(0, '600519'), find(1, 'cu0701')
+    pufa, cmb, moutai, copper = find(0, '600000'), find(0, '600036'), find(0, '600519'), find(futures, 'cu0701')
     pending = [
         Alarm(0, pufa.index, pufa.code, upper=price(pufa, 1.05), lower=price(pufa, 0.95)),
         Alarm(0, cmb.index, cmb.code, deal_volume=_float32(5000),
               volume=_float32(round(cmb.quote.volume / cmb.unit) * 2 + 10000)),
-        Alarm(1, copper.index, copper.code, lower=price(copper, 0.97),
+        Alarm(futures, copper.index, copper.code, lower=price(copper, 0.97),
               amount=_float32(round(copper.quote.amount) + 500)),
     ]
     fired = date_of(history_days[-1])
@@ -1324,12 +1349,13 @@ def _alarms(markets, history_days):
     return pending, triggered
 
 
-def _reflines():
-    """RSI and KDJ levels on two Shanghai stocks, and one line on a copper contract."""
+def _reflines(futures):
+    """RSI and KDJ levels on two Shanghai stocks, and one line on a copper contract
+    of the market `futures`."""
     return [
         RefLine(87, 0, '600000', (1, 1, 0, 0), (20.0, 80.0, 0.0, 0.0)),
         RefLine(84, 0, '600036', (1, 1, 1, 0), (20.0, 50.0, 80.0, 0.0)),
-        RefLine(87, 1, 'cu0701', (1, 0, 0, 0), (50.0, 0.0, 0.0, 0.0)),
+        RefLine(87, futures, 'cu0701', (1, 0, 0, 0), (50.0, 0.0, 0.0, 0.0)),
     ]
 
 
@@ -1562,25 +1588,29 @@ def build_model(seed=1, large=False, today=TRADING_DATE, now=CLOCK_TIME,
                 markets.append(_futures_market(i, seed, name, 'shfe' if i == 1 else 'mk%02d' % i,
                                                LARGE_STOCKS, pairs))
     else:
-        markets = [
-            _securities_market(0, seed, '上海证券交易所', 'sh', len(SH_INDEXES) + len(SH_STOCKS),
-                               len(SH_INDEXES)),
-            _futures_market(1, seed, '上海期货交易所', 'shfe',
-                            len(SHFE_PRODUCTS) * len(DEFAULT_MONTHS), []),
-        ]
+        markets = [_securities_market(0, seed, '上海证券交易所', 'sh', len(SH_INDEXES) + len(SH_STOCKS),
+                                      len(SH_INDEXES))]
+        if demo:
+            # Market 1 is Shenzhen, where the terminal's fixed keys and labels of
+            # Shenzhen (F4, the status bar's 深, the 深证 lists) look.
+            markets.append(_securities_market(1, seed, '深圳证券交易所', 'sz', len(SZ_INDEXES) + len(SZ_STOCKS),
+                                              len(SZ_INDEXES), ('深证A股', SZ_INDEXES, SZ_STOCKS)))
+        markets.append(_futures_market(len(markets), seed, '上海期货交易所', 'shfe',
+                                       len(SHFE_PRODUCTS) * len(DEFAULT_MONTHS), []))
+    futures = next(m.index for m in markets if m.directory == 'shfe')
     if demo:
         if len(markets) >= MAX_MARKETS:
             raise ValueError('--demo adds a market: not with --large')
         markets.append(_demo_market(len(markets), seed))
-    groups, user = _blocks()
+    groups, user = _blocks(futures)
     days = trading_days_before(today, HISTORY_DAYS)
     model = Installation(seed, large, today, markets, groups, user, list(BROKERS),
                          _time_zones(markets), _themes(), _settings(chat_server, markets, demo), now, days)
     if not large:
         model.histories = _histories(seed, markets, days, today, now, every=full_history)
     model.news = _news(days, today, now, demo)
-    model.pending_alarms, model.triggered_alarms = _alarms(markets, days)
-    model.reflines = _reflines()
+    model.pending_alarms, model.triggered_alarms = _alarms(markets, days, futures)
+    model.reflines = _reflines(futures)
     model.formulas = _formulas()
     model.indicators = _indicators(model.formulas)
     model.data_server, model.chat_server, model.gateway = data_server, chat_server, gateway

@@ -128,10 +128,10 @@ class ChartTest(EndToEndTest):
     def test_a_press_on_a_contracts_code_picks_it_for_the_order_client(self):
         world, lumon, d = self.desktop()
         x, y, w, h = d.window_rect(lumon.frame)
-        # 商品期货, the third tab under the quote list: its first row, 沪铜01, is
+        # 商品期货, the fourth tab under the quote list: its first row, 沪铜01, is
         # current, and its band gives the rows' height.
         d.activate(lumon.frame)
-        d.click(x + 228, y + h - 27)
+        d.click(x + 324, y + h - 27)
         band = (x + 103, y + 40, 500, h - 80)
         first = wait_until(lambda: highlighted_rows(d, band), message='no current row in the quote list')
         pitch = first[1] - first[0]

@@ -328,10 +328,10 @@ class DesktopTest(EndToEndTest):
             # A pixel of slack for the pens' widths.
             return seen['top'] - 2 <= min(seen['line']) and max(seen['line']) <= seen['bottom'] + 2
 
-        # The futures list (商品期货, the third tab under the quote list), then
+        # The futures list (商品期货, the fourth tab under the quote list), then
         # 600036 chosen with the wizard: the tick chart shows its snapshot, and
         # deals at that price draw a line that has not moved.
-        d.click(x + 228, y + h - 31)
+        d.click(x + 324, y + h - 31)
         choose('600036')
         last = quote('600036')[4]
         for _ in range(3):

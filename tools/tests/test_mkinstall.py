@@ -1113,9 +1113,10 @@ class Servers(unittest.TestCase):
             self.assertEqual((chat['OTSServer'], chat['OTSPort']), ('127.0.0.6', '7003'))
 
     def test_demo(self):
-        # The demo remembers the data server's account and the trader, and adds a
-        # futures market of 6-digit product codes, each one the order bridge turns
-        # into a contract; the other markets stay as they were.
+        # The demo remembers the data server's account and the trader, puts a
+        # Shenzhen stock market in market 1 (the terminal's Shenzhen slots) before
+        # the futures markets, and adds a futures market of 6-digit product codes,
+        # each one the order bridge turns into a contract.
         with tempfile.TemporaryDirectory() as tmp:
             root, desc = self.make_demo(tmp)
             right = ini_values(os.path.join(root, 'bin', 'server.ini'))['right']
@@ -1128,11 +1129,22 @@ class Servers(unittest.TestCase):
                              'consign.exe')
             self.assertEqual(ini_values(os.path.join(root, 'CFG', 'SETTING.INI'))['parameter']
                              ['Directbysell'], '1')
-            plain = mkinstall.build_model()
-            self.assertEqual([m['directory'] for m in desc['markets']],
-                             [m.directory for m in plain.markets] + ['qh'])
+            self.assertEqual([(m['directory'], m['type']) for m in desc['markets']],
+                             [('sh', 1), ('sz', 1), ('shfe', 2), ('qh', 2)])
+            shenzhen = desc['markets'][1]
+            self.assertEqual([c['name'] for c in shenzhen['classes']], ['指数板块', '深证A股'])
+            first = shenzhen['stocks'][0]
+            self.assertEqual((first['code'], first['name'], first['class']), ('399001', '深证成指', 0))
+            self.assertEqual(first['quote']['counts']['total'],
+                             sum(1 for s in shenzhen['stocks'] if s['class'] == 1))
+            self.assertTrue(os.path.exists(os.path.join(root, 'data', 'sz', 'nametbl.sz')))
+            # What names the Shanghai futures market by its index follows it.
+            copper = [('alarm', a['market']) for a in desc['alarms']['pending'] if a['code'] == 'cu0701']
+            copper += [('line', r['market']) for r in desc['reflines']['records'] if r['code'] == 'cu0701']
+            copper += [('block', m) for m, code in desc['user_blocks'][0]['members'] if code == 'cu0701']
+            self.assertEqual(copper, [('alarm', 2), ('line', 2), ('block', 2)])
             market = desc['markets'][-1]
-            self.assertEqual((market['index'], market['type']), (len(plain.markets), 2))
+            self.assertEqual((market['index'], market['type']), (3, 2))
             with open(os.path.join(root, 'data', 'qh', 'nametbl.qh'), 'rb') as f:
                 names = f.read()
             codes = [names[i + 2:i + 9] for i in range(0, len(names), 32)]
