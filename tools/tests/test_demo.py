@@ -188,7 +188,9 @@ class DemoTest(unittest.TestCase):
             deadline = time.time() + 120
             while time.time() < deadline and demo.poll() is None and len(programs_in(bin_folder)) < 2:
                 time.sleep(0.2)
-            self.assertGreaterEqual(len(programs_in(bin_folder)), 2)
+            if len(programs_in(bin_folder)) < 2:
+                demo.kill()
+                self.fail('the demo did not start its programs: %s' % (demo.communicate(timeout=60),))
             # What a 买进 has left: the order client's settings in client mode and
             # their copy in the Windows folder.
             consign_ini = os.path.join(bin_folder, 'consign.ini')
