@@ -2,8 +2,10 @@
 
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QTreeView>
 
 namespace win {
 
@@ -39,6 +41,9 @@ std::unique_ptr<QFileDialog> NewFileChooser(QWidget *parent, const QString &titl
     auto dialog = std::make_unique<QFileDialog>(parent, title, folder);
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setProxyModel(new ChineseFileColumns(dialog.get()));
+    // The dates are shown whole.
+    if (auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView")))
+        details->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     return dialog;
 }
 
