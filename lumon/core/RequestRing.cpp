@@ -182,8 +182,12 @@ bool RequestRing::DropOrMergeTicks(DataRequest &request)
 
 bool RequestRing::MergeSortData(DataRequest &request)
 {
+    // A view's ranking and its fast-change refresh (the mode in the market
+    // field) are answered in different ways: each replaces only its own kind, so
+    // that a refresh never takes the place of the ranking the user asked for.
     for (int i = End() - 1; i >= FirstWaiting(); --i) {
-        if (TypeOf(At(i)) == kRequestSortData && At(i).Requester == request.Requester) {
+        if (TypeOf(At(i)) == kRequestSortData && At(i).Requester == request.Requester &&
+            At(i).Market == request.Market) {
             Overwrite(At(i), request);
             return true;
         }

@@ -17,8 +17,6 @@ using namespace win;
 
 namespace {
 
-constexpr int TitleBandHeight = 16;
-
 // "%-.3f" of a value, or of its ten-thousandth above 1e7.
 void FormatValue(char *text, size_t size, float v)
 {

@@ -238,6 +238,9 @@ public:
     int32_t LineCapacity = 0;             // floats in each line buffer
 
 protected:
+    // Height of the title band above the plot, when the pane has room for it.
+    static constexpr int TitleBandHeight = 16;
+
     // The value of a line at a record, none when there is no such entry.
     float LineValue(int line, int record) const;
     // y of a value in the plot.

@@ -6,7 +6,9 @@
 
 #include "lumon/core/EMemOp.h"
 #include "lumon/core/FlatFile.h"
+#include "lumon/formula/IndexSupport.h"
 #include "lumon/formula/TCompiler.h"
+#include "platform/gdi/Gdi.h"
 
 TCompiler *TScrIndex::Compiler = nullptr;
 
@@ -52,6 +54,7 @@ bool TScrIndex::Init()
 bool TScrIndex::LoadFormula()
 {
     Compiled = 0;
+    FormulaError[0] = 0;
     int file = FileOpen(FormulaPath, "rb");
     if (file < 1)
         return false;
@@ -66,14 +69,33 @@ bool TScrIndex::LoadFormula()
     Compiler->Reset();
     Compiler->SetSource(FormulaText);
     Compiler->Compile();
-    if (Compiler->Errors.ErrorCount != 0)
+    if (Compiler->Errors.ErrorCount != 0) {
+        KeepFormulaError();
         return false;
+    }
     LineCount = std::min(Compiler->ResultCount, MaxIndexLines);
     ParamCount = Compiler->ParamCount;
     for (int i = 0; i < ParamCount; ++i)
         Descriptors[i] = {Compiler->ParamDescs[i].Min, Compiler->ParamDescs[i].Max, Compiler->ParamDescs[i].Default};
     Compiled = 1;
     return true;
+}
+
+void TScrIndex::KeepFormulaError()
+{
+    const TErrorList &errors = Compiler->Errors;
+    const ErrorEntry *first = &errors.Overflow;
+    for (int i = 0; i < errors.Count && i < TErrorList::MaxEntries; ++i)
+        if (errors.Entries[i].Kind == ErrorKindError) {
+            first = &errors.Entries[i];
+            break;
+        }
+    const int length = int(strnlen(first->Text, sizeof first->Text));
+    if (first->Line > 0)
+        std::snprintf(FormulaError, sizeof FormulaError, "%.*s 第%d行第%d列", length, first->Text, int(first->Line),
+                      int(first->Column));
+    else
+        std::snprintf(FormulaError, sizeof FormulaError, "%.*s", length, first->Text);
 }
 
 bool TScrIndex::Compute()
@@ -102,8 +124,12 @@ bool TScrIndex::Compute()
 
 bool TScrIndex::Draw(win::HDC hdc, const win::RECT *rect)
 {
-    if (!TIndex::Draw(hdc, rect))
+    if (!TIndex::Draw(hdc, rect)) {
+        // A formula that does not compile says why in the pane's title band.
+        if (FormulaError[0] && TitleBand)
+            DrawFormulaError(hdc);
         return false;
+    }
     for (int k = 0; k < LineCount; ++k) {
         switch (Styles[k].Style) {
         case StyleLine: DrawLineStyle(hdc, rect, k, 0); break;
@@ -113,4 +139,16 @@ bool TScrIndex::Draw(win::HDC hdc, const win::RECT *rect)
         }
     }
     return true;
+}
+
+void TScrIndex::DrawFormulaError(win::HDC hdc)
+{
+    char text[sizeof Definition.Name + sizeof FormulaError + 8];
+    std::snprintf(text, sizeof text, "%.*s - %s", int(strnlen(Definition.Name, sizeof Definition.Name)),
+                  Definition.Name, FormulaError);
+    SelectedObject font(hdc, CreateThemeFont(10));
+    const int mode = win::SetBkMode(hdc, win::TRANSPARENT);
+    win::SetTextColor(hdc, ThemeColor(13));
+    win::TextOutA(hdc, PlotRect.left + 2, PlotRect.top - TitleBandHeight + 1, text, int(std::strlen(text)));
+    win::SetBkMode(hdc, mode);
 }

@@ -38,4 +38,11 @@ public:
     char FormulaPath[128] = {};
     char *FormulaText = nullptr;
     uint8_t Compiled = 0;
+    // The compiler's first error of the last load, with its place; empty when
+    // the formula compiled or its file is missing.
+    char FormulaError[160] = {};
+
+private:
+    void KeepFormulaError();
+    void DrawFormulaError(win::HDC hdc);
 };

@@ -32,6 +32,9 @@ void TMFrame::BuildToolBar()
     ToolBar1->ButtonWidth = 52;
     ToolBar1->ButtonHeight = 22;
     ToolBar1->Height = 24;
+    // On a narrow screen the buttons that do not fit take another row.
+    ToolBar1->Wrapable = true;
+    ToolBar1->AutoSize = true;
     ToolBar1->ShowHint = true;
     auto add = [this](const char *caption, const char *hint = nullptr, TToolButtonStyle style = tbsButton) {
         auto *button = new TToolButton(this);

@@ -10,8 +10,8 @@ class Thotkeydlg : public win::TForm {
 public:
     explicit Thotkeydlg(win::TComponent *Owner);
 
-    win::TMemo *Memo1; // the function keys
-    win::TMemo *Memo2; // typing and the other keys
+    win::TMemo *Memo1; // the keys
+    win::TMemo *Memo2; // what each does, on the key's line
     win::TButton *Button1;
 };
 

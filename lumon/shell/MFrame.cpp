@@ -89,6 +89,9 @@ TMFrame::TMFrame(TComponent *Owner) : TForm(Owner)
     Font->Name = "Tahoma";
     Font->Height = -14;
     FontChanged();
+    // The window the frame is when it is not maximised, centred on the desktop.
+    Width = 800;
+    Height = 600;
     Position = poDesktopCenter;
     Color = clBtnShadow;
     CreateMenus();

@@ -156,33 +156,30 @@ void TModiBk::ComboBox1Change(TObject *)
 {
     int row = ComboBox1->ItemIndex;
     MarketBlock = row >= 0 && row < MarketBlockCount ? MarketBlocks[row] : -1;
-    CandidateCount = 0;
-    ListBox1->Items->Clear();
-    const BlockRecord *b = MarketBlock >= 0 && Table() ? Table()->FindBlock(MarketBlock) : nullptr;
-    for (int i = 0; b && i < b->MemberCount && CandidateCount < MaxBlockCandidates; ++i)
-        if (const StockStaticRecord *s = TDataIO::GetStock(b->Members[i].Id))
-            AddCandidate(*s, b->Members[i]);
+    // The text still in the search box picks among the new market's stocks.
+    ListCandidates();
 }
 
 void TModiBk::Edit2Change(TObject *)
 {
+    if (ListCandidates() && CandidateCount == 0 && Edit2->CanFocus())
+        Edit2->SetFocus();
+}
+
+bool TModiBk::ListCandidates()
+{
     std::string text = AnsiString(Edit2->Text).c_str();
     text.resize(GbkFitLength(text, 7));
-    if (text.empty()) {
-        ComboBox1Change(ComboBox1);
-        return;
-    }
     CandidateCount = 0;
     ListBox1->Items->Clear();
     const BlockRecord *b = MarketBlock >= 0 && Table() ? Table()->FindBlock(MarketBlock) : nullptr;
-    int length = int(text.size());
+    const int length = int(text.size());
     for (int i = 0; b && i < b->MemberCount && CandidateCount < MaxBlockCandidates; ++i) {
         const StockStaticRecord *s = TDataIO::GetStock(b->Members[i].Id);
-        if (s && Matcher.MatchStock(*s, text.c_str(), length) != TStockMatcher::NoMatch)
+        if (s && (length == 0 || Matcher.MatchStock(*s, text.c_str(), length) != TStockMatcher::NoMatch))
             AddCandidate(*s, b->Members[i]);
     }
-    if (CandidateCount == 0 && Edit2->CanFocus())
-        Edit2->SetFocus();
+    return length > 0;
 }
 
 void TModiBk::Edit2KeyDown(TObject *, WORD &Key, TShiftState)

@@ -71,4 +71,7 @@ private:
     TBlockGroup *Table() const;
     void ShowMember(int i, bool insert);
     void AddCandidate(const StockStaticRecord &s, const BlockMember &m);
+    // Lists the chosen market's stocks that the search text finds (all of them
+    // for no text); true when there was a text.
+    bool ListCandidates();
 };

@@ -14,7 +14,9 @@ TSysMsgDlg::TSysMsgDlg(TComponent *Owner, int kind) : TForm(Owner)
     Memo1->ScrollBars = ssVertical;
     Button1 = Place<TButton>(this, this, 172, 266, 76, 26);
     Button1->Caption = "确定";
+    // Enter and Esc close the window as 确定 does.
     Button1->Default = true;
+    Button1->Cancel = true;
     Button1->OnClick = [this](TObject *) { Close(); };
     // The data-server client writes the files in upper case; the layer finds
     // them by either spelling.

@@ -74,32 +74,31 @@ void RankKeysFromAnswer(const uint8_t *data, size_t size, int field, const Block
     // Field 14 answers lead with the market's first stock, matched to no row.
     if (field == 14)
         at = size_t(recordSize);
-    // The change of the first row's market index, for field 14.
-    double indexChange = 0.0;
-    bool indexKnown = false;
-    if (field == 14) {
-        const TMarketData *md = MarketOf(StockMarket(rows[0].Id));
-        if (md && md->Quotes && md->StockCount > 0 && md->Quotes[0].PrevClose != 0) {
-            indexKnown = true;
-            const RealQuoteRecord &q = md->Quotes[0];
-            if (q.Last != 0)
-                indexChange = (double(q.Last) - double(q.PrevClose)) * 100.0 / double(q.PrevClose);
-        }
-    }
-    // Field 10's divisor: the first row's.
-    double firstScale = 0.0;
-    if (const StockStaticRecord *s = StaticOf(rows[0].Id))
-        firstScale = s->ScaleDivisor;
+    // The change of a market's index (its first stock), for field 14; false
+    // when the index has no previous close. A block may mix markets: each row
+    // is measured against its own market's index, and field 10 by its own
+    // stock's price divisor, which for a block of one market are the first
+    // row's.
+    auto indexChange = [](int market, double &change) {
+        const TMarketData *md = MarketOf(market);
+        if (!md || !md->Quotes || md->StockCount <= 0 || md->Quotes[0].PrevClose == 0)
+            return false;
+        const RealQuoteRecord &q = md->Quotes[0];
+        change = q.Last != 0 ? (double(q.Last) - double(q.PrevClose)) * 100.0 / double(q.PrevClose) : 0.0;
+        return true;
+    };
 
     for (int i = 0; i < count && at + size_t(recordSize) <= size; ++i, at += size_t(recordSize)) {
         const Record r = Take(data + at, recordSize);
         const double a = r.A, b = r.B, c = r.C;
         double key = fallback;
         switch (field) {
-        case 10:
-            if (firstScale != 0.0)
-                key = (a - b) / firstScale;
+        case 10: {
+            const StockStaticRecord *s = StaticOf(rows[i].Id);
+            if (s && s->ScaleDivisor != 0)
+                key = (a - b) / double(s->ScaleDivisor);
             break;
+        }
         case 11:
             if (b != 0.0)
                 key = (a - b) * 100.0 / b;
@@ -117,10 +116,12 @@ void RankKeysFromAnswer(const uint8_t *data, size_t size, int field, const Block
             }
             break;
         }
-        case 14:
-            if (indexKnown && b != 0.0)
-                key = (a - b) * 100.0 / b - indexChange;
+        case 14: {
+            double change = 0.0;
+            if (b != 0.0 && indexChange(StockMarket(rows[i].Id), change))
+                key = (a - b) * 100.0 / b - change;
             break;
+        }
         case 20:
             key = a + b > 0.0 ? (a - b) * 100.0 / (a + b) : 0.0;
             break;

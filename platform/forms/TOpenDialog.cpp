@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFileDialog>
 
+#include <memory>
 #include <string>
 
+#include "platform/forms/FileChooser.h"
 #include "platform/forms/WindowHost.h"
 #include "platform/win/File.h"
 #include "platform/win/Path.h"
@@ -120,9 +122,9 @@ bool TOpenDialog::Execute()
     if (startDir.empty() && !FolderOf(initial).empty())
         startDir = MapPath(FolderOf(initial));
     QString title = !Title.IsEmpty() ? ToQt(Title) : QString::fromUtf16(ForSaving() ? u"另存为" : u"打开");
-    QFileDialog dialog(QApplication::activeWindow(), title,
-                       startDir.empty() ? QDir::currentPath() : QString::fromStdString(startDir));
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    std::unique_ptr<QFileDialog> chooser = NewFileChooser(
+        QApplication::activeWindow(), title, startDir.empty() ? QDir::currentPath() : QString::fromStdString(startDir));
+    QFileDialog &dialog = *chooser;
     dialog.setAcceptMode(ForSaving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(!ForSaving() && Options.Contains(ofFileMustExist) ? QFileDialog::ExistingFile
                                                                          : QFileDialog::AnyFile);

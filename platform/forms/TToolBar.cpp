@@ -54,16 +54,46 @@ void TToolBar::SetShowCaptions(bool show)
         button->Invalidate();
 }
 
+void TToolBar::SetWrapable(bool wrapable)
+{
+    wrapable_ = wrapable;
+    ButtonsChanged();
+}
+
+void TToolBar::SetAutoSize(bool autoSize)
+{
+    autoSize_ = autoSize;
+    ButtonsChanged();
+}
+
+void TToolBar::SetBounds(int left, int top, int width, int height)
+{
+    const bool newWidth = width != GetWidth();
+    TCustomControl::SetBounds(left, top, width, height);
+    if (newWidth && wrapable_)
+        ButtonsChanged();
+}
+
 void TToolBar::ButtonsChanged()
 {
-    int x = 0;
+    const int room = GetClientWidth();
+    int x = 0, y = 0;
     for (TToolButton *button : ButtonList()) {
         if (!button->GetVisible())
             continue;
-        int width = button->GetStyle() == tbsSeparator ? button->GetWidth() : buttonWidth_;
-        button->SetBounds(x, 0, width, buttonHeight_);
+        const bool separator = button->GetStyle() == tbsSeparator;
+        int width = separator ? button->GetWidth() : buttonWidth_;
+        // A separator may stand past the end of a row; a button goes to the next.
+        if (wrapable_ && !separator && x > 0 && room > 0 && x + width > room) {
+            x = 0;
+            y += buttonHeight_;
+        }
+        button->SetBounds(x, y, width, buttonHeight_);
         x += width;
     }
+    // The rows and the two pixels below them that a bar of one row has.
+    if (autoSize_ && y + buttonHeight_ + 2 != GetHeight())
+        SetHeight(y + buttonHeight_ + 2);
 }
 
 void TToolBar::Paint()

@@ -1,17 +1,43 @@
 #include "platform/forms/TTreeView.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/forms/WindowHost.h"
 
 namespace win {
 
+namespace {
+
+// Sees the events of an object and lets them through.
+class EventWatch : public QObject {
+public:
+    explicit EventWatch(std::function<void(QEvent *)> seen) : seen_(std::move(seen)) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        seen_(event);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent *)> seen_;
+};
+
+} // namespace
+
 struct TreeViewPrivate {
     QPointer<QTreeWidget> tree;
     std::vector<QMetaObject::Connection> connections;
+    std::unique_ptr<EventWatch> mouse;
+    // A mouse button is down in the tree; the nodes AutoExpand opens and closes
+    // meanwhile wait for its release (expandOld: the node selected before).
+    bool pressed = false;
+    bool expandPending = false;
+    TTreeNode *expandOld = nullptr;
 };
 
 namespace {
@@ -219,6 +245,28 @@ QWidget *TTreeView::CreateWidget(QWidget *parent)
         if (TTreeNode *node = NodeOf(item); node && !syncing_)
             node->text_ = GbkText(item->text(0)).c_str();
     }));
+    // A click selects on the button's press and goes on with the rows where they
+    // were: nodes opened or closed under it would move the rows and take the
+    // selection to another row, or to none. They open and close once it is up.
+    priv_->mouse = std::make_unique<EventWatch>([this](QEvent *event) {
+        TreeViewPrivate &p = *priv_;
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            p.pressed = true;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            p.pressed = false;
+            if (p.expandPending && p.tree)
+                QMetaObject::invokeMethod(p.tree, [this] {
+                    TreeViewPrivate &q = *priv_;
+                    if (!q.expandPending || q.pressed)
+                        return;
+                    q.expandPending = false;
+                    TTreeNode *old = q.expandOld;
+                    q.expandOld = nullptr;
+                    ExpandSelectedFrom(old);
+                }, Qt::QueuedConnection);
+        }
+    });
+    tree->viewport()->installEventFilter(priv_->mouse.get());
     return tree;
 }
 
@@ -295,6 +343,11 @@ void TTreeView::NodeRemoving(TTreeNode *node)
     for (TTreeNode *s = selected_; s; s = s->parent_)
         if (s == node)
             selected_ = nullptr;
+    for (TTreeNode *s = priv_->expandOld; s; s = s->parent_)
+        if (s == node) {
+            priv_->expandOld = nullptr;
+            break;
+        }
     if (!priv_->tree || !node->row_)
         return;
     syncing_ = true;
@@ -316,15 +369,26 @@ void TTreeView::SetSelected(TTreeNode *node)
         syncing_ = false;
     }
     if (AutoExpand) {
-        bool ancestor = false;
-        for (TTreeNode *p = node; p && old; p = p->parent_)
-            ancestor = ancestor || p == old;
-        if (old && !ancestor)
-            old->SetExpanded(false);
-        if (node)
-            node->SetExpanded(true);
+        if (!priv_->pressed) {
+            ExpandSelectedFrom(old);
+        } else if (!priv_->expandPending) {
+            priv_->expandPending = true;
+            priv_->expandOld = old;
+        }
     }
     Change(node);
+}
+
+void TTreeView::ExpandSelectedFrom(TTreeNode *old)
+{
+    TTreeNode *node = selected_;
+    bool ancestor = false;
+    for (TTreeNode *p = node; p && old; p = p->parent_)
+        ancestor = ancestor || p == old;
+    if (old && !ancestor)
+        old->SetExpanded(false);
+    if (node)
+        node->SetExpanded(true);
 }
 
 void TTreeView::SetReadOnly(bool readOnly)

@@ -152,6 +152,8 @@ protected:
 private:
     void MakeRow(TTreeNode *node);
     void ApplyFlags(TTreeNode *node);
+    // AutoExpand: opens the selected node and closes `old` unless it leads to it.
+    void ExpandSelectedFrom(TTreeNode *old);
 
     std::unique_ptr<TTreeNodes> nodes_;
     std::unique_ptr<TreeViewPrivate> priv_;

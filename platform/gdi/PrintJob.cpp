@@ -187,8 +187,15 @@ bool PrintJob::StartPage()
     if (page_.isNull())
         return false;
     page_.fill(0xFFFFFFFFu);
+    texts_.clear();
     inPage_ = true;
     return true;
+}
+
+void PrintJob::AddText(const QPoint &at, const QString &text, const QFont &font)
+{
+    if (inPage_ && !text.trimmed().isEmpty())
+        texts_.push_back({at, text, font});
 }
 
 bool PrintJob::EndPage()
@@ -203,6 +210,16 @@ bool PrintJob::EndPage()
     }
     painter_->drawImage(QPoint(0, 0), page_);
     page_ = QImage();
+    if (!texts_.empty()) {
+        painter_->save();
+        painter_->setPen(QColor(0, 0, 0, 0));
+        for (const PageText &t : texts_) {
+            painter_->setFont(t.font);
+            painter_->drawText(t.at, t.text);
+        }
+        painter_->restore();
+        texts_.clear();
+    }
     ++pagesDone_;
     return true;
 }
@@ -213,6 +230,7 @@ bool PrintJob::EndDoc()
         return false;
     inPage_ = false;
     page_ = QImage();
+    texts_.clear();
     bool ok = painter_->end();
     painter_.reset();
     pdf_.reset();
@@ -230,6 +248,7 @@ void PrintJob::Abort()
         return;
     inPage_ = false;
     page_ = QImage();
+    texts_.clear();
     if (printer_ && !pdf_)
         printer_->abort();
     painter_->end();

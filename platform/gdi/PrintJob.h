@@ -4,11 +4,14 @@
 // LUMO_PRINT_PDF's, or a new one in the documents folder when there is no printer.
 #pragma once
 
+#include <QFont>
 #include <QImage>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -42,8 +45,18 @@ public:
     bool InDocument() const { return painter_ != nullptr; }
     // The page being drawn, or null outside StartPage/EndPage.
     QImage *Page() { return inPage_ ? &page_ : nullptr; }
+    // A text drawn on the page with its baseline starting at `at`: the page goes
+    // out as its picture with the texts laid unseen over it, so that a reader of
+    // the file finds and copies them where they show.
+    void AddText(const QPoint &at, const QString &text, const QFont &font);
 
 private:
+    struct PageText {
+        QPoint at;
+        QString text;
+        QFont font;
+    };
+
     void UsePdfPage();
     bool UsePrinter(const QPrinterInfo &info);
 
@@ -52,6 +65,7 @@ private:
     std::unique_ptr<QPainter> painter_;
     QString pdfPath_;
     QImage page_;
+    std::vector<PageText> texts_;
     bool inPage_ = false;
     bool reportFile_ = false; // the job goes to a file a print dialog chose
     int pagesDone_ = 0;

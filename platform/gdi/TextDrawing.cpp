@@ -12,6 +12,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Painting.h"
+#include "platform/gdi/PrintJob.h"
 #include "platform/win/Text.h"
 
 namespace win {
@@ -102,6 +103,8 @@ public:
     void Run(int x, int y, const QString &text, int width, bool measured = true)
     {
         int height = font_.height;
+        if (PrintJob *job = p_.Dc().printJob.get())
+            job->AddText(QPoint(x, y + font_.ascent), text, font_.font);
         if (!measured) {
             painter_.drawText(QPoint(x, y + font_.ascent), text);
             p_.Touch(QRect(x, y, WidthBound(font_, text), height));

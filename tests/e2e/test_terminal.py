@@ -4,6 +4,7 @@ the alarm list with the keyboard wizard beside them, and a firing alarm while th
 user types into another program."""
 
 import ctypes
+import ctypes.util
 import os
 import shutil
 import struct
@@ -30,6 +31,54 @@ ALARM_SIZE = 48
 # the data server's frame type of a company text request.
 LIST_CODES = [code for code, *_ in mkinstall.SH_INDEXES + mkinstall.SH_STOCKS]
 BASE_TEXT = 21
+
+
+class BellWatch:
+    """The X server's bell as the desktop hears it: the XKB bell notifications of
+    a display, counted as they come."""
+
+    XKB_USE_CORE_KBD = 0x100
+    XKB_BELL_NOTIFY = 8
+    XKB_BELL_NOTIFY_MASK = 1 << XKB_BELL_NOTIFY
+
+    def __init__(self, display):
+        self.x = x = ctypes.cdll.LoadLibrary(ctypes.util.find_library('X11'))
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XkbQueryExtension.argtypes = [ctypes.c_void_p] + [ctypes.POINTER(ctypes.c_int)] * 5
+        x.XkbSelectEvents.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+        x.XPending.argtypes = [ctypes.c_void_p]
+        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = x.XOpenDisplay(display.encode())
+        if not self.display:
+            raise AssertionError('cannot open the display %s' % display)
+        opcode, event, error, major, minor = (ctypes.c_int() for _ in range(5))
+        major.value, minor.value = 1, 0
+        if not x.XkbQueryExtension(self.display, ctypes.byref(opcode), ctypes.byref(event), ctypes.byref(error),
+                                   ctypes.byref(major), ctypes.byref(minor)):
+            raise AssertionError('the display has no XKB extension')
+        self.event = event.value
+        x.XkbSelectEvents(self.display, self.XKB_USE_CORE_KBD, self.XKB_BELL_NOTIFY_MASK, self.XKB_BELL_NOTIFY_MASK)
+        x.XFlush(self.display)
+        self.rings = 0
+
+    def count(self):
+        """The bells rung since the watch began."""
+        event = ctypes.create_string_buffer(192)
+        while self.x.XPending(self.display):
+            self.x.XNextEvent(self.display, event)
+            # XkbAnyEvent: int type, unsigned long serial, Bool send_event,
+            # Display *display, Time time, int xkb_type.
+            kind = struct.unpack_from('i', event.raw, 0)[0]
+            xkb_type = struct.unpack_from('i', event.raw, 40)[0]
+            if kind == self.event and xkb_type == self.XKB_BELL_NOTIFY:
+                self.rings += 1
+        return self.rings
+
+    def close(self):
+        self.x.XCloseDisplay(self.display)
 
 
 def alarm_uppers(world):
@@ -468,6 +517,29 @@ class TerminalTest(EndToEndTest):
         d.key('Return')
         self.assertTrue(d.wait_gone(helper, TIMEOUT), 'Enter left the hot-key help open')
 
+
+    def test_a_column_more_than_the_sixteen_rings_the_desktops_bell(self):
+        world, lumon, d = self.logged_in_on_a_desktop()
+        bell = BellWatch(world.env['DISPLAY'])
+        self.addCleanup(bell.close)
+        x, y, w, h = d.window_rect(lumon.frame)
+        # The quote list active, then 工具 > 编辑栏目 for its columns.
+        d.click(x + 150, y + h // 2)
+        lumon.menu_command(-2, ['e'])
+        editor = d.wait_window('编辑栏目', pid=lumon.pid, timeout=TIMEOUT)
+        ex, ey, _, _ = d.window_rect(editor)
+        # "<--" takes the first column not shown until the table holds sixteen;
+        # one more is refused with the bell.
+        rung = bell.count()
+        for _ in range(17):
+            d.click(ex + 14 + 194 + 40, ey + 38 + 22 + 8)
+            d.click(ex + 14 + 136 + 24, ey + 38 + 50 + 12)
+            if bell.count() > rung:
+                break
+        wait_until(lambda: bell.count() > rung, message='"<--" at sixteen columns did not ring the bell')
+        d.save_png(os.path.join(world.dir, 'columns-full.png'))
+        d.key('Escape')
+        self.assertTrue(d.wait_gone(editor, TIMEOUT), 'Esc left 编辑栏目 open')
 
 if __name__ == '__main__':
     unittest.main()

@@ -257,6 +257,34 @@ TEST_F(RequestRingTest, RankingRequestsOfOneViewKeepTheLatestListAndFreeEachOnce
     EXPECT_EQ(requester, &kViewA);
 }
 
+// A view's ranking and its fast-change refresh (mode 1 in the market field)
+// wait side by side: a newer refresh replaces only the older refresh, and the
+// ranking still goes out.
+TEST_F(RequestRingTest, AViewsFastChangeRefreshDoesNotReplaceItsWaitingRanking)
+{
+    CountingRing ring;
+    FillFlight(ring);
+    auto refresh = [] {
+        DataRequest r = Ranking(&kViewA);
+        r.SubKind = 21;
+        r.Market = 1;
+        return r;
+    };
+    DataRequest ranking = Ranking(&kViewA), older = refresh(), newer = refresh();
+    const int rankingList = SerialOf(ranking.SortList), olderList = SerialOf(older.SortList),
+              newerList = SerialOf(newer.SortList);
+    EXPECT_EQ(ring.QueueRequest(ranking), 1);
+    EXPECT_EQ(ring.QueueRequest(older), 1);
+    EXPECT_EQ(ring.QueueRequest(newer), 1);
+    EXPECT_EQ(ring.released, (std::map<int, int>{{olderList, 1}}));
+    ring.CompleteRequest(Answer(kFrameStockInfo));
+    ring.CompleteRequest(Answer(kFrameStockInfo));
+    EXPECT_EQ(frame.sentLists, (std::vector<int>{rankingList, newerList}));
+    const void *requester = nullptr;
+    int32_t counter = -1;
+    EXPECT_EQ(ring.GetSortRequestInfo(&requester, &counter), 0);
+}
+
 TEST_F(RequestRingTest, StatisticsListsGoWhenSentAndRefusedListsAtOnce)
 {
     CountingRing ring;

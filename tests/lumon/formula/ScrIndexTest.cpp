@@ -118,16 +118,26 @@ TEST(ScrIndex, WarningsCompileErrorsLeaveItEmpty)
     EXPECT_FLOAT_EQ(noEnd->Lines[0][0], 0.0f);
     EXPECT_EQ(TScrIndex::Compiler->Errors.WarningCount, 1);
 
+    // A formula with errors says the compiler's first error, once, in the
+    // pane's title band; a missing file draws nothing.
+    const std::string said = "F - Error,Code=" + std::to_string(FormulaUnknownName);
     for (int id : {503, 505}) {
+        SCOPED_TRACE(id);
         std::unique_ptr<TIndex> bad = f.Make(id);
-        EXPECT_FALSE(bad->Initialised) << id;
-        EXPECT_EQ(bad->LineCount, 0) << id;
-        EXPECT_FALSE(bad->Compute()) << id;
-        EXPECT_EQ(TScrIndex::Compiler->Errors.ErrorCount, 1) << id;
-        win::HDC dc = win::CreateRecordingDC(100, 100);
-        win::RECT rect{0, 0, 100, 100};
+        EXPECT_FALSE(bad->Initialised);
+        EXPECT_EQ(bad->LineCount, 0);
+        EXPECT_FALSE(bad->Compute());
+        EXPECT_EQ(TScrIndex::Compiler->Errors.ErrorCount, 1);
+        win::HDC dc = win::CreateRecordingDC(300, 100);
+        win::RECT rect{0, 0, 300, 100};
         EXPECT_FALSE(bad->Draw(dc, &rect));
-        EXPECT_TRUE(win::RecordedCalls(dc).empty());
+        int texts = 0;
+        for (const std::string &call : win::RecordedCalls(dc))
+            if (call.rfind("TextOutA(", 0) == 0) {
+                ++texts;
+                EXPECT_NE(call.find(said), std::string::npos) << call;
+            }
+        EXPECT_EQ(texts, id == 503 ? 1 : 0);
         win::DeleteDC(dc);
     }
     // The error list of the last compilation stays in the shared compiler.

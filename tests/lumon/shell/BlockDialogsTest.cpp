@@ -124,6 +124,24 @@ TEST_F(BlockDialogsTest, TheEditorKeepsOneMemberPerStockAndAddsATypedCode)
     d->Widget()->window()->grab().toImage().save(QString::fromUtf8(LUMO_TEST_BINARY_DIR "/modibk.png"));
 }
 
+// The text in the search box picks among the stocks of each market chosen.
+TEST_F(BlockDialogsTest, TheEditorsSearchTextHoldsAcrossAChangeOfMarket)
+{
+    ASSERT_GE(MarketTable.Count, 2);
+    std::unique_ptr<TModiBk> d(Editor(-1));
+    Type(d.get(), "600009");
+    ASSERT_EQ(d->CandidateCount, 1);
+    d->ComboBox1->ItemIndex = 1;
+    d->ComboBox1Change(d->ComboBox1);
+    EXPECT_EQ(d->CandidateCount, 0);
+    EXPECT_EQ(d->ListBox1->Items->Count(), 0);
+    d->ComboBox1->ItemIndex = 0;
+    d->ComboBox1Change(d->ComboBox1);
+    ASSERT_EQ(Lines(d->ListBox1), std::vector<std::string>{"上海机场"});
+    Type(d.get(), "");
+    EXPECT_EQ(d->CandidateCount, MarketTable.Markets[0]->StockCount);
+}
+
 TEST_F(BlockDialogsTest, SavingRefusesAnEmptyBlockAndAsksBeforeReplacingAnother)
 {
     std::unique_ptr<TModiBk> d(Editor(FindUser("甲")));

@@ -249,7 +249,19 @@ TEST_F(FrameKeysTest, SpaceShowsThenDestroysTheHotKeyHelp)
     ASSERT_NE(HotKeyHelp, nullptr);
     EXPECT_TRUE(HotKeyHelp->Visible);
     EXPECT_EQ(HotKeyHelp->Caption, "热键说明");
-    EXPECT_EQ(HotKeyHelp->Memo1->Lines->Count(), 10);
+    // Each key on the line of what it does, one memo for each: no spaces line
+    // them up, which a proportional font would put out of line.
+    ASSERT_EQ(HotKeyHelp->Memo1->Lines->Count(), 18);
+    ASSERT_EQ(HotKeyHelp->Memo2->Lines->Count(), 18);
+    const struct {
+        int line;
+        const char *key, *does;
+    } lines[] = {{0, "F3", "上证指数分时图"}, {9, "空格", "热键说明"}, {14, "PgUp/PgDn", "上/下一品种"},
+                 {17, "Alt+F4", "退出系统"}};
+    for (const auto &l : lines) {
+        EXPECT_EQ(std::string(HotKeyHelp->Memo1->Lines->Strings(l.line).c_str()), l.key);
+        EXPECT_EQ(std::string(HotKeyHelp->Memo2->Lines->Strings(l.line).c_str()), l.does);
+    }
     if (const char *folder = std::getenv("LUMO_PICTURES"))
         HotKeyHelp->Widget()->grab().save(QString::fromUtf8((std::string(folder) + "/hotkey.png").c_str()));
     Key(VK_SPACE);

@@ -27,6 +27,8 @@
 #include "platform/win/Registry.h"
 #include "platform/win/Time.h"
 #include "platform/forms/TMenuItem.h"
+#include "platform/forms/TToolBar.h"
+#include "platform/forms/TToolButton.h"
 #include "tests/lumon/shell/FrameFixture.h"
 
 using namespace win;
@@ -98,6 +100,46 @@ TEST_F(MFrameTest, ClosingTheWindowWithoutAPageAsksNothingAndTearsDown)
     EXPECT_EQ(frame->Alarms, nullptr);
     EXPECT_EQ(frame->DataStore, nullptr);
     EXPECT_EQ(Setting("TableDef", "TickFirst"), "1");
+}
+
+// The frame starts maximised; taken out of that state it is a window of a
+// usable size, centred on the desktop.
+TEST_F(MFrameTest, TheFrameUnmaximisesToAWindowOfUsableSize)
+{
+    Start([](TClientRight *dialog) { dialog->Button3->Click(); });
+    frame->Show();
+    EXPECT_EQ(frame->WindowState, wsMaximized);
+    frame->WindowState = wsNormal;
+    App().ProcessMessages();
+    EXPECT_GE(frame->Width, 640);
+    EXPECT_GE(frame->Height, 480);
+}
+
+// On an 800 x 600 screen the tool bar takes as many rows as its buttons need:
+// none is cut off, 卖出 included.
+TEST_F(MFrameTest, OnAnEightHundredPixelScreenTheToolBarShowsEveryButton)
+{
+    Start([](TClientRight *dialog) { dialog->Button3->Click(); });
+    frame->ShowToolGroup(true, 4);
+    frame->WindowState = wsNormal;
+    frame->SetBounds(0, 0, 800, 600);
+    frame->Show();
+    App().ProcessMessages();
+    TToolBar *bar = frame->ToolBar1;
+    ASSERT_LE(bar->Width, 800);
+    EXPECT_TRUE(frame->ToolButton24->Visible);
+    int shown = 0;
+    for (int i = 0; i < bar->ButtonCount; ++i) {
+        TToolButton *b = bar->Buttons(i);
+        if (!b->Visible || b->Style == tbsSeparator)
+            continue;
+        ++shown;
+        EXPECT_LE(b->Left + b->Width, bar->ClientWidth) << AnsiString(b->Caption).c_str();
+        EXPECT_LE(b->Top + b->Height, bar->ClientHeight) << AnsiString(b->Caption).c_str();
+    }
+    EXPECT_GE(shown, 16);
+    // The panes below start under the bar's last row.
+    EXPECT_GE(frame->ClientHeight - bar->Height, 400);
 }
 
 TEST_F(MFrameTest, SettingsReadAtStartSetTheFrame)

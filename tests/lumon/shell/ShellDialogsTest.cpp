@@ -183,6 +183,27 @@ TEST_F(ShellDialogsTest, TheMessageWindowSaysWhichFileIsMissing)
     }
 }
 
+// The message windows close with their 确定, Enter and Esc; Esc wherever the
+// focus is.
+TEST_F(ShellDialogsTest, TheMessageWindowClosesWithEnterAndEsc)
+{
+    for (int kind : {int('a'), int('b'), 99}) {
+        auto window = std::make_unique<TSysMsgDlg>(host, kind);
+        const struct {
+            WPARAM key;
+            HWND target;
+        } cases[] = {{VK_RETURN, window->Button1->Handle}, {VK_ESCAPE, window->Button1->Handle},
+                     {VK_ESCAPE, window->Memo1->Handle}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << kind << " " << c.key);
+            window->Show();
+            ASSERT_TRUE(window->Visible);
+            PostMessageA(c.target, WM_KEYDOWN, c.key, 0);
+            EXPECT_TRUE(PumpUntil([&] { return !window->Visible; }, 5000));
+        }
+    }
+}
+
 TEST_F(ShellDialogsTest, NumberAndBigOrderDialogs)
 {
     struct Case {

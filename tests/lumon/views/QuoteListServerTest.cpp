@@ -317,6 +317,60 @@ TEST_F(QuoteListServerTest, NoViewUsesTheRequestClientWhileTheLoginThreadStartsI
     EXPECT_EQ(ConnectedRequestClient(), RequestClient);
 }
 
+// A user block that mixes markets ranks its rows by 幅度% and by 涨跌, each
+// row's change in its own stock's price units.
+TEST_F(QuoteListServerTest, AUserBlockOfTwoMarketsRanksByChangeAndByPercent)
+{
+    TReport *list = Connect();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(MarketTable.Count, 2);
+    BlockRecord *user = frame->Blocks->NewBlock();
+    ASSERT_NE(user, nullptr);
+    user->Kind = BLOCK_USER;
+    std::strcpy(user->Name, "自选股");
+    auto stock = [](int market, int index) {
+        const TMarketData *md = MarketTable.Markets[market];
+        return MakeStockId(uint8_t(market), md->Statics[index].Class, uint16_t(index));
+    };
+    // {stock, previous close and last in scale units}
+    struct Row {
+        StockId id;
+        int prev, last;
+    };
+    const double scale0 = TDataIO::GetStock(stock(0, 1))->ScaleDivisor;
+    const double scale1 = TDataIO::GetStock(stock(1, 1))->ScaleDivisor;
+    ASSERT_GT(scale0, 0);
+    ASSERT_GT(scale1, 0);
+    // 幅度%: +30, -10, +1, +5; 涨跌: +3, -1, +0.1, +2 in price units.
+    const Row rows[] = {{stock(0, 1), int(10 * scale0), int(13 * scale0)},
+                        {stock(1, 1), int(10 * scale1), int(9 * scale1)},
+                        {stock(0, 2), int(10 * scale0), int(10.1 * scale0)},
+                        {stock(1, 2), int(40 * scale1), int(42 * scale1)}};
+    for (const Row &r : rows) {
+        user->Members[user->MemberCount] = BlockMember{r.id, uint16_t(user->MemberCount), 0, 0};
+        ++user->MemberCount;
+        Quote(r.id, r.prev, r.last);
+    }
+    list->ShowBlockTab(user->Id);
+    ASSERT_EQ(list->RowCount, 4);
+    const struct {
+        int field;
+        std::vector<int> order;
+    } cases[] = {{11, {0, 3, 2, 1}}, {10, {0, 3, 2, 1}}};
+    size_t answers = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        SortBy(list, c.field);
+        ASSERT_TRUE(Pump([&] { return answered.size() == answers + 1; }, 10000));
+        ++answers;
+        EXPECT_EQ(list->SortDescending, 1);
+        std::vector<StockId> expected;
+        for (int i : c.order)
+            expected.push_back(rows[i].id);
+        EXPECT_EQ(RowsOf(list), expected);
+    }
+}
+
 class LargeQuoteListServerTest : public QuoteListServerTest {
 protected:
     std::string MakerOptions() override { return "--large"; }

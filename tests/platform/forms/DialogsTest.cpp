@@ -4,16 +4,23 @@
 // label, file list and mask edit over a folder tree with a Chinese name.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QTreeView>
 #include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "FormsFixture.h"
+#include "platform/forms/FileChooser.h"
 #include "platform/forms/TColorDialog.h"
 #include "platform/forms/TDirectoryListBox.h"
 #include "platform/forms/TDriveComboBox.h"
@@ -365,4 +372,40 @@ TEST_F(DialogsTest, FolderListDrivesLabelAndFileList)
     EXPECT_GT(ink, 20);
 }
 
+// The file chooser's list speaks as a Chinese system does: a folder's type is
+// "文件夹", a file's its extension and "文件", a date year first.
+TEST(FileChooserTest, ListsTypesAndDatesAsAChineseSystemDoes)
+{
+    App();
+    const QString folder = QDir::currentPath() + QStringLiteral("/chooser");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/reports")));
+    QFile file(folder + QStringLiteral("/day.bmp"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BM");
+    file.close();
+    std::unique_ptr<QFileDialog> chooser = NewFileChooser(nullptr, QStringLiteral("save"), folder);
+    auto *view = chooser->findChild<QTreeView *>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    // Name, type and date of each row the list shows.
+    std::map<QString, std::pair<QString, QString>> rows;
+    ASSERT_TRUE(formstest::PumpUntil(
+        [&] {
+            rows.clear();
+            const QAbstractItemModel *model = view->model();
+            for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+                const QModelIndex name = model->index(r, 0, view->rootIndex());
+                rows[name.data().toString()] = {name.siblingAtColumn(2).data().toString(),
+                                                name.siblingAtColumn(3).data().toString()};
+            }
+            return rows.size() == 2;
+        },
+        5000));
+    EXPECT_EQ(rows[QStringLiteral("reports")].first, QStringView(u"文件夹").toString());
+    EXPECT_EQ(rows[QStringLiteral("day.bmp")].first, QStringView(u"BMP 文件").toString());
+    const QRegularExpression date(QStringLiteral("^\\d{4}/\\d{1,2}/\\d{1,2} \\d{1,2}:\\d{2}$"));
+    for (const auto &[name, texts] : rows)
+        EXPECT_TRUE(date.match(texts.second).hasMatch()) << name.toStdString() << ": " << texts.second.toStdString();
+}
+
 } // namespace
+

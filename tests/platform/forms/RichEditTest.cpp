@@ -522,6 +522,40 @@ TEST_F(RichEditTest, PrintsTheWholeTextOnAsManyPagesAsItNeeds)
     EXPECT_EQ(many.title, "/home/u/data/notes/a.txt");
 }
 
+// The text `pdftotext` finds in a file, as UTF-8.
+std::string PdfText(const std::string &path)
+{
+    std::string command = "pdftotext -q '" + path + "' - 2>/dev/null";
+    std::string text;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return text;
+    char chunk[512];
+    while (size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
+        text.append(chunk, n);
+    pclose(pipe);
+    return text;
+}
+
+// The printed file holds the text as text, which a reader finds and copies,
+// and not only its picture.
+TEST_F(RichEditTest, ThePrintedFileHoldsItsTextAsText)
+{
+    const std::string path = QDir::currentPath().toStdString() + "/article.pdf";
+    struct PdfOutput {
+        explicit PdfOutput(const std::string &file) { setenv("LUMO_PRINT_PDF", file.c_str(), 1); }
+        ~PdfOutput() { unsetenv("LUMO_PRINT_PDF"); }
+    } output(path);
+    auto *edit = NewViewer();
+    edit->Font->Size = 12;
+    edit->Lines->Add("上证指数收盘上涨");
+    edit->Lines->Add("Shares 600000 closed at 10.25");
+    ASSERT_TRUE(edit->Print("..\\data\\info\\00001206.txt"));
+    const std::string text = PdfText(path);
+    EXPECT_NE(text.find(GbkToUtf8("上证指数收盘上涨")), std::string::npos) << text;
+    EXPECT_NE(text.find("Shares 600000 closed at 10.25"), std::string::npos) << text;
+}
+
 // Printing keeps the text's own fonts, sizes, colours and alignment: a large red
 // title centred over smaller black text. Text without a colour of its own
 // prints black, whatever its colour on the screen.

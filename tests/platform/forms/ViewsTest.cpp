@@ -309,6 +309,36 @@ TEST_F(ViewsTest, TreeViewReportsSelectionChangesWithAbsoluteIndexes)
     EXPECT_EQ(widget->topLevelItemCount(), 0);
 }
 
+// A click on a node below an expanded one: AutoExpand closes the other node,
+// which moves the clicked one up, and the clicked node stays the chosen one.
+TEST_F(ViewsTest, TreeViewKeepsTheClickedNodeWhenAutoExpandClosesTheOneAbove)
+{
+    auto *tree = Add<TTreeView>();
+    tree->SetBounds(0, 0, 150, 200);
+    tree->ReadOnly = true;
+    tree->AutoExpand = true;
+    TTreeNode *system = tree->Items->Add(nullptr, "系统指标");
+    for (const char *name : {"主图指标", "趋向指标", "反趋向指标", "压力支撑指标", "能量指标"})
+        tree->Items->AddChild(system, name);
+    TTreeNode *custom = tree->Items->Add(nullptr, "自定义指标");
+    tree->Items->Add(nullptr, "常用指标");
+    std::vector<int> changes;
+    tree->OnChange = [&](TObject *, TTreeNode *node) { changes.push_back(node ? node->AbsoluteIndex : -1); };
+    form->Show();
+    tree->Selected = system;
+    ASSERT_TRUE(system->Expanded);
+    auto *widget = static_cast<QTreeWidget *>(tree->Widget());
+    QCoreApplication::processEvents();
+    const QPoint at = widget->visualItemRect(widget->topLevelItem(1)).center();
+    formstest::LeftClick(widget->viewport(), at);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree->Selected, custom);
+    EXPECT_FALSE(system->Expanded);
+    EXPECT_EQ(widget->currentItem(), widget->topLevelItem(1));
+    EXPECT_TRUE(widget->topLevelItem(1)->isSelected());
+    EXPECT_EQ(changes, (std::vector<int>{0, 6}));
+}
+
 TEST_F(ViewsTest, ListViewShowsColumnsAndSubItemsAndReportsTheSelectedRow)
 {
     auto *list = Add<TListView>();
