@@ -464,6 +464,12 @@ void CChatSocket::BringToRecentTop(ChatUser *user, bool keepSelection)
         if (!last || last == CurrentPartner)
             continue;
         m_windows.DeleteRecentUser(i);
+        // Out of the list, nothing of his waits to be read any more.
+        if (last->unread) {
+            last->unread = 0;
+            if (UnreadUserCount > 0)
+                --UnreadUserCount;
+        }
         last->DropReference();
     }
 }
