@@ -454,8 +454,24 @@ void CChatSocket::BringToRecentTop(ChatUser *user, bool keepSelection)
         return;
     }
     user->AddReference();
-    if (m_windows.InsertRecentUser(0, user) < 0)
+    if (m_windows.InsertRecentUser(0, user) < 0) {
         user->DropReference();
+        return;
+    }
+    // A full list lets its last entry go (the partner's stays).
+    for (int i = m_windows.GetRecentCount() - 1; i > 0 && m_windows.GetRecentCount() > kMaxRecentUsers; --i) {
+        ChatUser *last = m_windows.GetRecentUser(i);
+        if (!last || last == CurrentPartner)
+            continue;
+        m_windows.DeleteRecentUser(i);
+        // Out of the list, nothing of his waits to be read any more.
+        if (last->unread) {
+            last->unread = 0;
+            if (UnreadUserCount > 0)
+                --UnreadUserCount;
+        }
+        last->DropReference();
+    }
 }
 
 void CChatSocket::HandleUsersOnline(const uint8_t *record, size_t length)
@@ -464,17 +480,48 @@ void CChatSocket::HandleUsersOnline(const uint8_t *record, size_t length)
         return;
     // A count beyond the entries present is cut to them.
     const size_t count = std::min<size_t>(GetU32(record + 4), (length - kChatListOffset) / sizeof(ChatUserRecord));
+    bool recentChanged = false, partnerBack = false;
     for (size_t i = 0; i < count; ++i) {
         ChatUserRecord entry;
         std::memcpy(&entry, record + kChatListOffset + i * sizeof entry, sizeof entry);
-        ChatUser *user = ChatUser::Create(entry);
-        if (user->log == INVALID_HANDLE_VALUE)
-            ++m_pendingLogBoxes;
+        if (m_windows.GetOnlineCount() >= kMaxOnlineUsers) {
+            // A full list lets its oldest entry go, as though he went offline.
+            DropOldestOnline();
+            recentChanged = true;
+        }
+        ChatUser *user = FindGoneUser(entry.id);
+        if (user) {
+            // He went offline and the recent list kept him: the same user comes
+            // back, with his conversation, and the online list holds him again.
+            user->Announce(entry);
+            user->AddReference();
+            recentChanged = true;
+            partnerBack = partnerBack || user == CurrentPartner;
+        } else {
+            user = ChatUser::Create(entry);
+            if (user->log == INVALID_HANDLE_VALUE)
+                ++m_pendingLogBoxes;
+        }
         if (m_windows.AddOnlineUser(user) < 0)
             user->DropReference();
     }
+    if (partnerBack)
+        m_windows.ShowPartnerState();
+    if (recentChanged)
+        m_windows.RepaintRecentList();
     if (count == 0 && m_windows.GetOnlineCount() == 0)
         WriteLine("当前没有技术支持或专家在线。");
+}
+
+ChatUser *CChatSocket::FindGoneUser(uint32_t id)
+{
+    const int count = m_windows.GetRecentCount();
+    for (int i = 0; i < count; ++i) {
+        ChatUser *user = m_windows.GetRecentUser(i);
+        if (user && user->id == id && (user->status & 2) && FindOnlineUser(id) != user)
+            return user;
+    }
+    return nullptr;
 }
 
 void CChatSocket::HandleUsersOffline(const uint8_t *record, size_t length)
@@ -498,19 +545,42 @@ void CChatSocket::HandleUsersOffline(const uint8_t *record, size_t length)
         }
         if (index < 0)
             continue;
-        ChatUser *user = m_windows.GetOnlineUser(index);
-        user->status = (user->status & ~1u) | 2u;
-        if (user == CurrentPartner) {
-            const std::string line = TimeLine(("用户 " + std::string(user->name) + " 已下线。").c_str());
-            AppendText(line.data(), line.size());
-            const std::string logged = "\r\n" + line;
-            user->WriteLog(logged.data(), logged.size());
-            m_windows.ShowPartnerState();
-        }
-        user->moving = 1;
-        m_windows.DeleteOnlineUser(index);
-        user->moving = 0;
-        user->DropReference();
+        TakeOffline(index);
     }
     m_windows.RepaintRecentList();
+}
+
+void CChatSocket::TakeOffline(int index)
+{
+    ChatUser *user = m_windows.GetOnlineUser(index);
+    if (!user)
+        return;
+    user->status = (user->status & ~1u) | 2u;
+    if (user == CurrentPartner) {
+        const std::string line = TimeLine(("用户 " + std::string(user->name) + " 已下线。").c_str());
+        AppendText(line.data(), line.size());
+        const std::string logged = "\r\n" + line;
+        user->WriteLog(logged.data(), logged.size());
+        m_windows.ShowPartnerState();
+    }
+    user->moving = 1;
+    m_windows.DeleteOnlineUser(index);
+    user->moving = 0;
+    user->DropReference();
+}
+
+void CChatSocket::DropOldestOnline()
+{
+    const int count = m_windows.GetOnlineCount();
+    int oldest = -1;
+    uint64_t order = UINT64_MAX;
+    for (int i = 0; i < count; ++i) {
+        const ChatUser *user = m_windows.GetOnlineUser(i);
+        if (user && user != CurrentPartner && user->order < order) {
+            order = user->order;
+            oldest = i;
+        }
+    }
+    if (oldest >= 0)
+        TakeOffline(oldest);
 }

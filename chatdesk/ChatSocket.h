@@ -18,6 +18,12 @@ public:
     static constexpr win::LONG kEvents = win::FD_READ | win::FD_WRITE | win::FD_CONNECT | win::FD_CLOSE;
     static constexpr size_t kReceiveSize = 4096;
     static constexpr size_t kBacklogSize = 16384;
+    // The most users the online list holds: a server announcing more has the
+    // oldest ones taken out first.
+    static constexpr int kMaxOnlineUsers = 500;
+    // The most users the recent-contacts list holds: the one who writes when it
+    // is full takes the place of the last.
+    static constexpr int kMaxRecentUsers = 200;
 
     explicit CChatSocket(CChatWindows &windows);
     CChatSocket(const CChatSocket &) = delete;
@@ -92,6 +98,15 @@ private:
     // when it does not expand.
     bool TextPart(const uint8_t *record, size_t length, size_t offset, const char *&text, size_t &textLength);
     ChatUser *FindOnlineUser(uint32_t id);
+    // The user of that id whom only the recent list holds, since he went
+    // offline; none when there is no such user.
+    ChatUser *FindGoneUser(uint32_t id);
+    // The online list's user at `index` goes offline: his status says so, the
+    // partner's conversation tells it, and the online list lets him go.
+    void TakeOffline(int index);
+    // Takes offline the user the online list has held longest, the partner
+    // apart.
+    void DropOldestOnline();
 
     CChatWindows &m_windows;
     bool m_connected = false;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "chatdesk/ChatRecords.h"
 #include "platform/win/WinTypes.h"
@@ -22,10 +23,14 @@ struct ChatUser {
     win::HANDLE log;    // INVALID_HANDLE_VALUE when the log could not be made
     int32_t references; // lists holding the object
     int32_t moving;     // set while a list takes it out to put it back
+    uint64_t order;     // when he was last announced online: a running number
 
     // A new user from the record: status online, one reference (the online
     // list's), not unread, with its temporary log (check `log`).
     static ChatUser *Create(const ChatUserRecord &record);
+    // Takes the record of the user announced again: status online, the name,
+    // role and information as now announced; the conversation stays.
+    void Announce(const ChatUserRecord &record);
 
     void AddReference() { ++references; }
     // Unless the user is moving, one reference less; at none the user stops
@@ -43,6 +48,21 @@ private:
     ChatUser() = default;
     ~ChatUser() = default;
 };
+
+// What a conversation keeps, on the screen and in its log, in bytes: past twice
+// this, the oldest entries go down to it, so that no flood of messages or
+// notices fills the memory or the disk.
+constexpr size_t kConversationKeep = size_t(1) << 20;
+
+// Where a conversation's text is cut so that at most `keep` bytes remain: at the
+// start of an entry (an empty line) when the part kept holds one, else at the
+// start of a line, else at a character; 0 when the text is within `keep`.
+size_t ConversationCut(std::string_view text, size_t keep = kConversationKeep);
+
+// Appends to a conversation log at its end; a log grown past twice its keep
+// loses its oldest entries down to the keep (seldom, so that appending stays
+// cheap).
+void AppendToLog(win::HANDLE log, const char *text, size_t length);
 
 // A new conversation log: a temporary file "Lmp*.TMP" in the temporary folder,
 // read and write, not shared, deleted when closed; INVALID_HANDLE_VALUE when it

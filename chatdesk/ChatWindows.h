@@ -38,8 +38,8 @@ public:
     virtual int InsertRecentUser(int index, ChatUser *user) = 0;
     virtual void SelectRecentUser(int index) = 0;
     virtual void RepaintRecentList() = 0;
-    // The partner's state changed (he went offline): the conversation's heading
-    // says his new state.
+    // The partner's state changed (he went offline, or came back): the
+    // conversation's heading says his new state.
     virtual void ShowPartnerState() {}
 
     // Empties both lists; each drops its reference to every user it held that is

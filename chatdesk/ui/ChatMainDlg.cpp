@@ -237,7 +237,8 @@ LRESULT CChatMainDlg::OnPlaceWindow(WPARAM, LPARAM)
         SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
         const int w = (work.right - work.left) * 45 / 100;
         const int h = (work.bottom - work.top) / 2;
-        SetWindowPos(nullptr, work.right - w + 1, work.bottom - h + 1, w, h, SWP_NOACTIVATE | SWP_NOZORDER);
+        // Its bottom right corner on the work area's, all of it on the screen.
+        SetWindowPos(nullptr, work.right - w, work.bottom - h, w, h, SWP_NOACTIVATE | SWP_NOZORDER);
     }
     // A hidden window hears of its new size only when it shows: the frame's
     // parts are placed now, so that the panes are sized from the real extent.

@@ -191,14 +191,29 @@ void CTranscriptPane::Append(const char *text, size_t length, HANDLE log)
         m_edit.SetSel(-1, -1);
         m_edit.ReplaceSel("\r\n");
         m_edit.ReplaceSel(piece.c_str());
+        m_shown += 2 + piece.size();
+        if (m_shown > 2 * kConversationKeep)
+            DropOldest();
         m_edit.SendMessage(EM_SCROLLCARET);
     }
     if (log != INVALID_HANDLE_VALUE) {
         const std::string logged = "\r\n" + piece;
-        SetFilePointer(log, 0, nullptr, FILE_END);
-        DWORD written = 0;
-        WriteFile(log, logged.data(), static_cast<DWORD>(logged.size()), &written, nullptr);
+        AppendToLog(log, logged.data(), logged.size());
     }
+}
+
+void CTranscriptPane::DropOldest()
+{
+    CString whole;
+    m_edit.GetWindowText(whole);
+    const std::string_view text(static_cast<LPCSTR>(whole), static_cast<size_t>(whole.GetLength()));
+    const size_t cut = ConversationCut(text);
+    if (cut > 0) {
+        m_edit.SetSel(0, static_cast<int>(cut));
+        m_edit.ReplaceSel("");
+        m_edit.SetSel(-1, -1);
+    }
+    m_shown = text.size() - cut;
 }
 
 void CTranscriptPane::ShowConversation(ChatUser *user)
@@ -211,9 +226,11 @@ void CTranscriptPane::ShowConversation(ChatUser *user)
     CurrentPartner = user;
     ShowPartnerState();
     const std::string text = ReadConversationLog(user ? user->log : ChatGlobals().generalLog);
-    if (!text.empty()) {
+    const size_t cut = ConversationCut(text);
+    m_shown = text.size() - cut;
+    if (m_shown > 0) {
         m_edit.SetSel(-1, -1);
-        m_edit.ReplaceSel(text.c_str());
+        m_edit.ReplaceSel(text.c_str() + cut);
         m_edit.SendMessage(EM_SCROLLCARET);
     }
     FocusInput();

@@ -44,7 +44,8 @@ public:
     win::BOOL Create(win::CWnd *parent);
 
     // Puts "\r\n" and the text at the end of the edit and scrolls the caret into
-    // view; with a log, writes the same to it.
+    // view; with a log, writes the same to it. Past twice kConversationKeep
+    // bytes, the edit loses its oldest entries down to kConversationKeep.
     void Append(const char *text, size_t length, win::HANDLE log = win::INVALID_HANDLE_VALUE);
     // Makes the user (or none) the partner and shows his conversation.
     void ShowConversation(ChatUser *user);
@@ -68,8 +69,14 @@ protected:
     win::HBRUSH OnCtlColor(win::CDC *dc, win::CWnd *wnd, win::UINT ctlColor);
     DECLARE_MESSAGE_MAP()
 
+    // Takes the oldest entries out of the edit down to kConversationKeep bytes.
+    void DropOldest();
+
     CTranscriptEdit m_edit;
     CTransparentStatic m_caption;
+    // The bytes appended to the edit since it was last filled; an emptying by
+    // the menu is found out when the count passes twice the keep.
+    size_t m_shown = 0;
     win::RECT m_editFrame{0, 24, 0, 0};
     win::CBrush m_white;
     win::CBrush m_blue;

@@ -88,14 +88,15 @@ void CUserTabStrip::Layout()
         m_recentHeader.SetWindowPos(nullptr, 0, 23, cx, 22, flags);
         m_recent.SetWindowPos(nullptr, 1, 46, std::max(cx - 2, 0), std::max(cy - 47, 0), flags);
     }
-    m_online.SetSel(-1, FALSE);
-    m_recent.SetSel(-1, FALSE);
 }
 
 void CUserTabStrip::Toggle()
 {
     m_open = m_open == 0 ? 1 : 0;
     Layout();
+    // The other list opens with nothing chosen in either.
+    m_online.SetSel(-1, FALSE);
+    m_recent.SetSel(-1, FALSE);
 }
 
 void CUserTabStrip::OnHeader()
@@ -105,6 +106,8 @@ void CUserTabStrip::OnHeader()
 
 void CUserTabStrip::OnSize(UINT, int, int)
 {
+    // A new size only moves the headers and lists: the chosen user and his
+    // conversation stay.
     Layout();
 }
 

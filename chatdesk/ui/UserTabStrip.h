@@ -18,7 +18,9 @@ public:
 
     // 0 online, 1 recent.
     int GetOpenList() const { return m_open; }
+    // Opens the other list, with nothing chosen in either.
     void Toggle();
+    // Places the headers and the lists for the open list and the strip's size.
     void Layout();
     void SetListFont(win::CFont *font);
 

@@ -99,6 +99,9 @@ public:
         if ((style & ES_MULTILINE) || kRich) {
             multi_ = new MultiLine(parent);
             multi_->setReadOnly(style & ES_READONLY);
+            // A read-only box has nothing of the user's to undo: the program's
+            // own appends are not kept in an undo history.
+            multi_->setUndoRedoEnabled(!(style & ES_READONLY));
             multi_->setLineWrapMode((style & ES_AUTOHSCROLL) && !kRich ? MultiLine::NoWrap : MultiLine::WidgetWidth);
             multi_->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
             multi_->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded
@@ -212,8 +215,10 @@ public:
         case EM_SETREADONLY:
             if (line_)
                 line_->setReadOnly(wParam != 0);
-            if (multi_)
+            if (multi_) {
                 multi_->setReadOnly(wParam != 0);
+                multi_->setUndoRedoEnabled(wParam == 0);
+            }
             SetStyleBits(wParam ? (Style() | ES_READONLY) : (Style() & ~ES_READONLY));
             return TRUE;
         case EM_SETPASSWORDCHAR:
@@ -457,12 +462,15 @@ private:
             last_ = text;
         }
         if (static_cast<int>(text.size()) > limit_ && text.size() > last_.size() && !programmatic_) {
-            // Typing past the limit is refused, as Windows refuses it.
+            // Typing or a paste past the limit keeps what fits of what came in,
+            // as Windows does: nothing of a key, the head of a paste.
             restoring_ = true;
-            SetText(last_);
+            KeepWhatFits();
             restoring_ = false;
+            text = Text();
             Notify(EN_MAXTEXT);
-            return;
+            if (text == last_)
+                return;
         }
         if (restoring_)
             return;
@@ -470,6 +478,51 @@ private:
         modified_ = true;
         Notify(EN_UPDATE);
         Notify(EN_CHANGE);
+    }
+
+    // Cuts what the user just put in (the widget's text against last_) to the
+    // whole characters that fit the limit, with the caret after them.
+    void KeepWhatFits()
+    {
+        const bool multi = multi_ != nullptr;
+        const QString now = line_ ? line_->text() : multi_->toPlainText();
+        const QString before = QtText(multi ? WithoutCR(last_) : last_);
+        qsizetype head = 0;
+        while (head < now.size() && head < before.size() && now[head] == before[head])
+            ++head;
+        qsizetype tail = 0;
+        while (tail < now.size() - head && tail < before.size() - head &&
+               now[now.size() - 1 - tail] == before[before.size() - 1 - tail])
+            ++tail;
+        const QString added = now.mid(head, now.size() - head - tail);
+        const QString kept = now.left(head) + now.right(tail);
+        // Bytes as the Windows text counts them: a line break is "\r\n".
+        auto bytes = [multi](const QString &part) {
+            return GbkText(part).size() + (multi ? static_cast<size_t>(part.count(QChar(u'\n'))) : 0);
+        };
+        const size_t room = static_cast<size_t>(limit_) - std::min<size_t>(bytes(kept), static_cast<size_t>(limit_));
+        // The longest head of what was added that fits, never half a pair.
+        qsizetype lo = 0, hi = added.size();
+        while (lo < hi) {
+            const qsizetype mid = (lo + hi + 1) / 2;
+            if (bytes(added.left(mid)) <= room)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        if (lo > 0 && lo < added.size() && added[lo - 1].isHighSurrogate())
+            --lo;
+        const QString result = now.left(head) + added.left(lo) + now.right(tail);
+        const int caret = static_cast<int>(head + lo);
+        if (line_) {
+            line_->setText(result);
+            line_->setCursorPosition(caret);
+        } else {
+            multi_->setPlainText(result);
+            QTextCursor c = multi_->textCursor();
+            c.setPosition(caret);
+            multi_->setTextCursor(c);
+        }
     }
 
     // The program's own text (WM_SETTEXT, EM_REPLACESEL) passes the limit, which

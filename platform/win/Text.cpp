@@ -50,8 +50,14 @@ std::string Convert(Converter &c, std::string_view in, std::string_view replacem
         if (errno == E2BIG)
             continue;
         // EILSEQ or EINVAL: replace one character and go on.
-        out.append(replacement);
         size_t skip = 1;
+        if (sourceIsGbk && static_cast<unsigned char>(*src) == 0x80) {
+            // The code page's single byte 0x80 is the euro sign, which the
+            // encoder writes so; GB18030 has it elsewhere.
+            out.append("\xE2\x82\xAC");
+        } else {
+            out.append(replacement);
+        }
         if (sourceIsGbk) {
             skip = GbkCharLength(src, srcLeft);
         } else {

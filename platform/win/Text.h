@@ -11,9 +11,10 @@
 
 namespace win {
 
-// Decoding accepts all of GB18030 (a superset of GBK); a byte sequence that is
-// not valid text becomes U+FFFD. Encoding produces GBK; a character GBK cannot
-// hold becomes '?'.
+// Decoding accepts all of GB18030 (a superset of GBK) and the code page's 0x80
+// (the euro sign); a byte sequence that is not valid text becomes U+FFFD.
+// Encoding produces GBK, the euro sign as 0x80; a character GBK cannot hold
+// becomes '?'.
 std::string GbkToUtf8(std::string_view gbk);
 std::string Utf8ToGbk(std::string_view utf8);
 // For the screen: the bytes A3 A0, a full-width blank to GBK texts, give U+3000

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "ChatTestSupport.h"
+#include "platform/win/File.h"
 #include "platform/win/MessageBox.h"
 
 using namespace chattest;
@@ -321,6 +322,42 @@ TEST_F(ChatRecordsTest, LogsThatCannotBeMadeAreReportedAfterTheRecords)
     EXPECT_EQ(boxes[0].icon, win::MB_ICONERROR);
     ASSERT_EQ(windows.online.size(), 3u) << "the users live on without a log";
     EXPECT_EQ(windows.online[0]->log, win::INVALID_HANDLE_VALUE);
+}
+
+// A conversation keeps its newest part, cut where an entry, else a line, else a
+// character starts.
+TEST(ConversationCut, KeepsTheNewestFromAnEntryOrLine)
+{
+    struct Case {
+        std::string text;
+        size_t keep;
+        size_t cut;
+    } cases[] = {
+        {"abc", 3, 0},
+        {"\r\n\r\n[1] a\r\nxx\r\n\r\n[2] b\r\nyy", 13, 13},  // the second entry
+        {"\r\n\r\n[1] a\r\nxxxxxx\r\nyy", 8, 17},            // no entry kept: a line
+        {"ab中文", 3, 4},                                   // no line: a character
+        {"中文字", 3, 4},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ConversationCut(c.text, c.keep), c.cut) << c.text;
+}
+
+TEST(ChatUserLog, KeepsItsNewestEntries)
+{
+    ChatUserRecord record{};
+    record.id = 7;
+    ChatUser *user = ChatUser::Create(record);
+    ASSERT_NE(user->log, win::INVALID_HANDLE_VALUE);
+    const std::string entry = "\r\n\r\n[10:00:00] 技术支持小王\r\n" + std::string(1000, 'x');
+    const size_t entries = 3 * kConversationKeep / entry.size();
+    for (size_t i = 0; i < entries; ++i)
+        user->WriteLog(entry.data(), entry.size());
+    const win::DWORD size = win::GetFileSize(user->log, nullptr);
+    EXPECT_LE(size, 2 * kConversationKeep);
+    EXPECT_GE(size, kConversationKeep - entry.size());
+    EXPECT_EQ(size % entry.size(), 0u) << "whole entries";
+    user->DropReference();
 }
 
 // A conversation's log is this user's alone, though it lies in the shared

@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from user import (AUTOREPLY, CHAT_CAPTION, CUSTOMER, FUTURES_CODE, ORDER_LINE,  # noqa: E402
                   EndToEndTest, OrderClient, Terminal, is_chat_login)
-from world import TIMEOUT, alive, command_line, wait_until  # noqa: E402
+from world import TIMEOUT, alive, command_line, control, wait_until  # noqa: E402
 
 
 class ProgramsTest(EndToEndTest):
@@ -96,6 +96,100 @@ class ProgramsTest(EndToEndTest):
                                        what='the message sent with the button')[0]
         self.assertEqual(sent['fields']['text'], 'hello')
         d.save_png(os.path.join(world.dir, 'sent-with-the-button.png'), chat)
+
+    def chat_messages(self, world):
+        """The messages the chat server received from the client."""
+        return world.chat.log.find(lambda e: e.get('dir') == 'in' and e.get('name') == 'message')
+
+    def say(self, world, d, chat, text):
+        """Types a line into the input pane and sends it with Ctrl+Enter; the
+        record the server received."""
+        count = len(self.chat_messages(world))
+        x, y, w, h = d.window_rect(chat)
+        d.click(x + w // 3, y + h - 60)
+        d.type_text(text)
+        d.key('ctrl+Return')
+        wait_until(lambda: len(self.chat_messages(world)) > count,
+                   message='%r did not reach the chat server' % text)
+        return self.chat_messages(world)[count]
+
+    def test_a_new_size_or_maximising_keeps_the_conversation(self):
+        world, d, chat = self.chat_with_users()
+        x, y, w, h = chat.rect
+        d.click_in(chat, -150, 105)
+        heading = lambda r: (r[0] + 8, r[1] + 44, r[2] // 2, 24)  # noqa: E731
+        wait_until(lambda: d.ink_lines(heading(chat.rect), dark=200), message='no conversation chosen')
+        first = self.say(world, d, chat, 'before the new size')
+        world.chat.log.wait_for(lambda e: e.get('dir') == 'out' and e.get('name') == 'message',
+                                what='the answer')
+        d.save_png(os.path.join(world.dir, 'before.png'), chat)
+
+        def drag_corner():
+            # The bottom right corner taken 60 pixels up and left, as a user drags it.
+            r = d.window_rect(chat)
+            d.move(r[0] + r[2] - 2, r[1] + r[3] - 2)
+            d.xtst.XTestFakeButtonEvent(d.dpy, 1, True, 0)
+            d.move(r[0] + r[2] - 32, r[1] + r[3] - 32)
+            d.move(r[0] + r[2] - 62, r[1] + r[3] - 62)
+            d.xtst.XTestFakeButtonEvent(d.dpy, 1, False, 0)
+            d.x11.XSync(d.dpy, False)
+
+        def caption_double_click():
+            r = d.window_rect(chat)
+            d.click(r[0] + 100, r[1] + 10, double=True)
+
+        for what, act in (('maximised', caption_double_click), ('restored', caption_double_click),
+                          ('its corner dragged', drag_corner)):
+            before = d.window_rect(chat)
+            act()
+            wait_until(lambda: d.window_rect(chat) != before, message='the window was not %s' % what)
+            r = wait_until(lambda: (lambda a, b: a if a == b else None)(d.window_rect(chat), d.window_rect(chat)))
+
+            def foot_painted():
+                # The blue of the window's foot, left of the status text, at its
+                # new bottom: the window is drawn at its new size.
+                width, _, rgb = d.grab((r[0] + 1, r[1] + r[3] - 12, 6, 1))
+                return all(rgb[i + 2] > 230 and 60 < rgb[i] < 130 for i in range(0, 3 * width, 3))
+            wait_until(foot_painted, message='the window is not drawn at its new size after it was %s' % what)
+            # The heading names the partner still, and Ctrl+Enter writes to him.
+            wait_until(lambda: d.ink_lines(heading(r), dark=200),
+                       message='the conversation closed when the window was %s' % what)
+            d.save_png(os.path.join(world.dir, '%s.png' % what.replace(' ', '-')), chat)
+            sent = self.say(world, d, chat, 'after it was %s' % what)
+            self.assertEqual((sent['fields']['id'], sent['route']), (first['fields']['id'], 'simulated user'), what)
+
+    def test_a_partner_back_online_is_written_to_in_the_same_conversation(self):
+        world, d, chat = self.chat_with_users()
+        x, y, w, h = chat.rect
+        d.click_in(chat, -150, 105)
+        wait_until(lambda: d.ink_lines((x + 8, y + 44, w // 2, 24), dark=200), message='no conversation chosen')
+        first = self.say(world, d, chat, 'hello before you left')
+        world.chat.log.wait_for(lambda e: e.get('dir') == 'out' and e.get('name') == 'message',
+                                what='the answer')
+        transcript = (x + 8, y + 70, w * 2 // 3, h - 200)
+        wait_until(lambda: len(d.ink_lines(transcript)) >= 4, message='the conversation does not show')
+        lines = len(d.ink_lines(transcript))
+        online = (x + w - 170, y + 90, 150, 200)
+        listed = len(d.ink_lines(online))
+        partner = [u['name'] for u in control(world.chat, {'cmd': 'state'})['online']
+                   if u['id'] == first['fields']['id']][0]
+
+        # He goes offline and comes back.
+        control(world.chat, {'cmd': 'logout', 'user': partner})
+        wait_until(lambda: len(d.ink_lines(online)) < listed, message='the partner did not leave the online list')
+        d.save_png(os.path.join(world.dir, 'gone.png'), chat)
+        control(world.chat, {'cmd': 'login', 'user': partner})
+        wait_until(lambda: len(d.ink_lines(online)) == listed, message='the partner did not come back')
+        d.save_png(os.path.join(world.dir, 'back.png'), chat)
+
+        # Written to at once, and the message goes to him.
+        sent = self.say(world, d, chat, 'welcome back')
+        self.assertEqual((sent['fields']['id'], sent['route']), (first['fields']['id'], 'simulated user'))
+        # His name clicked in the online list: the whole conversation shows.
+        d.click_in(chat, -150, 105)
+        wait_until(lambda: len(d.ink_lines(transcript)) > lines,
+                   message='the earlier conversation is gone after choosing him again')
+        d.save_png(os.path.join(world.dir, 'chosen-again.png'), chat)
 
     def test_resting_the_pointer_on_a_user_shows_his_hint(self):
         world, d, chat = self.chat_with_users()

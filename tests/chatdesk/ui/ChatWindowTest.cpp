@@ -20,6 +20,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@
 #include <zlib.h>
 
 #include "ChatUiFixture.h"
+#include "chatdesk/ChatSocket.h"
 #include "chatdesk/ChatUser.h"
 #include "chatdesk/ui/ChatGlobals.h"
 #include "chatdesk/ui/ChatMainDlg.h"
@@ -169,10 +171,11 @@ TEST_F(ChatWindowTest, StartsHiddenAtTheWorkAreasCornerWithItsPanesSized)
     EXPECT_EQ(starter->greetings, 1);
     EXPECT_FALSE(window->IsWindowVisible());
     const RECT r = WindowRect();
-    EXPECT_EQ(r.left, 881);
-    EXPECT_EQ(r.top, 586);
-    EXPECT_EQ(r.right - r.left, 720);
-    EXPECT_EQ(r.bottom - r.top, 585);
+    // Its bottom right corner is the work area's: nothing of it lies off the screen.
+    EXPECT_EQ(r.left, 880);
+    EXPECT_EQ(r.top, 585);
+    EXPECT_EQ(r.right, 1600);
+    EXPECT_EQ(r.bottom, 1170);
     EXPECT_EQ(window->OuterSplitter().GetSizes(), (std::vector<int>{495, 210}));
     EXPECT_EQ(window->InnerSplitter().GetSizes(), (std::vector<int>{440, 89}));
 }
@@ -330,6 +333,146 @@ TEST_F(ChatWindowTest, AMessageFromAnotherBlinksUntilSelectedAndAUserGoneKeepsHi
     ASSERT_EQ(CurrentPartner, other);
     TypeAndPress("hello", true);
     EXPECT_NE(Transcript().find(std::string("该用户已下线。")), std::string::npos);
+}
+
+TEST_F(ChatWindowTest, AResizeOrMaximiseKeepsTheConversation)
+{
+    OpenConnected();
+    window->ShowWindow(SW_SHOW);
+    PumpFor(50);
+    const int kefu = IndexOf(Online(), kKefu01);
+    Online().SetSel(kefu, TRUE);
+    ChatUser *partner = CurrentPartner;
+    ASSERT_NE(partner, nullptr);
+    server.Command(GbkToUtf8(R"({"cmd":"send","from":"kefu01","to":"user01","text":"第一条"})"));
+    ASSERT_TRUE(PumpUntil([this] { return Transcript().find(std::string("第一条")) != std::string::npos; }));
+    const RECT start = WindowRect();
+    const int w = start.right - start.left, h = start.bottom - start.top;
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+    } steps[] = {
+        {"the bottom right corner dragged",
+         [&] {
+             Mouse(WM_MOUSEMOVE, w - 2, h - 2);
+             Mouse(WM_LBUTTONDOWN, w - 2, h - 2, MK_LBUTTON);
+             Mouse(WM_MOUSEMOVE, w - 42, h - 32, MK_LBUTTON);
+             Mouse(WM_LBUTTONUP, w - 42, h - 32);
+         }},
+        {"maximised by a double click on the caption", [&] { Mouse(WM_LBUTTONDBLCLK, 100, 10, MK_LBUTTON); }},
+        {"restored the same way", [&] { Mouse(WM_LBUTTONDBLCLK, 100, 10, MK_LBUTTON); }},
+    };
+    RECT before = WindowRect();
+    for (const Step &step : steps) {
+        step.act();
+        PumpFor(100);
+        const RECT after = WindowRect();
+        EXPECT_NE(after.right - after.left, before.right - before.left) << step.what << ": no new size";
+        before = after;
+        EXPECT_EQ(CurrentPartner, partner) << step.what;
+        EXPECT_GT(Online().GetSel(kefu), 0) << step.what;
+        EXPECT_NE(Transcript().find(std::string("第一条")), std::string::npos) << step.what;
+        CString heading;
+        window->TranscriptPane().Caption().GetWindowText(heading);
+        EXPECT_EQ(std::string(heading), "[在线] " + kKefu01) << step.what;
+    }
+    // Ctrl+Enter still writes to him.
+    TypeAndPress("还在吗", true);
+    EXPECT_TRUE(server.WaitFor(R"({"cmd":"wait","for":"record","kind":"message","count":1})"));
+    EXPECT_EQ(Transcript().find(std::string("请先在右侧的列表中选择交谈对象。")), std::string::npos);
+}
+
+TEST_F(ChatWindowTest, APartnerBackOnlineIsWrittenToInTheSameConversation)
+{
+    OpenConnected();
+    Online().SetSel(IndexOf(Online(), kKefu01), TRUE);
+    ChatUser *partner = CurrentPartner;
+    ASSERT_NE(partner, nullptr);
+    TypeAndPress("第一句", true);
+    ASSERT_TRUE(server.WaitFor(R"({"cmd":"wait","for":"record","kind":"message","count":1})"));
+    ASSERT_TRUE(PumpUntil([this] { return Transcript().find(std::string("收到")) != std::string::npos; }));
+    auto heading = [this] {
+        CString text;
+        window->TranscriptPane().Caption().GetWindowText(text);
+        return std::string(text);
+    };
+
+    server.Command(GbkToUtf8(R"({"cmd":"logout","user":"kefu01"})"));
+    ASSERT_TRUE(PumpUntil([this] { return window->GetOnlineCount() == 1; }));
+    EXPECT_EQ(heading(), "[已下线] " + kKefu01);
+
+    // He logs in again: the conversation shown is his, online, and his entries
+    // in both lists are the one user.
+    server.Command(GbkToUtf8(R"({"cmd":"login","user":"kefu01"})"));
+    ASSERT_TRUE(PumpUntil([this] { return window->GetOnlineCount() == 2; }));
+    PumpFor(50);
+    EXPECT_EQ(CurrentPartner, partner);
+    EXPECT_EQ(heading(), "[在线] " + kKefu01);
+    const int index = IndexOf(Online(), kKefu01);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(Online().UserAt(index), partner);
+    ASSERT_EQ(Recent().GetCount(), 1);
+    EXPECT_EQ(Recent().UserAt(0), partner);
+    EXPECT_EQ(partner->references, 2);
+
+    PumpFor(1100); // two sends a second at most
+    TypeAndPress("第二句", true);
+    EXPECT_TRUE(server.WaitFor(R"({"cmd":"wait","for":"record","kind":"message","count":2})"));
+    EXPECT_EQ(Transcript().find(std::string("该用户已下线。")), std::string::npos);
+    // Chosen again in the online list: the whole conversation shows.
+    Online().SetSel(-1, FALSE);
+    Online().SetSel(index, TRUE);
+    EXPECT_EQ(CurrentPartner, partner);
+    const std::string shown = Transcript();
+    for (const std::string &part : {std::string("第一句"), "用户 " + kKefu01 + " 已下线。", std::string("第二句")})
+        EXPECT_NE(shown.find(part), std::string::npos) << part;
+}
+
+// A server that announces without end, or writes without end: the lists keep
+// their most, the newest, and the transcript its newest entries.
+TEST_F(ChatWindowTest, AFloodingServerFillsNeitherTheListsNorTheTranscript)
+{
+    OpenConnected();
+    // 600 more users, 37 to a record.
+    for (int first = 1000; first < 1600; first += 37) {
+        std::string users;
+        for (int id = first; id < std::min(first + 37, 1600); ++id)
+            users += (users.empty() ? "" : ",") + std::string(R"({"id":)") + std::to_string(id) +
+                     R"(,"name":"u)" + std::to_string(id) + R"(","role":1})";
+        server.Command(R"({"cmd":"users","to":"user01","users":[)" + users + "]}");
+    }
+    ASSERT_TRUE(PumpUntil([this] { return IndexOf(Online(), "u1599") >= 0; }));
+    EXPECT_EQ(window->GetOnlineCount(), CChatSocket::kMaxOnlineUsers);
+    EXPECT_LT(IndexOf(Online(), "u1000"), 0) << "the oldest went first";
+    EXPECT_LT(IndexOf(Online(), kKefu01), 0);
+    // 201 of the newest write once each: the recent list keeps the latest 200.
+    for (int id = 1399; id < 1600; ++id)
+        server.Command(R"({"cmd":"send","from":)" + std::to_string(id) + R"(,"to":"user01","text":"hi"})");
+    ASSERT_TRUE(PumpUntil([this] { return Recent().GetCount() > 0 && Recent().UserAt(0)->id == 1599; }));
+    EXPECT_EQ(Recent().GetCount(), CChatSocket::kMaxRecentUsers);
+    EXPECT_LE(ChatUser::LiveCount(), CChatSocket::kMaxOnlineUsers + CChatSocket::kMaxRecentUsers);
+    EXPECT_LE(chatuitest::OpenConversationLogs(), CChatSocket::kMaxOnlineUsers + CChatSocket::kMaxRecentUsers);
+
+    // 3 MB of notices: the transcript keeps the newest, starting at an entry.
+    const std::string text(3000, 'n');
+    for (int i = 0; i < 1000; ++i)
+        server.Command(R"({"cmd":"notice","to":"user01","text":"#)" + std::to_string(i) + " " + text + R"("})");
+    // All of it sent, and read by the client (the whole transcript is read once,
+    // at the end).
+    ASSERT_TRUE(server.WaitFor(R"({"cmd":"wait","for":"flushed","to":"user01"})", 120000));
+    ASSERT_TRUE(PumpUntil(
+        [this] {
+            DWORD waiting = 1;
+            return window->Socket().IOCtl(FIONREAD, &waiting) && waiting == 0;
+        },
+        60000));
+    PumpFor(100);
+    const std::string shown = Transcript();
+    EXPECT_NE(shown.find("#999 "), std::string::npos);
+    EXPECT_LE(shown.size(), 2 * kConversationKeep);
+    EXPECT_GE(shown.size(), kConversationKeep / 2);
+    EXPECT_EQ(shown.find("#0 "), std::string::npos);
+    EXPECT_EQ(shown.rfind("\r\n\r\n[", 0), 0u) << shown.substr(0, 40);
 }
 
 TEST_F(ChatWindowTest, ADisconnectReleasesEveryUserAndLog)

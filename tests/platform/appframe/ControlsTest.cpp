@@ -281,6 +281,54 @@ TEST_F(ControlsTest, EditLimitsTypingAndAppendsToATranscript)
     EXPECT_EQ(end, text.GetLength());
 }
 
+// A paste that passes the box's limit inserts what fits, whole characters only,
+// where the caret is, and the caret stands after it; lines count their "\r\n".
+TEST_F(ControlsTest, APastePastTheLimitInsertsWhatFits)
+{
+    CEdit line;
+    ASSERT_TRUE(line.SubclassDlgItem(1012, &dlg));
+    CEdit multi;
+    ASSERT_TRUE(multi.Create(ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL | WS_CHILD | WS_VISIBLE, RECT{5, 120, 200, 180},
+                             &dlg, 1030));
+    struct Case {
+        CEdit *edit;
+        int limit;
+        const char *before;
+        int caret;
+        const char8_t *pasted;
+        const char *after;
+        int caretAfter;
+    } cases[] = {
+        {&line, 10, "ab", 2, u8"中文字符串abc", "ab中文字符", 10},
+        {&line, 8, "abcd", 2, u8"中文字", "ab中文cd", 6},
+        {&line, 5, "ab", 2, u8"中文", "ab中", 4},  // "文" would be cut in half
+        {&line, 4, "abcd", 4, u8"x", "abcd", 4},   // full: nothing goes in
+        {&multi, 6, "", 0, u8"1\n2\n3", "1\r\n2\r\n", 6},
+        {&multi, 5, "ab", 1, u8"中文", "a中b", 3},
+    };
+    for (const Case &c : cases) {
+        c.edit->SetWindowText(c.before);
+        c.edit->LimitText(c.limit);
+        c.edit->SetSel(c.caret, c.caret);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(reinterpret_cast<const char *>(c.pasted)));
+        QWidget *widget = WindowWidget(c.edit->m_hWnd);
+        ASSERT_NE(widget, nullptr);
+        if (auto *l = qobject_cast<QLineEdit *>(widget))
+            l->paste();
+        else
+            qobject_cast<QPlainTextEdit *>(widget)->paste();
+        CString text;
+        c.edit->GetWindowText(text);
+        EXPECT_STREQ(text, c.after) << c.before << " + " << reinterpret_cast<const char *>(c.pasted);
+        int start = -1, end = -1;
+        c.edit->GetSel(start, end);
+        EXPECT_EQ(start, c.caretAfter) << c.after;
+        EXPECT_EQ(end, c.caretAfter) << c.after;
+    }
+    multi.DestroyWindow();
+    line.UnsubclassWindow();
+}
+
 TEST_F(ControlsTest, EditCueMarginsAndCopy)
 {
     // The dialog shown by the fixture is the foreground window.

@@ -24,6 +24,14 @@ TEST(Text, TheFullWidthBlankA3A0ShowsAsABlank)
     EXPECT_EQ(GbkToUtf8("\xA3\xA0"), "\xEE\x97\xA5");
 }
 
+TEST(Text, TheEuroSignIsTheCodePages0x80BothWays)
+{
+    // The code page writes "€" as its one byte 0x80, and reads it back so.
+    EXPECT_EQ(Utf16ToGbk(u"5€"), "5\x80");
+    EXPECT_EQ(GbkToUtf16("5\x80"), u"5€");
+    EXPECT_EQ(GbkToUtf8("\x80中"), std::string(reinterpret_cast<const char *>(u8"€中")));
+}
+
 TEST(Text, UnmappableAndMalformedInput)
 {
     // A character outside GBK encodes as '?'; a lone lead byte decodes to U+FFFD

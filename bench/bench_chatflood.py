@@ -1,0 +1,214 @@
+#!/usr/bin/python3
+"""The chat program's memory under a flood of system notices from its chat
+server, as a hostile server could send them: the chat program as a process on an
+installation of its own, started by the chat tests' starter (which plays the
+terminal's side of the link and hands over the account), logged in at the
+simulated chat server on loopback; then for 30 seconds (LUMO_FLOOD_SECONDS) the
+server writes notices of 1,000 bytes each as fast as the link takes them, and
+the program reads, shows and answers as usual.
+
+Reported: the notices sent (each batch is read by the program before the next
+is sent), the resident memory of the program before the flood, its peak, after
+the flood and again after a quiet spell. Goal: the peak and the memory after the
+flood stay within 100 MB of the memory before it, and the program runs on.
+
+    LUMO_BUILD=build/release bench/bench_chatflood.py
+
+scripts/bench runs it in a sandbox after the benchmark programs; it needs no X
+server (the program draws offscreen). Every process started here is ended.
+"""
+
+import json
+import os
+import select
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(HERE)
+BUILD = os.path.abspath(os.environ.get('LUMO_BUILD', os.path.join(SOURCE, 'build', 'release')))
+SECONDS = float(os.environ.get('LUMO_FLOOD_SECONDS', '30'))
+QUIET = 10.0
+WAIT = 60.0
+NOTICE_BYTES = 1000
+PER_COMMAND = 100
+GOAL_MB = 100
+
+
+def built(*parts):
+    return os.path.join(BUILD, *parts)
+
+
+def first_built(*paths):
+    for path in paths:
+        if os.access(path, os.X_OK):
+            return path
+    raise SystemExit('not built in %s: %s' % (BUILD, paths[0]))
+
+
+def read_line(proc, prefix, timeout=WAIT):
+    """The next line of a child's standard output that starts with `prefix`."""
+    deadline = time.monotonic() + timeout
+    buffered = getattr(proc, 'buffered', b'')
+    while True:
+        while b'\n' in buffered:
+            line, buffered = buffered.split(b'\n', 1)
+            if line.decode(errors='replace').startswith(prefix):
+                proc.buffered = buffered
+                return line.decode(errors='replace')
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([proc.stdout], [], [], left)[0]:
+            raise AssertionError('no %r within %g s' % (prefix, timeout))
+        chunk = os.read(proc.stdout.fileno(), 4096)
+        if not chunk:
+            raise AssertionError('the process ended before %r' % prefix)
+        buffered += chunk
+
+
+class Control:
+    """The chat server's control port: one JSON command a line, one answer each."""
+
+    def __init__(self, port):
+        self.sock = socket.create_connection(('127.0.0.1', port))
+        self.file = self.sock.makefile('rb')
+
+    def __call__(self, command):
+        self.sock.sendall((json.dumps(command) + '\n').encode())
+        answer = json.loads(self.file.readline())
+        if not answer.get('ok'):
+            raise AssertionError('%r: %r' % (command, answer))
+        return answer
+
+    def close(self):
+        self.file.close()
+        self.sock.close()
+
+
+def resident(pid, field='VmRSS'):
+    """A memory figure of a process from /proc, in MB."""
+    with open('/proc/%d/status' % pid) as status:
+        for line in status:
+            if line.startswith(field + ':'):
+                return int(line.split()[1]) / 1024.0
+    raise AssertionError('no %s for %d' % (field, pid))
+
+
+def child_of(pid):
+    """The one child process of a process."""
+    deadline = time.monotonic() + WAIT
+    while time.monotonic() < deadline:
+        try:
+            with open('/proc/%d/task/%d/children' % (pid, pid)) as f:
+                children = [int(c) for c in f.read().split()]
+        except OSError:
+            children = []
+        if children:
+            return children[0]
+        time.sleep(0.05)
+    raise AssertionError('the starter started no chat program')
+
+
+def flood_record(n):
+    """One notice record: 4 header bytes and a text of NOTICE_BYTES, words of
+    letters and digits as a notice has them, sent plain."""
+    text = ('系统通知 %d:' % n).encode('gbk')
+    word = 0
+    while len(text) < NOTICE_BYTES:
+        text += b' ' + ('%x' % ((n * 7919 + word * 104729) % 0xFFFFFF)).encode()
+        word += 1
+    text = text[:NOTICE_BYTES]
+    size = 4 + len(text)
+    return bytes([size & 0xFF, size >> 8, 0x26, 0]) + text
+
+
+def main():
+    chatdesk = first_built(built('chatdesk', 'main', 'chatdesk'))
+    starter = first_built(built('bench', 'lumo_chatstarter'), built('tests', 'chatdesk', 'ui', 'lumo_chatstarter'))
+    root = tempfile.mkdtemp(prefix='chatflood.')
+    runtime = tempfile.mkdtemp(prefix='chatflood-run.')
+    env = dict(os.environ, QT_QPA_PLATFORM='offscreen', XDG_RUNTIME_DIR=runtime,
+               XDG_CONFIG_HOME=os.path.join(root, 'config'), LUMO_REGISTRY=os.path.join(root, 'registry.ini'),
+               TMPDIR=os.path.join(root, 'tmp'))
+    os.makedirs(env['TMPDIR'])
+    server = proc = control = None
+    try:
+        server = subprocess.Popen([sys.executable, os.path.join(SOURCE, 'tools', 'chatserver.py'), '--port', '0',
+                                   '--control', '0', '--compress', 'never'],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+        chat_port, control_port = (int(p) for p in server.stdout.readline().split())
+        control = Control(control_port)
+        subprocess.run([sys.executable, os.path.join(SOURCE, 'tools', 'mkinstall.py'), root, '--no-registry',
+                        '--chat-server', '127.0.0.1:%d' % chat_port], check=True, stdout=subprocess.DEVNULL,
+                       env=env)
+        program = os.path.join(root, 'bin', 'chatdesk.dll')
+        shutil.copy(chatdesk, program)
+        proc = subprocess.Popen([starter, program, '--name', 'user01', '--password', '123456'],
+                                cwd=os.path.join(root, 'bin'), env=env, stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        read_line(proc, 'greeted ')
+        chat = child_of(proc.pid)
+        control({'cmd': 'wait', 'for': 'login', 'user': 'user01', 'timeout': WAIT})
+        time.sleep(1.0)  # the window settles: the first figure is not of a start still under way
+        before = resident(chat)
+
+        sent = 0
+        began = time.monotonic()
+        while time.monotonic() - began < SECONDS:
+            records = b''.join(flood_record(sent + i) for i in range(PER_COMMAND))
+            control({'cmd': 'raw', 'to': 'user01', 'hex': records.hex()})
+            sent += PER_COMMAND
+            # The server's queue for the program is kept short: the flood goes at
+            # the pace the program reads.
+            control({'cmd': 'wait', 'for': 'flushed', 'to': 'user01', 'timeout': WAIT})
+        seconds = time.monotonic() - began
+        after = resident(chat)
+        peak = resident(chat, 'VmHWM')
+        time.sleep(QUIET)
+        quiet = resident(chat)
+        alive = proc.poll() is None and os.path.exists('/proc/%d' % chat)
+
+        print('== a flood of %d-byte notices from the chat server' % NOTICE_BYTES)
+        print('%-34s %12s' % ('figure', 'value'))
+        for label, value in (('notices sent and read', '%d' % sent),
+                             ('seconds', '%.1f' % seconds),
+                             ('notices a second', '%.0f' % (sent / seconds)),
+                             ('resident before (MB)', '%.1f' % before),
+                             ('resident peak (MB)', '%.1f' % peak),
+                             ('resident after (MB)', '%.1f' % after),
+                             ('resident %g s later (MB)' % QUIET, '%.1f' % quiet),
+                             ('growth after (MB)', '%.1f' % (after - before)),
+                             ('program still running', 'yes' if alive else 'NO')):
+            print('%-34s %12s' % (label, value), flush=True)
+        ok = alive and after - before <= GOAL_MB and peak - before <= GOAL_MB
+        print('goal (growth and peak within %d MB of the start): %s' % (GOAL_MB, 'met' if ok else 'MISSED'))
+        return 0 if ok else 1
+    finally:
+        if control:
+            control.close()
+        for p in (proc, server):
+            if p and p.poll() is None:
+                if p is proc:
+                    # 2564/3 ends the chat program as the terminal's end does;
+                    # then the starter goes.
+                    try:
+                        p.stdin.write(b'end\n')
+                        p.stdin.flush()
+                        read_line(p, 'child-exited', 15)
+                        p.stdin.write(b'exit\n')
+                        p.stdin.flush()
+                        p.wait(10)
+                    except (OSError, AssertionError, subprocess.TimeoutExpired):
+                        pass
+                if p.poll() is None:
+                    p.kill()
+                p.wait(WAIT)
+        shutil.rmtree(root, ignore_errors=True)
+        shutil.rmtree(runtime, ignore_errors=True)
+
+
+if __name__ == '__main__':
+    sys.exit(main())
