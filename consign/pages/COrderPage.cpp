@@ -1043,8 +1043,7 @@ void COrderPage::CancelOrder()
     const COrderQueryRecord *found = LatestOrder(number);
     if (!found)
         return;
-    const BYTE *r = found->data;
-    const char status = static_cast<char>(r[F::status]);
+    const char status = static_cast<char>(found->data[F::status]);
     CString question;
     UINT type = MB_YESNO;
     if (status == 'n') {
@@ -1059,6 +1058,10 @@ void COrderPage::CancelOrder()
     }
     if (AfxMessageBox(question, type) != IDYES)
         return;
+    found = CQOrderPage::CancellableAfterQuestion(number);
+    if (!found)
+        return;
+    const BYTE *r = found->data;
     auto field = [r](int at, size_t width) { return FieldText(reinterpret_cast<const char *>(r + at), width); };
     COrderRecord cancel{};
     PutField(cancel.account, sizeof cancel.account, LoginAccount);
