@@ -810,6 +810,10 @@ void CConsignDlg::CloseSheet()
 {
     if (MessageBox("确定要关闭吗?", "确认", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
+    // Another close, delivered by the question's modal loop, may have ended the
+    // sheet and saved what it had; nothing is saved again from a sheet gone.
+    if (!m_hWnd || !IsWindow(m_hWnd))
+        return;
     SavePreOrders();
     SaveListLayouts();
     TheTradeSession().SendLogout(ClientMode);

@@ -207,3 +207,32 @@ TEST_F(SheetTest, PageControlsTakeTheStatusFont)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SheetTest, ACloseAnsweredAfterTheSheetClosedMeanwhileKeepsWhatThatCloseSaved)
+{
+    // "确定要关闭吗?" waits while another close of the sheet, delivered by its
+    // loop, is answered 是 and ends the sheet with its position and layouts
+    // saved. The first question's 是 then finds no sheet and saves nothing over
+    // them.
+    Open();
+    sheet->MoveWindow(140, 170, 600, 400);
+    CRect placed;
+    sheet->GetWindowRect(&placed);
+    ScriptMessageBoxAnswers({IDYES, IDYES});
+    int questions = 0;
+    WhileMessageBoxShown([&](const ShownMessageBox &box) {
+        if (box.text == "确定要关闭吗?" && ++questions == 1)
+            sheet->CloseSheet();
+    });
+    sheet->CloseSheet();
+    WhileMessageBoxShown(nullptr);
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(sheet->m_hWnd, 0u);
+    EXPECT_EQ(GetPrivateProfileIntA("Config", "Top", -1, SettingsPath), placed.top);
+    EXPECT_EQ(GetPrivateProfileIntA("Config", "Left", -1, SettingsPath), placed.left);
+    EXPECT_EQ(GetPrivateProfileIntA("Config", "Right", -1, SettingsPath), placed.right);
+}
+
+} // namespace
