@@ -324,8 +324,11 @@ void COrderPage::ChooseQuoteColor()
         std::snprintf(value, sizeof value, "%d", parts[i]);
         WritePrivateProfileStringA("HQColor", keys[i], value, SettingsPath);
     }
+    // The chooser's modal loop may have ended the sheet: only controls still
+    // there are drawn again.
     for (int id : QuoteIds)
-        GetDlgItem(id)->Invalidate();
+        if (CWnd *control = m_hWnd ? GetDlgItem(id) : nullptr)
+            control->Invalidate();
 }
 
 void COrderPage::OnSize(UINT nType, int cx, int cy)
