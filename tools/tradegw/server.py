@@ -453,6 +453,12 @@ class Gateway:
                                          command.get('text', ''))
                        for c in self.targets(command, logged_in=False)}
             return dict(written=written)
+        if name == 'refuse-hello':
+            # Hellos from now on are refused with "text"; without it they are
+            # answered again.
+            with self.lock:
+                self.faults.refuse_hello = command.get('text')
+            return dict(refuse_hello=self.faults.refuse_hello)
         if name == 'silence':
             conns = self.targets(command, logged_in=False)
             for conn in conns:

@@ -236,3 +236,37 @@ TEST_F(SheetTest, ACloseAnsweredAfterTheSheetClosedMeanwhileKeepsWhatThatCloseSa
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SheetTest, AReconnectionTickDuringARefusedHelloBoxWaitsForItsEnd)
+{
+    // The gateway drops the sheet and refuses the hello of the reconnection
+    // with its text in a box. The reconnection timer ticks in that box's loop:
+    // the tick starts no second login under the first, so one box is shown
+    // per attempt.
+    Open();
+    // The server and the account the login dialog gave.
+    ServerSlot &server = LoginConnection.servers[0];
+    server.enabled = 1;
+    std::strcpy(server.address, "127.0.0.1");
+    server.port = static_cast<WORD>(gateway.Port());
+    std::strcpy(LoginConnection.customer, "8001");
+    std::strcpy(LoginConnection.password, "123456");
+    GatewayCommand(gateway.ControlPort(), R"({"cmd": "refuse-hello", "text": "closed for maintenance"})");
+    int refusals = 0;
+    WhileMessageBoxShown([&](const ShownMessageBox &box) {
+        if (box.text != "closed for maintenance" || ++refusals > 1)
+            return;
+        sheet->SendMessage(WM_TIMER, 2, 0);
+    });
+    GatewayCommand(gateway.ControlPort(), R"({"cmd": "close"})");
+    ASSERT_TRUE(PumpUntil([&] { return refusals >= 1; }, 15000));
+    WhileMessageBoxShown(nullptr);
+    GatewayCommand(gateway.ControlPort(), R"({"cmd": "refuse-hello"})");
+    EXPECT_EQ(refusals, 1);
+    // The hellos are answered again: the sheet logs in by itself.
+    EXPECT_TRUE(PumpUntil([] { return TheTradeSession().m_bLoggedIn == 1; }, 15000));
+}
+
+} // namespace
