@@ -27,9 +27,11 @@ gateway's agree.
 --log FILE writes one JSON line per packet received and sent and per connection event
 (tradegw/server.py describes the fields). --control PORT opens a loopback port that takes
 one JSON command per line (list, send, exchange, gateway, info, ping, hello, deal, kick,
-close, silence, flood, accepting) and answers each with a JSON line. "accepting" with
-"on": false leaves new connections connected and unanswered until "on": true (a test
-orders what the gateway does with an old connection and a new one). "flood" writes "count" packets
+close, silence, flood, accepting, refuse-hello) and answers each with a JSON line.
+"accepting" with "on": false leaves new connections connected and unanswered until
+"on": true (a test orders what the gateway does with an old connection and a new one).
+"refuse-hello" refuses the hellos that come after it with its "text" (none: answers them
+again). "flood" writes "count" packets
 the client must refuse or cannot use, as fast as the socket takes them: "kind" "checksum"
 (random bodies of "size" bytes, 5120 by default, with spoiled checksums), "key" (the next
 key sealed under another key than the chain's), "code" (an answer code no client knows,

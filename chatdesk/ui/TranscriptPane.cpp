@@ -135,9 +135,15 @@ void CTranscriptEdit::OnContextMenu(CWnd *, CPoint pos)
     menu.AppendMenu(MF_SEPARATOR);
     menu.AppendMenu(MF_STRING | (IsCommandEnabled(SelectAllCommand) ? 0 : MF_GRAYED), SelectAllCommand, "全选(&A)");
     menu.AppendMenu(MF_STRING | (IsCommandEnabled(ClearCommand) ? 0 : MF_GRAYED), ClearCommand, "清屏(&E)");
+    // The conversation the menu is for, by its partner's id (0: the general one).
+    const uint32_t shown = CurrentPartner ? CurrentPartner->id : 0;
     const int chosen = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, pos.x, pos.y, this);
     menu.DestroyMenu();
-    if (chosen)
+    if (!IsWindow(m_hWnd))
+        return;
+    // The menu's loop may have shown another conversation (a message selecting
+    // its sender): the command was meant for the one gone, and is dropped.
+    if (chosen && (CurrentPartner ? CurrentPartner->id : 0) == shown)
         RunCommand(chosen);
     FocusInput();
 }

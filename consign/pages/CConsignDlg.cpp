@@ -386,8 +386,11 @@ void CConsignDlg::OnTimer(UINT_PTR nIDEvent)
             return;
         }
         if (!session.m_bLoggedIn && session.m_bReconnecting && !session.m_bHelloComplete &&
-            !session.m_bDisconnectedByServer) {
-            if (LoginLoop(0)) {
+            !session.m_bDisconnectedByServer && !m_bLoggingIn) {
+            m_bLoggingIn = true;
+            const int loggedIn = LoginLoop(0);
+            m_bLoggingIn = false;
+            if (loggedIn) {
                 CString title = m_strTitle;
                 if (!CurrentServer.IsEmpty()) {
                     title += "[网关IP：";
@@ -599,7 +602,10 @@ void CConsignDlg::Reconnect()
     session.SendLogout(ClientMode);
     RightsText.Empty();
     OrderMethod.Empty();
-    if (!LoginLoop(0)) {
+    m_bLoggingIn = true;
+    const int loggedIn = LoginLoop(0);
+    m_bLoggingIn = false;
+    if (!loggedIn) {
         Log("重连失败");
         Invalidate();
         return;
@@ -809,6 +815,10 @@ void CConsignDlg::OnClose() { CloseSheet(); }
 void CConsignDlg::CloseSheet()
 {
     if (MessageBox("确定要关闭吗?", "确认", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    // Another close, delivered by the question's modal loop, may have ended the
+    // sheet and saved what it had; nothing is saved again from a sheet gone.
+    if (!m_hWnd || !IsWindow(m_hWnd))
         return;
     SavePreOrders();
     SaveListLayouts();

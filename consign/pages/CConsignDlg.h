@@ -59,6 +59,10 @@ public:
     win::CButton m_StatusButton;
     win::CToolTipCtrl m_ToolTip;
     int m_nReconnectSkip = 0;
+    // A login of the reconnection is under way: its boxes run modal loops in
+    // which the reconnection timer still ticks, and a tick starts no second
+    // login under it.
+    bool m_bLoggingIn = false;
     bool m_bBlink = false;
     bool m_bConnectedLook = false;
     bool m_bBrokenLook = false;

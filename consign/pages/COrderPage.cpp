@@ -324,8 +324,11 @@ void COrderPage::ChooseQuoteColor()
         std::snprintf(value, sizeof value, "%d", parts[i]);
         WritePrivateProfileStringA("HQColor", keys[i], value, SettingsPath);
     }
+    // The chooser's modal loop may have ended the sheet: only controls still
+    // there are drawn again.
     for (int id : QuoteIds)
-        GetDlgItem(id)->Invalidate();
+        if (CWnd *control = m_hWnd ? GetDlgItem(id) : nullptr)
+            control->Invalidate();
 }
 
 void COrderPage::OnSize(UINT nType, int cx, int cy)
@@ -1043,8 +1046,7 @@ void COrderPage::CancelOrder()
     const COrderQueryRecord *found = LatestOrder(number);
     if (!found)
         return;
-    const BYTE *r = found->data;
-    const char status = static_cast<char>(r[F::status]);
+    const char status = static_cast<char>(found->data[F::status]);
     CString question;
     UINT type = MB_YESNO;
     if (status == 'n') {
@@ -1059,6 +1061,10 @@ void COrderPage::CancelOrder()
     }
     if (AfxMessageBox(question, type) != IDYES)
         return;
+    found = CQOrderPage::CancellableAfterQuestion(number);
+    if (!found)
+        return;
+    const BYTE *r = found->data;
     auto field = [r](int at, size_t width) { return FieldText(reinterpret_cast<const char *>(r + at), width); };
     COrderRecord cancel{};
     PutField(cancel.account, sizeof cancel.account, LoginAccount);

@@ -431,7 +431,13 @@ void CPLSZDlg::OnDeleteMember()
             row = r;
     if (row < 0)
         return;
+    const CString customer = m_MemberList.GetItemText(row, 2);
     if (AfxMessageBox("确定要删除吗?", MB_YESNO) != IDYES)
+        return;
+    // The gateway's groups answer may have listed the members anew while the
+    // question was open: the member goes only if it is still listed.
+    row = FindCustomer(customer);
+    if (row < 0)
         return;
     m_MemberList.DeleteItem(row);
     Renumber();

@@ -209,7 +209,27 @@ void CQOrderPage::CancelSelected()
     question.Format("确认撤除单号为%ld的委托?", static_cast<long>(number));
     if (AfxMessageBox(question, MB_YESNO) != IDYES)
         return;
-    SendCancel(found->data, 'f', true);
+    found = CancellableAfterQuestion(number);
+    if (found)
+        SendCancel(found->data, 'f', true);
+}
+
+const COrderQueryRecord *CQOrderPage::CancellableAfterQuestion(int32_t number)
+{
+    // The question's modal loop took the gateway's answers: an orders answer
+    // replaces the whole list and reports change states, so the order is found
+    // again by its number and checked again.
+    const COrderQueryRecord *found = LatestOrder(number);
+    if (!found) {
+        AfxMessageBox("非当前用户委托!", MB_OK);
+        return nullptr;
+    }
+    const char status = static_cast<char>(found->data[F::status]);
+    if (status != 'a' && status != 'p' && status != 'n') {
+        AfxMessageBox("该委托无法撤销!", MB_OK);
+        return nullptr;
+    }
+    return found;
 }
 
 void CQOrderPage::CancelByNumber()

@@ -43,6 +43,10 @@ public:
     void CancelSelected();
     // Asks for an order number (dialog 145) and cancels that order at once.
     void CancelByNumber();
+    // The order of that number as it stands after a cancel question was
+    // answered, when it can still be cancelled; otherwise null, after saying
+    // that it is no longer listed or can no longer be cancelled.
+    static const COrderQueryRecord *CancellableAfterQuestion(int32_t number);
 
     // 已成交: fully dealt orders are listed; 已撤单: cancelled ones; 错误委托:
     // the refused orders come first.

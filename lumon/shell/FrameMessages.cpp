@@ -55,6 +55,21 @@ void TMFrame::WndProc(TMessage &Message)
     const WPARAM wParam = Message.WParam;
     const LPARAM lParam = Message.LParam;
     switch (Message.Msg) {
+    case WM_NETWORK_FAULT:
+    case WM_DROP_CLIENTS:
+    case WM_RECONNECT:
+        if (InReconnect) {
+            // A drop or a reconnect outranks a fault report.
+            if (Message.Msg != WM_NETWORK_FAULT || DeferredFault == 0)
+                DeferredFault = Message.Msg;
+            TForm::WndProc(Message);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    switch (Message.Msg) {
     case WM_ACTIVATE:
         WMActivate(Message);
         return;

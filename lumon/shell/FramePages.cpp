@@ -183,8 +183,23 @@ void TMFrame::OpenPage(int index)
 {
     if (index < 0 || index > MaxPages)
         return;
+    // The save question and the page manager run modal loops, and a save reads
+    // the page table again: the chosen page is found again by its file.
+    char chosen[260] = {};
+    if (index > 0 && index <= PageCount)
+        std::memcpy(chosen, PageTable[index - 1].Path, sizeof chosen - 1);
     if (!AskSaveNewPage())
         return;
+    if (chosen[0]) {
+        const int entry = TableEntryOf(chosen);
+        if (entry < 0) {
+            LoadPageList();
+            RebuildPageMenus();
+            FrameBox(this, "指定的页面不存在!  ", "提示", MB_ICONERROR);
+            return;
+        }
+        index = entry + 1;
+    }
     if (index == 0) {
         ReplacePage(new TMultiViewMain(this, PAGE_DEFAULT, ""));
         BuildPageMenus(0);

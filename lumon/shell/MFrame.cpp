@@ -528,6 +528,20 @@ void TMFrame::AskFaultQuestion()
 
 void TMFrame::ReconnectAfterFault()
 {
+    if (InReconnect)
+        return;
+    struct Running {
+        TMFrame &frame;
+        explicit Running(TMFrame &f) : frame(f) { frame.InReconnect = 1; }
+        ~Running()
+        {
+            frame.InReconnect = 0;
+            if (const UINT deferred = frame.DeferredFault) {
+                frame.DeferredFault = 0;
+                PostMessageA(frame.Handle, deferred, 0, 0);
+            }
+        }
+    } running(*this);
     DWORD now = GetTickCount();
     if (FaultStartTick == 0)
         FaultStartTick = now;

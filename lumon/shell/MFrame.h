@@ -207,6 +207,12 @@ public:
     uint8_t StartAborted = 0;
     uint8_t CyclicDisplay = 0;
     uint8_t FaultAsked = 0;
+    // Set while ReconnectAfterFault runs: the boxes of its clients' calls run
+    // modal loops, and a fault, drop or reconnect message they deliver would
+    // free or replace the clients under those calls. Such a message waits in
+    // DeferredFault and is posted again when the reconnection ends.
+    uint8_t InReconnect = 0;
+    win::UINT DeferredFault = 0;
     uint8_t TornDown = 0;
     // The mode of the login dialog that is open.
     uint8_t LoginReconnect = 0;

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <deque>
+#include <functional>
 #include <mutex>
 
 namespace win {
@@ -13,6 +14,7 @@ struct Recorder {
     bool on = false;
     std::deque<DialogAnswer> script;
     std::vector<ShownDialog> shown;
+    std::function<void(const ShownDialog &)> whileShown;
 };
 
 Recorder &R()
@@ -29,6 +31,13 @@ void RecordDialogs(bool on)
     R().on = on;
     R().script.clear();
     R().shown.clear();
+    R().whileShown = nullptr;
+}
+
+void WhileDialogShown(std::function<void(const ShownDialog &)> whileShown)
+{
+    std::lock_guard<std::mutex> guard(R().lock);
+    R().whileShown = std::move(whileShown);
 }
 
 void ScriptDialogAnswers(std::vector<DialogAnswer> answers)
@@ -45,15 +54,22 @@ std::vector<ShownDialog> ShownDialogs()
 
 std::optional<DialogAnswer> RecordedDialogAnswer(const ShownDialog &shown)
 {
-    std::lock_guard<std::mutex> guard(R().lock);
-    if (!R().on)
-        return std::nullopt;
-    R().shown.push_back(shown);
     DialogAnswer answer;
-    if (!R().script.empty()) {
-        answer = R().script.front();
-        R().script.pop_front();
+    std::function<void(const ShownDialog &)> whileShown;
+    {
+        std::lock_guard<std::mutex> guard(R().lock);
+        if (!R().on)
+            return std::nullopt;
+        R().shown.push_back(shown);
+        if (!R().script.empty()) {
+            answer = R().script.front();
+            R().script.pop_front();
+        }
+        whileShown = R().whileShown;
     }
+    // Outside the lock: what it runs may show dialogs of its own.
+    if (whileShown)
+        whileShown(shown);
     return answer;
 }
 

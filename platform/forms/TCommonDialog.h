@@ -5,6 +5,7 @@
 // cancelled (the print dialog excepted, see TPrintDialog).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,10 @@ void RecordDialogs(bool on);
 // Answers for the next dialogs, in order; a dialog past the script is cancelled.
 void ScriptDialogAnswers(std::vector<DialogAnswer> answers);
 std::vector<ShownDialog> ShownDialogs();
+// Runs `whileShown` for each recorded dialog before its answer is returned:
+// what a real dialog's modal loop would deliver while it is open. Null stops
+// it; RecordDialogs clears it.
+void WhileDialogShown(std::function<void(const ShownDialog &)> whileShown);
 
 // For the dialogs of the libraries: while the recorder is on, records `shown`
 // and returns its scripted answer (cancelled past the script); else nothing.

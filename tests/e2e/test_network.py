@@ -209,6 +209,73 @@ class NetworkTest(EndToEndTest):
         d.save_png(os.path.join(world.dir, 'order-after-reconnection.png'), window)
         self.assertTrue(alive(consign))
 
+    def test_a_cancel_question_open_while_the_gateway_drops_cancels_its_order_after_the_reconnection(self):
+        # 委托 (F2), a double click on the resting order: "确认撤除单号为N的委托?".
+        # While it waits, the gateway drops consign, which logs in again and
+        # fills its orders anew inside the question's loop. "网络连接中断" is
+        # answered, then 是: the cancel goes out for that order, on the new
+        # connection, and consign lives.
+        world, lumon = self.order_world(FUEL_CODE)
+        d = world.driver
+        consign, window, title = self.order_client_of(world, lumon)
+        connected = title + CONNECTED
+        wait_until(lambda: d.find_window(connected, pid=consign), message='the order client is not connected')
+        sheet = OrderSheet(d, window)
+        empty = wait_until(lambda: (lambda rows: rows if len(rows) == 1 else None)(sheet.empty_rows()),
+                           message='the order page is not filled but for its volume: %r' % (sheet.rows(),))
+        sheet.click_row(empty[0])
+        d.type_text(str(FUEL_LOTS))
+        wait_until(lambda: not sheet.empty_rows(), message='the volume typed does not show')
+        gateway = world.gateway
+        sheet.send()
+        answer = gateway.log.wait_for(lambda e: e.get('dir') == 'out' and e.get('code') == 180,
+                                      what='the order\'s answer (code 180)')[-1]
+        number = int.from_bytes(bytes.fromhex(answer['body'])[52:56], 'big')
+
+        d.activate(window)
+        d.key('F2')
+        # The heading, then the order: the list's last line.
+        poll = settled(self.orders_page_lines(d, window))
+        lines = wait_until(lambda: (lambda now: now if now and len(now) >= 2 else None)(poll()),
+                           message='the orders page does not list the order')
+        x, _, _, _ = d.window_rect(window)
+        others = {w.id for w in d.windows() if w.pid == consign}
+        d.click(x + 60, (lines[-1][0] + lines[-1][1]) // 2, double=True)
+        question = wait_until(lambda: [w for w in d.windows() if w.pid == consign and w.id not in others],
+                              message='no question after the double click')[0]
+
+        def logged_in():
+            return [c['conn'] for c in control(gateway, {'cmd': 'list'})['connections']
+                    if c['logged_in'] and not c['closed']]
+
+        def since_last_login(match):
+            entries = gateway.log.entries()
+            logins = [i for i, e in enumerate(entries) if e.get('dir') == 'in' and e.get('code') == 50]
+            return [e for e in entries[logins[-1]:] if match(e)] if logins else []
+
+        first = wait_until(logged_in, message='the order client is not logged in')
+        control(gateway, {'cmd': 'close'})
+        wait_until(lambda: [c for c in logged_in() if c not in first],
+                   message='the order client did not log in again under the question')
+        # The orders asked again after the login come in while the question waits.
+        wait_until(lambda: since_last_login(lambda e: e.get('dir') == 'out' and e.get('code') == 188),
+                   message='the orders were not sent again after the new login')
+        closed = wait_until(lambda: [w for w in d.windows() if w.pid == consign and w.caption == '错误'],
+                            message='no "网络连接中断" box')[0]
+        d.save_png(os.path.join(world.dir, 'cancel-question-and-drop.png'))
+        d.activate(closed)
+        d.key('Return')
+        self.assertTrue(d.wait_gone(closed, TIMEOUT), 'the "网络连接中断" box does not close')
+        is_cancel = lambda e: e.get('dir') == 'in' and e.get('code') == 53  # noqa: E731
+        self.assertEqual(gateway.log.find(is_cancel), [], 'a cancel went out before 是')
+        d.activate(question)
+        d.key('Return')  # 是, the question's default button
+        self.assertTrue(d.wait_gone(question, TIMEOUT), 'the question does not close')
+        cancel = wait_until(lambda: since_last_login(is_cancel), message='no cancel (code 53) after 是')[0]
+        self.assertEqual(int.from_bytes(bytes.fromhex(cancel['body'])[52:56], 'big'), number)
+        d.save_png(os.path.join(world.dir, 'cancelled.png'), window)
+        self.assertTrue(alive(consign))
+
     @staticmethod
     def order_client_of(world, lumon):
         """买进 in lumon and the order client's login: its process, its sheet and

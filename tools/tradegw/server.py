@@ -464,6 +464,12 @@ class Gateway:
             else:
                 self.accepting.clear()
             return dict(accepting=self.accepting.is_set())
+        if name == 'refuse-hello':
+            # Hellos from now on are refused with "text"; without it they are
+            # answered again.
+            with self.lock:
+                self.faults.refuse_hello = command.get('text')
+            return dict(refuse_hello=self.faults.refuse_hello)
         if name == 'silence':
             conns = self.targets(command, logged_in=False)
             for conn in conns:

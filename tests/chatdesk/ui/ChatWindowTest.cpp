@@ -860,16 +860,19 @@ TEST_F(ChatWindowTest, TheWindowLooksAsDrawn)
 
 // The enabled state of each item of the next pop-up menu (by its text without
 // '&'), choosing the item `choose`.
-std::map<QString, bool> *ChooseInNextMenu(const char16_t *choose)
+std::map<QString, bool> *ChooseInNextMenu(const char16_t *choose, std::function<void()> meanwhile = {})
 {
     auto *states = new std::map<QString, bool>;
     auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, states, choose] {
+    QObject::connect(poll, &QTimer::timeout, [poll, states, choose, meanwhile] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
         poll->stop();
         poll->deleteLater();
+        // What the menu's loop delivers while the menu is open.
+        if (meanwhile)
+            meanwhile();
         QAction *chosen = nullptr;
         for (QAction *a : menu->actions()) {
             if (a->isSeparator())
@@ -923,6 +926,39 @@ TEST_F(ChatWindowTest, TheTranscriptsMenuOffersWhatTheSelectionAllows)
     EXPECT_EQ(Transcript(), "");
     states = openMenu(u"");
     EXPECT_EQ(states, (std::map<QString, bool>{{copy, false}, {all, false}, {clear, false}}));
+}
+
+TEST_F(ChatWindowTest, ClearingChosenAfterTheConversationChangedLeavesTheNewOneAlone)
+{
+    // 清屏 is for the conversation the menu was opened on. A conversation shown
+    // meanwhile (a message that selects its sender, from the menu's loop) keeps
+    // its text and its log, and so does the first one.
+    OpenConnected();
+    server.Command(GbkToUtf8(R"({"cmd":"send","from":"kefu02","to":"user01","text":"乙的话"})"));
+    ASSERT_TRUE(PumpUntil([this] { return Recent().GetCount() == 1; }));
+    ChatUser *other = Recent().UserAt(0);
+    // With no partner yet, his conversation is the one shown.
+    ASSERT_TRUE(PumpUntil([&] { return CurrentPartner == other && GetFileSize(other->log, nullptr) > 0; }));
+    Online().SetSel(IndexOf(Online(), kKefu01), TRUE);
+    ChatUser *partner = CurrentPartner;
+    ASSERT_NE(partner, nullptr);
+    ASSERT_NE(partner, other);
+    server.Command(GbkToUtf8(R"({"cmd":"send","from":"kefu01","to":"user01","text":"甲的话"})"));
+    ASSERT_TRUE(PumpUntil([this] { return Transcript().find(std::string("甲的话")) != std::string::npos; }));
+    const DWORD otherLog = GetFileSize(other->log, nullptr), partnerLog = GetFileSize(partner->log, nullptr);
+    ASSERT_GT(partnerLog, 0u);
+
+    CTranscriptEdit &edit = window->TranscriptPane().Edit();
+    std::unique_ptr<std::map<QString, bool>> states(
+        ChooseInNextMenu(u"清屏(E)", [&] { window->TranscriptPane().ShowConversation(other); }));
+    CRect r;
+    edit.GetWindowRect(&r);
+    edit.SendMessage(WM_CONTEXTMENU, edit.m_hWnd, static_cast<LPARAM>(MAKELONG(WORD(r.left + 20), WORD(r.top + 20))));
+    ASSERT_FALSE(states->empty());
+    EXPECT_EQ(CurrentPartner, other);
+    EXPECT_NE(Transcript().find(std::string("乙的话")), std::string::npos);
+    EXPECT_EQ(GetFileSize(other->log, nullptr), otherLog);
+    EXPECT_EQ(GetFileSize(partner->log, nullptr), partnerLog);
 }
 
 TEST_F(ChatWindowTest, ARightClickOnTheTranscriptOpensItsOwnMenu)

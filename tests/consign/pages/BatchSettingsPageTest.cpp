@@ -171,6 +171,49 @@ TEST_F(BatchSettingsPageTest, LeavingWithChangesAsksAndNoAnswerDropsThem)
     EXPECT_TRUE(Received(37).empty());
 }
 
+TEST_F(BatchSettingsPageTest, ADeleteAnsweredAfterTheGroupsCameBackTakesOnlyTheMemberAsked)
+{
+    // The delete question's modal loop takes the gateway's groups answer, which
+    // lists the members anew: 是 deletes the member the question was about,
+    // found again by its customer, or nothing when it is no longer listed.
+    Open();
+    ShowPage();
+    ASSERT_TRUE(PumpUntil([&] { return Batch().m_MemberList.GetItemCount() == 2; }));
+    const std::vector<std::string> gateways{"1/8001/10000001/1", "2/8001/10000002/2"};
+    struct Case {
+        bool added; // a member added and not saved, put on top
+        std::vector<std::string> after;
+    } cases[] = {
+        // Priority 1 is the unsaved member; the groups answer drops it.
+        {true, gateways},
+        // Priority 1 is 10000001 before and after: it goes.
+        {false, {"1/8001/10000002/2"}},
+    };
+    for (const Case &c : cases) {
+        Batch().RefreshGroups();
+        if (c.added) {
+            Add("10000003", "3");
+            SelectMember(2);
+            Batch().OnMoveTop();
+        }
+        Batch().SetDlgItemText(117, "1");
+        const size_t answers = Received(86).size();
+        bool reloaded = false;
+        WhileMessageBoxShown([&](const ShownMessageBox &box) {
+            if (box.text != "确定要删除吗?")
+                return;
+            ASSERT_TRUE(TheTradeSession().SendBatchGroupCommand(86, "-1", ""));
+            ASSERT_TRUE(WaitReceived(86, answers + 1));
+            reloaded = PumpUntil([&] { return Members() == gateways; });
+        });
+        ScriptMessageBoxAnswers({IDYES});
+        Batch().OnDeleteMember();
+        WhileMessageBoxShown(nullptr);
+        ASSERT_TRUE(reloaded);
+        EXPECT_EQ(Members(), c.after) << (c.added ? "unsaved member" : "saved member");
+    }
+}
+
 TEST_F(BatchSettingsPageTest, WithoutTheBatchRightEveryControlIsDisabled)
 {
     struct Case {

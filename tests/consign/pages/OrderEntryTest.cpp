@@ -523,6 +523,22 @@ TEST_F(OrderEntryTest, QuoteColourComesFromTheChooserAndIsSaved)
     EXPECT_EQ(GetPrivateProfileIntA("HQColor", "Read", -1, settings.c_str()), 0u);
 }
 
+TEST_F(OrderEntryTest, AColourChosenAfterTheSheetClosedMeanwhileIsStillSaved)
+{
+    // The chooser's modal loop delivers a close of the sheet, answered 是: the
+    // page's controls are gone when the colour comes back. The colour is kept
+    // and written; nothing is drawn on controls that are no longer there.
+    Open();
+    ScriptDialogAnswers({DialogAnswer{true, {}, static_cast<TColor>(RGB(0, 120, 0))}});
+    ScriptMessageBoxAnswers({IDYES});
+    WhileDialogShown([&](const ShownDialog &) { sheet->CloseSheet(); });
+    Page().ChooseQuoteColor();
+    WhileDialogShown(nullptr);
+    EXPECT_EQ(sheet->m_hWnd, 0u);
+    EXPECT_EQ(Page().m_QuoteColor, RGB(0, 120, 0));
+    EXPECT_EQ(GetPrivateProfileIntA("HQColor", "Green", -1, settings.c_str()), 120u);
+}
+
 } // namespace
 
 namespace {

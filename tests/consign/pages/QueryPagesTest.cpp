@@ -297,6 +297,82 @@ TEST_F(QueryPagesTest, CancelsByDoubleClickAndByNumber)
     EXPECT_EQ(cancel.Text(114, 10), "");
 }
 
+TEST_F(QueryPagesTest, ACancelAnsweredAfterTheOrdersWereReloadedFindsItsOrderAgain)
+{
+    // The cancel question's modal loop takes the gateway's answers: an orders
+    // answer empties the order list and fills it anew. 是 then acts on the order
+    // as it now stands, found again by its number, on the orders page and on the
+    // order entry page alike.
+    Open();
+    Show(1);
+    Orders().m_bShowDealt = 1;
+    Orders().m_bShowCancelled = 1;
+    auto state = [](int32_t number) {
+        const COrderQueryRecord *r = LatestOrder(number);
+        return r ? static_cast<char>(r->data[F::status]) : '\0';
+    };
+    // Asks for the orders and waits until the answer has replaced the list.
+    auto reload = [&](int32_t number) {
+        COrderQueryRecord marker = Order(999999, 'a', 1, 1, 0);
+        OrderList.push_back(marker);
+        ASSERT_TRUE(TheTradeSession().QueryOrders());
+        ASSERT_TRUE(PumpUntil([&] { return !LatestOrder(999999) && LatestOrder(number); }));
+    };
+    enum Meanwhile { Reloaded, Dealt, Gone };
+    struct Case {
+        bool entryPage;
+        Meanwhile meanwhile;
+        const char *message; // after 是; null: the cancel goes out
+    } cases[] = {
+        {false, Dealt, "该委托无法撤销!"}, {false, Gone, "非当前用户委托!"}, {false, Reloaded, nullptr},
+        {true, Dealt, "该委托无法撤销!"},  {true, Gone, "非当前用户委托!"},  {true, Reloaded, nullptr},
+    };
+    std::vector<int32_t> cancelled;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.entryPage ? "entry page " : "orders page ") + std::to_string(c.meanwhile));
+        const int32_t number = PlaceOrder("10000001", "cu2512", "1", "62000");
+        ASSERT_GT(number, 0);
+        ASSERT_TRUE(PumpUntil([&] { return state(number) == 'a'; }));
+        Orders().RefreshList();
+        Page().RefreshOrderList();
+        CListCtrl &list = c.entryPage ? Page().m_OrderList : Orders().m_List;
+        Select(list, RowOf(list, 0, std::to_string(number)));
+        const std::string question = "确认撤除单号为" + std::to_string(number) + "的委托?";
+        WhileMessageBoxShown([&](const ShownMessageBox &box) {
+            if (box.text != question)
+                return;
+            if (c.meanwhile == Dealt) {
+                GatewayCommand(gateway.ControlPort(), "{\"cmd\": \"deal\", \"order\": " + std::to_string(number) + "}");
+                ASSERT_TRUE(PumpUntil([&] { return state(number) == 'c'; }));
+            }
+            reload(number);
+            if (c.meanwhile == Gone)
+                OrderList.remove_if([&](const COrderQueryRecord &r) { return RecordNumber(r.data, F::number) == number; });
+        });
+        ScriptMessageBoxAnswers({IDYES, IDOK});
+        const size_t boxes = BoxTexts().size();
+        if (c.entryPage)
+            Page().CancelOrder();
+        else
+            Notify(Orders(), Orders().m_List, NM_DBLCLK);
+        WhileMessageBoxShown(nullptr);
+        std::vector<std::string> shown = BoxTexts();
+        shown.erase(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(std::min(boxes, shown.size())));
+        std::vector<std::string> expected{question};
+        if (c.message)
+            expected.push_back(c.message);
+        else
+            cancelled.push_back(number);
+        EXPECT_EQ(shown, expected);
+    }
+    // Only the orders still resting were cancelled, each by its own number.
+    ASSERT_TRUE(WaitReceived(53, cancelled.size()));
+    std::vector<int32_t> sent;
+    for (const pagestest::ReceivedPacket &p : Received(53))
+        sent.push_back(p.Number(52));
+    EXPECT_EQ(sent, cancelled);
+}
+
 TEST_F(QueryPagesTest, DealsMergeByOrderAndPrice)
 {
     Open();

@@ -207,3 +207,66 @@ TEST_F(SheetTest, PageControlsTakeTheStatusFont)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SheetTest, ACloseAnsweredAfterTheSheetClosedMeanwhileKeepsWhatThatCloseSaved)
+{
+    // "确定要关闭吗?" waits while another close of the sheet, delivered by its
+    // loop, is answered 是 and ends the sheet with its position and layouts
+    // saved. The first question's 是 then finds no sheet and saves nothing over
+    // them.
+    Open();
+    sheet->MoveWindow(140, 170, 600, 400);
+    CRect placed;
+    sheet->GetWindowRect(&placed);
+    ScriptMessageBoxAnswers({IDYES, IDYES});
+    int questions = 0;
+    WhileMessageBoxShown([&](const ShownMessageBox &box) {
+        if (box.text == "确定要关闭吗?" && ++questions == 1)
+            sheet->CloseSheet();
+    });
+    sheet->CloseSheet();
+    WhileMessageBoxShown(nullptr);
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(sheet->m_hWnd, 0u);
+    EXPECT_EQ(GetPrivateProfileIntA("Config", "Top", -1, SettingsPath), placed.top);
+    EXPECT_EQ(GetPrivateProfileIntA("Config", "Left", -1, SettingsPath), placed.left);
+    EXPECT_EQ(GetPrivateProfileIntA("Config", "Right", -1, SettingsPath), placed.right);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SheetTest, AReconnectionTickDuringARefusedHelloBoxWaitsForItsEnd)
+{
+    // The gateway drops the sheet and refuses the hello of the reconnection
+    // with its text in a box. The reconnection timer ticks in that box's loop:
+    // the tick starts no second login under the first, so one box is shown
+    // per attempt.
+    Open();
+    // The server and the account the login dialog gave.
+    ServerSlot &server = LoginConnection.servers[0];
+    server.enabled = 1;
+    std::strcpy(server.address, "127.0.0.1");
+    server.port = static_cast<WORD>(gateway.Port());
+    std::strcpy(LoginConnection.customer, "8001");
+    std::strcpy(LoginConnection.password, "123456");
+    GatewayCommand(gateway.ControlPort(), R"({"cmd": "refuse-hello", "text": "closed for maintenance"})");
+    int refusals = 0;
+    WhileMessageBoxShown([&](const ShownMessageBox &box) {
+        if (box.text != "closed for maintenance" || ++refusals > 1)
+            return;
+        sheet->SendMessage(WM_TIMER, 2, 0);
+    });
+    GatewayCommand(gateway.ControlPort(), R"({"cmd": "close"})");
+    ASSERT_TRUE(PumpUntil([&] { return refusals >= 1; }, 15000));
+    WhileMessageBoxShown(nullptr);
+    GatewayCommand(gateway.ControlPort(), R"({"cmd": "refuse-hello"})");
+    EXPECT_EQ(refusals, 1);
+    // The hellos are answered again: the sheet logs in by itself.
+    EXPECT_TRUE(PumpUntil([] { return TheTradeSession().m_bLoggedIn == 1; }, 15000));
+}
+
+} // namespace

@@ -176,6 +176,34 @@ TEST_F(FrameConnectionTest, YesToTheFaultQuestionReopensTheLoginWithoutOfflineBr
     EXPECT_FALSE(PeekMessageA(&msg, 0, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
+TEST_F(FrameConnectionTest, ClientsDroppedFromABoxOfTheReconnectionGoOnlyWhenItEnds)
+{
+    // The quiet re-login reads an answer too big for its buffer: "网络故障，请检查
+    // 您的网络！" comes up inside the request client's login. The box's loop
+    // delivers a drop of the clients (a fault question answered No); the
+    // reconnection, the client under the box among it, ends first, then the
+    // clients go.
+    peer::DataServer server;
+    ASSERT_TRUE(StartServer(server));
+    StartOnline(server);
+    server.Command(R"({"cmd": "fault", "fault": "oversize", "listener": "data", "count": 0})");
+    bool dropped = false;
+    WhileMessageBoxShown([&](const ShownMessageBox &box) {
+        if (box.text != "网络故障，请检查您的网络！" || dropped)
+            return;
+        dropped = true;
+        // Handled now, as the box's loop would handle it posted.
+        SendMessageA(frame->Handle, WM_DROP_CLIENTS, 0, 0);
+    });
+    server.Command(R"({"cmd": "close", "listener": "data"})");
+    server.Command(R"({"cmd": "close", "listener": "realtime"})");
+    ASSERT_TRUE(testsupport::PumpUntil(App(), [&] { return dropped && RequestClient == nullptr; }, 10000));
+    WhileMessageBoxShown(nullptr);
+    EXPECT_EQ(RealTimeClient, nullptr);
+    EXPECT_FALSE(frame->FaultPending());
+    EXPECT_EQ(frame->StartAborted, 0);
+}
+
 TEST_F(FrameConnectionTest, UpdateNowStartsTheUpdaterAndEndsTheStart)
 {
     std::ofstream(root / "bin" / "update.exe") << "#!/bin/sh\n";

@@ -246,6 +246,31 @@ TEST_F(FramePagesTest, NewPageAsksToSaveTheUnsavedOneAndChecksNothing)
     EXPECT_FALSE(fs::exists(cfg / "lmpage2.ppg"));
 }
 
+TEST_F(FramePagesTest, APageChosenWhileTheNewOneIsSavedOpensThePageItNamed)
+{
+    // The save question and the page manager run modal loops, and the save
+    // reads the page table again: the new page takes the first free file,
+    // before the chosen one. The chosen page is found again by its file.
+    fs::remove(cfg / "lmpage0.ppg");
+    Begin();
+    ASSERT_EQ(Items(frame->N3), (std::vector<std::string>{"0:默认页面(&D)*", "-1:-", "1:报价新闻"}));
+    frame->N10Click(nullptr);
+    VIEW_ATTR attr;
+    InitViewAttr(VIEW_REPORT, &attr);
+    frame->CurrentPage->ReplaceView(frame->CurrentPage->ActivePane->Node, &attr, 1);
+    ScriptMessageBoxAnswers({IDYES});
+    testsupport::ModalSteps<TPageMngr> manager(frame, {[](TPageMngr *d) {
+                                                   d->Edit1->Text = "新页";
+                                                   d->Button1Click(d);
+                                               }});
+    ItemTagged(frame->N3, 1)->Click();
+    EXPECT_EQ(manager.Done(), 1u);
+    EXPECT_EQ(ShownMessageBoxes().back().text, "是否保存当前页面?  ");
+    EXPECT_STREQ(LoadPageFile("..\\CFG\\LMPAGE0.PPG", false).Name, "新页");
+    EXPECT_EQ(frame->PageLabel, "▲ 报价新闻");
+    EXPECT_EQ(frame->CurrentPage->Path.AnsiCompareIC("..\\Cfg\\lmpage1.ppg"), 0) << frame->CurrentPage->Path.c_str();
+}
+
 struct CloseCase {
     const char *what;
     int page;                 // 0 default, 1 saved page 1, -1 new page
