@@ -166,7 +166,7 @@ int CChatMainDlg::OnCreate(LPCREATESTRUCT)
         return -1;
     m_starter = ParseStarterHandle(m_commandLine.c_str());
     if (m_starter && IsWindow(m_starter)) {
-        PostMessageA(m_starter, WM_CHAT_LINK, 0, static_cast<LPARAM>(m_hWnd));
+        // The terminal is greeted once the window is placed (OnPlaceWindow).
         SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOZORDER);
     } else {
         m_starter = 0;
@@ -239,6 +239,10 @@ LRESULT CChatMainDlg::OnPlaceWindow(WPARAM, LPARAM)
         const int h = (work.bottom - work.top) / 2;
         // Its bottom right corner on the work area's, all of it on the screen.
         SetWindowPos(nullptr, work.right - w, work.bottom - h, w, h, SWP_NOACTIVATE | SWP_NOZORDER);
+        // Only now does the terminal learn of the window: a show it asks for
+        // at once (the user opened the chat as the terminal started) comes
+        // after the hiding above, not before it, where it would be undone.
+        PostMessageA(m_starter, WM_CHAT_LINK, 0, static_cast<LPARAM>(m_hWnd));
     }
     // A hidden window hears of its new size only when it shows: the frame's
     // parts are placed now, so that the panes are sized from the real extent.

@@ -1,6 +1,7 @@
 #include "platform/win/Remote.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,15 +32,18 @@
 namespace win {
 namespace {
 
-// How long an accepted connection may take to deliver its request, and how long
-// a liveness question may take to be answered. A client writes its request right
-// after connecting, but a process starved of CPU may do so seconds later: the
-// window is generous, and a request cut off is refused so that its sender asks
-// again, never lost.
+// How long an accepted connection may take to deliver its request. A client
+// writes its request right after connecting, but a process starved of CPU may do
+// so seconds later: the window is generous, and a request cut off is refused so
+// that its sender asks again, never lost.
 constexpr int64_t kRequestWindowMs = 30000;
-constexpr int64_t kQuestionTimeoutMs = 3000;
-// How long a send or a show request waits for the other process's answer.
-constexpr int64_t kSendTimeoutMs = 10000;
+// How long a thread waits for another process's answer. The thread is most
+// often a window's, which answers its user only once the wait is over: the wait
+// is short, and a process that let it run out is not waited for again until it
+// answers (SilentPeers). What was asked still reaches that process when it takes
+// the connection; only its answer is not waited for.
+constexpr int64_t kAnswerWaitMs = 80;
+std::atomic<int64_t> answerWaitMs{kAnswerWaitMs};
 // Posted messages that one receiving thread may have waiting here before a post
 // to it fails, as a thread's queue of posted messages holds on Windows; and how
 // long a program that ends waits for its posts still queued to go out.
@@ -526,38 +531,73 @@ private:
 // other side closed the connection before it answered, see Request.
 enum class Outcome { kAnswered, kDelivered, kGone, kTimeout, kFailed, kCutOff };
 
-// One connection to the process at `addr` carrying `packet`.
-Outcome Attempt(const sockaddr_un &addr, const std::string &path, const std::vector<char> &packet, bool awaitAnswer,
-                int64_t deadline, RemoteFrame *answer, std::string *reply, size_t maxReply)
+// Connects to the process at `addr` and writes `packet`; on kDelivered `fd` is
+// the open connection. While the process's backlog is full, tries again until
+// `deadline`.
+Outcome Open(const sockaddr_un &addr, const std::string &path, const std::vector<char> &packet, int64_t deadline,
+             int &fd)
 {
-    int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return Outcome::kFailed;
+    Outcome outcome = Outcome::kDelivered;
     for (;;) {
         if (::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0)
             break;
         int err = errno;
         if (err == ECONNREFUSED || err == ENOENT) {
-            ::close(fd);
             // Nobody listens there any more: the file is left over.
             if (err == ECONNREFUSED)
                 ::unlink(path.c_str());
-            return Outcome::kGone;
+            outcome = Outcome::kGone;
+        } else if (err != EAGAIN && err != EINTR) {
+            outcome = Outcome::kFailed;
+        } else if (QueueClockMs() >= deadline) {
+            outcome = Outcome::kTimeout;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
         }
-        if (err != EAGAIN && err != EINTR) {
-            ::close(fd);
-            return Outcome::kFailed;
-        }
-        if (QueueClockMs() >= deadline) {
-            ::close(fd);
-            return Outcome::kTimeout;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        break;
     }
-    if (::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(packet.size())) {
+    if (outcome == Outcome::kDelivered &&
+        ::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(packet.size()))
+        outcome = Outcome::kCutOff;
+    if (outcome != Outcome::kDelivered) {
         ::close(fd);
-        return Outcome::kCutOff;
+        fd = -1;
     }
+    return outcome;
+}
+
+// Reads the answer waiting on `fd` and closes it.
+Outcome TakeAnswer(int fd, RemoteFrame *answer, std::string *reply, size_t maxReply)
+{
+    std::vector<char> got(sizeof(RemoteFrame) + maxReply + 1);
+    ssize_t n = ::recv(fd, got.data(), got.size(), MSG_DONTWAIT);
+    ::close(fd);
+    if (n <= 0)
+        return Outcome::kCutOff;
+    RemoteFrame frame{};
+    if (!CheckRemoteAnswer(got.data(), static_cast<size_t>(n), maxReply, frame))
+        return Outcome::kFailed;
+    *answer = frame;
+    if (reply)
+        reply->assign(got.data() + sizeof frame, frame.dataLen);
+    return Outcome::kAnswered;
+}
+
+// One connection to the process at `addr` carrying `packet`. When the answer has
+// not come by the deadline, the connection is handed to `unanswered` (when
+// given) rather than closed.
+Outcome Attempt(const sockaddr_un &addr, const std::string &path, const std::vector<char> &packet, bool awaitAnswer,
+                int64_t deadline, RemoteFrame *answer, std::string *reply, size_t maxReply,
+                int *unanswered = nullptr)
+{
+    int fd = -1;
+    const Outcome opened = Open(addr, path, packet, deadline, fd);
+    if (opened != Outcome::kDelivered)
+        return opened;
     if (!awaitAnswer) {
         ::close(fd);
         return Outcome::kDelivered;
@@ -565,32 +605,101 @@ Outcome Attempt(const sockaddr_un &addr, const std::string &path, const std::vec
     std::shared_ptr<ThreadQueue> self = CurrentQueue();
     for (;;) {
         pollfd pfd{fd, POLLIN, 0};
-        int ready = ::poll(&pfd, 1, 20);
-        if (ready > 0) {
-            std::vector<char> got(sizeof(RemoteFrame) + maxReply + 1);
-            ssize_t n = ::recv(fd, got.data(), got.size(), MSG_DONTWAIT);
-            ::close(fd);
-            if (n <= 0)
-                return Outcome::kCutOff;
-            RemoteFrame frame{};
-            if (!CheckRemoteAnswer(got.data(), static_cast<size_t>(n), maxReply, frame))
-                return Outcome::kFailed;
-            *answer = frame;
-            if (reply)
-                reply->assign(got.data() + sizeof frame, frame.dataLen);
-            return Outcome::kAnswered;
-        }
+        const int64_t left = deadline - QueueClockMs();
+        if (::poll(&pfd, 1, static_cast<int>(std::clamp<int64_t>(left, 0, 20))) > 0)
+            return TakeAnswer(fd, answer, reply, maxReply);
         self->ServeSent();
         if (QueueClockMs() >= deadline) {
-            ::close(fd);
+            if (unanswered)
+                *unanswered = fd;
+            else
+                ::close(fd);
             return Outcome::kTimeout;
         }
     }
 }
 
+// Whether the process may still run: false only once it is known to have ended.
+bool MayRun(DWORD pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
+
+// The processes that did not answer within the wait. None is waited for again
+// until it answers: a thread of this process waits for the answer that did not
+// come in time (or, when the process did not even take the connection, asks it
+// again whether the window is visible, which its window's thread answers), and
+// the mark goes when an answer comes, when the process closes the connection
+// (it reads its socket again) or when it has ended.
+class SilentPeers {
+public:
+    static SilentPeers &Instance()
+    {
+        static auto *peers = new SilentPeers;
+        return *peers;
+    }
+
+    bool Silent(DWORD pid)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return silent_.count(pid) != 0;
+    }
+
+    // `fd` is the connection whose answer did not come, or -1.
+    void Mark(DWORD pid, HWND hwnd, int fd)
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (!silent_.insert(pid).second) {
+                if (fd >= 0)
+                    ::close(fd);
+                return;
+            }
+        }
+        std::fprintf(stderr, "lumo: process %u did not answer within %d ms; it is not waited for until it answers\n",
+                     pid, static_cast<int>(answerWaitMs.load()));
+        std::thread([this, pid, hwnd, fd] { Watch(pid, hwnd, fd); }).detach();
+    }
+
+private:
+    void Watch(DWORD pid, HWND hwnd, int fd)
+    {
+        sockaddr_un addr;
+        const std::string path = ProcessSocketPath(pid);
+        const bool addressed = MakeAddress(path, addr);
+        const RemoteFrame probe{kRemoteMagic, kRemoteQuery, hwnd, kQueryVisible, 0, 0, 0, 0};
+        std::vector<char> packet(sizeof probe);
+        std::memcpy(packet.data(), &probe, sizeof probe);
+        while (MayRun(pid)) {
+            if (fd < 0) {
+                if (!addressed)
+                    break;
+                const Outcome outcome = Open(addr, path, packet, QueueClockMs(), fd);
+                if (outcome == Outcome::kGone)
+                    break;
+                if (outcome != Outcome::kDelivered) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    continue;
+                }
+            }
+            pollfd pfd{fd, POLLIN, 0};
+            if (::poll(&pfd, 1, 500) > 0)
+                break;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        std::lock_guard<std::mutex> guard(lock_);
+        silent_.erase(pid);
+    }
+
+    std::mutex lock_;
+    std::set<DWORD> silent_;
+};
+
 // One request to a process; `answer` is filled when one is awaited, and `reply`
 // with the answer's data (at most `maxReply` bytes). While waiting, the calls sent
-// to the calling thread are served.
+// to the calling thread are served. An answer is waited for answerWaitMs at most;
+// a process that does not answer in that time is marked silent, and a request to
+// a silent process is not waited for: a send or a show request is handed over
+// when the process takes the connection at once, a question is not asked, and
+// the outcome is kTimeout.
 //
 // A process that has ended is known by its socket alone: the file is gone or
 // nobody listens on it. A connection closed before the answer is no such sign:
@@ -599,8 +708,8 @@ Outcome Attempt(const sockaddr_un &addr, const std::string &path, const std::vec
 // request then goes again on a new connection, once even when the time is up, so
 // that a sender that was itself held up gets its fair try; an ending process
 // refuses the new connection.
-Outcome Request(DWORD pid, const RemoteFrame &frame, const void *data, bool awaitAnswer, int64_t timeoutMs,
-                RemoteFrame *answer, std::string *reply = nullptr, size_t maxReply = 0)
+Outcome Request(DWORD pid, const RemoteFrame &frame, const void *data, bool awaitAnswer, RemoteFrame *answer,
+                std::string *reply = nullptr, size_t maxReply = 0)
 {
     sockaddr_un addr;
     std::string path = ProcessSocketPath(pid);
@@ -610,9 +719,24 @@ Outcome Request(DWORD pid, const RemoteFrame &frame, const void *data, bool awai
     std::memcpy(packet.data(), &frame, sizeof frame);
     if (frame.dataLen)
         std::memcpy(packet.data() + sizeof frame, data, frame.dataLen);
-    const int64_t deadline = QueueClockMs() + timeoutMs;
+    SilentPeers &silent = SilentPeers::Instance();
+    if (awaitAnswer && silent.Silent(pid)) {
+        // A question is not asked; a send or a show request goes in when the
+        // process takes the connection at once.
+        const bool acts = frame.kind == kRemoteSend ||
+                          (frame.kind == kRemoteQuery && (frame.message == kQueryShow || frame.message == kQueryForeground));
+        int fd = -1;
+        const Outcome outcome = acts ? Open(addr, path, packet, QueueClockMs(), fd) : Outcome::kTimeout;
+        if (fd >= 0)
+            ::close(fd);
+        return outcome == Outcome::kGone ? Outcome::kGone : Outcome::kTimeout;
+    }
+    const int64_t deadline = QueueClockMs() + answerWaitMs.load();
     for (bool again = false;; again = true) {
-        Outcome outcome = Attempt(addr, path, packet, awaitAnswer, deadline, answer, reply, maxReply);
+        int unanswered = -1;
+        Outcome outcome = Attempt(addr, path, packet, awaitAnswer, deadline, answer, reply, maxReply, &unanswered);
+        if (outcome == Outcome::kTimeout && awaitAnswer)
+            silent.Mark(pid, frame.hwnd, unanswered);
         if (outcome != Outcome::kCutOff)
             return outcome;
         if (again && QueueClockMs() >= deadline)
@@ -779,6 +903,8 @@ bool EntryOfOther(HWND hwnd, RemoteEntry &entry)
 
 } // namespace
 
+void SetAnswerWaitForTests(int64_t ms) { answerWaitMs = ms > 0 ? ms : kAnswerWaitMs; }
+
 std::string ProcessSocketPath(DWORD pid) { return RuntimeFolder() + "/p" + std::to_string(pid); }
 
 void ForgetProcess(DWORD pid)
@@ -839,18 +965,41 @@ void UnexportWindow(HWND hwnd)
     ForgetEntry(hwnd);
 }
 
+namespace {
+
+// What the answer to "is this window yours" says of an entry: the window lives;
+// or it has gone, and its entry with it.
+bool TakeIsWindowAnswer(HWND hwnd, const RemoteFrame &answer)
+{
+    if (answer.lParam == 1)
+        return true;
+    ForgetEntry(hwnd);
+    return false;
+}
+
+// A window of a process that did not answer in time is taken to exist, unless
+// its process has ended.
+bool TakenToExist(HWND hwnd, DWORD pid)
+{
+    if (MayRun(pid))
+        return true;
+    ForgetEntry(hwnd);
+    return false;
+}
+
+} // namespace
+
 bool FindRemoteWindow(HWND hwnd, RemoteEntry &entry)
 {
     if (!EntryOfOther(hwnd, entry))
         return false;
+    if (SilentPeers::Instance().Silent(entry.pid))
+        return TakenToExist(hwnd, entry.pid);
     RemoteFrame q{kRemoteMagic, kRemoteQuery, hwnd, kQueryIsWindow, 0, 0, 0, 0};
     RemoteFrame answer{};
-    switch (Request(entry.pid, q, nullptr, true, kQuestionTimeoutMs, &answer)) {
+    switch (Request(entry.pid, q, nullptr, true, &answer)) {
     case Outcome::kAnswered:
-        if (answer.lParam == 1)
-            return true;
-        ForgetEntry(hwnd);
-        return false;
+        return TakeIsWindowAnswer(hwnd, answer);
     case Outcome::kGone:
         ForgetEntry(hwnd);
         return false;
@@ -862,6 +1011,9 @@ bool FindRemoteWindow(HWND hwnd, RemoteEntry &entry)
     }
 }
 
+// Every entry's process is asked at once whether the window is its own, and the
+// answers are waited for together, once: a process that does not answer in
+// that time, or was silent before, costs no more than one that answers.
 std::vector<RemoteEntry> RemoteWindows()
 {
     std::vector<HWND> handles;
@@ -878,12 +1030,93 @@ std::vector<RemoteEntry> RemoteWindows()
         ::closedir(dir);
     }
     std::sort(handles.begin(), handles.end());
-    std::vector<RemoteEntry> live;
+    struct Question {
+        RemoteEntry entry;
+        int fd = -1;
+        bool live = false;
+    };
+    std::vector<Question> questions;
+    SilentPeers &silent = SilentPeers::Instance();
+    const int64_t deadline = QueueClockMs() + answerWaitMs.load();
     for (HWND h : handles) {
-        RemoteEntry e;
-        if (FindRemoteWindow(h, e))
-            live.push_back(e);
+        Question q;
+        if (!EntryOfOther(h, q.entry))
+            continue;
+        if (silent.Silent(q.entry.pid)) {
+            q.live = TakenToExist(h, q.entry.pid);
+        } else {
+            const std::string path = ProcessSocketPath(q.entry.pid);
+            sockaddr_un addr;
+            const RemoteFrame f{kRemoteMagic, kRemoteQuery, h, kQueryIsWindow, 0, 0, 0, 0};
+            std::vector<char> packet(sizeof f);
+            std::memcpy(packet.data(), &f, sizeof f);
+            switch (MakeAddress(path, addr) ? Open(addr, path, packet, QueueClockMs(), q.fd) : Outcome::kFailed) {
+            case Outcome::kDelivered:
+                break;
+            case Outcome::kGone:
+                ForgetEntry(h);
+                break;
+            case Outcome::kTimeout:
+                // It takes no connection now: as one that does not answer.
+                silent.Mark(q.entry.pid, h, -1);
+                q.live = true;
+                break;
+            case Outcome::kCutOff:
+                // Closed before the question went in: no sign that it has ended.
+                q.live = true;
+                break;
+            default:
+                break;
+            }
+        }
+        questions.push_back(std::move(q));
     }
+    std::shared_ptr<ThreadQueue> self = CurrentQueue();
+    for (;;) {
+        std::vector<pollfd> fds;
+        std::vector<Question *> waiting;
+        for (Question &q : questions)
+            if (q.fd >= 0) {
+                fds.push_back({q.fd, POLLIN, 0});
+                waiting.push_back(&q);
+            }
+        if (fds.empty())
+            break;
+        const int64_t left = deadline - QueueClockMs();
+        if (left <= 0) {
+            // Taken to exist; their processes are not waited for again until they answer.
+            for (Question *q : waiting) {
+                q->live = true;
+                silent.Mark(q->entry.pid, q->entry.hwnd, q->fd);
+                q->fd = -1;
+            }
+            break;
+        }
+        if (::poll(fds.data(), fds.size(), static_cast<int>(std::min<int64_t>(left, 20))) > 0) {
+            for (size_t i = 0; i < fds.size(); ++i) {
+                if (!fds[i].revents)
+                    continue;
+                Question &q = *waiting[i];
+                RemoteFrame answer{};
+                switch (TakeAnswer(q.fd, &answer, nullptr, 0)) {
+                case Outcome::kAnswered:
+                    q.live = TakeIsWindowAnswer(q.entry.hwnd, answer);
+                    break;
+                case Outcome::kCutOff:
+                    q.live = true;
+                    break;
+                default:
+                    break;
+                }
+                q.fd = -1;
+            }
+        }
+        self->ServeSent();
+    }
+    std::vector<RemoteEntry> live;
+    for (Question &q : questions)
+        if (q.live)
+            live.push_back(std::move(q.entry));
     return live;
 }
 
@@ -911,8 +1144,7 @@ BOOL RemotePost(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 namespace {
 
-LRESULT Ask(HWND hwnd, RemoteFrame f, const void *data, int64_t timeoutMs, std::string *reply = nullptr,
-            size_t maxReply = 0)
+LRESULT Ask(HWND hwnd, RemoteFrame f, const void *data, std::string *reply = nullptr, size_t maxReply = 0)
 {
     RemoteEntry entry;
     if (!EntryOfOther(hwnd, entry)) {
@@ -920,7 +1152,7 @@ LRESULT Ask(HWND hwnd, RemoteFrame f, const void *data, int64_t timeoutMs, std::
         return 0;
     }
     RemoteFrame answer{};
-    switch (Request(entry.pid, f, data, true, timeoutMs, &answer, reply, maxReply)) {
+    switch (Request(entry.pid, f, data, true, &answer, reply, maxReply)) {
     case Outcome::kAnswered:
         if (answer.dwData == kAnswerRefused) {
             SetLastError(ERROR_ACCESS_DENIED);
@@ -934,8 +1166,6 @@ LRESULT Ask(HWND hwnd, RemoteFrame f, const void *data, int64_t timeoutMs, std::
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     case Outcome::kTimeout:
-        std::fprintf(stderr, "lumo: process %u did not answer message 0x%04X to window %u within %d s\n", entry.pid,
-                     f.message, hwnd, static_cast<int>(timeoutMs / 1000));
         SetLastError(ERROR_TIMEOUT);
         return 0;
     default:
@@ -952,7 +1182,7 @@ LRESULT RemoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                   static_cast<uint32_t>(lParam), 0, 0};
     switch (CrossingOf(msg)) {
     case Crossing::kPlain:
-        return Ask(hwnd, f, nullptr, kSendTimeoutMs);
+        return Ask(hwnd, f, nullptr);
     case Crossing::kCopyData: {
         auto *cds = reinterpret_cast<const COPYDATASTRUCT *>(lParam);
         if (!cds || cds->cbData > kMaxCopyDataBytes || (cds->cbData != 0 && !cds->lpData)) {
@@ -962,7 +1192,7 @@ LRESULT RemoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         f.lParam = 0;
         f.dwData = static_cast<uint32_t>(cds->dwData);
         f.dataLen = cds->cbData;
-        return Ask(hwnd, f, cds->lpData, kSendTimeoutMs);
+        return Ask(hwnd, f, cds->lpData);
     }
     case Crossing::kSetText: {
         const char *text = lParam ? reinterpret_cast<const char *>(lParam) : "";
@@ -973,7 +1203,7 @@ LRESULT RemoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         f.lParam = 0;
         f.dataLen = static_cast<uint32_t>(length);
-        return Ask(hwnd, f, text, kSendTimeoutMs);
+        return Ask(hwnd, f, text);
     }
     case Crossing::kGetText: {
         auto *buffer = reinterpret_cast<char *>(lParam);
@@ -984,7 +1214,7 @@ LRESULT RemoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         f.wParam = static_cast<uint32_t>(size);
         f.lParam = 0;
         std::string text;
-        Ask(hwnd, f, nullptr, kSendTimeoutMs, &text, size - 1);
+        Ask(hwnd, f, nullptr, &text, size - 1);
         std::memcpy(buffer, text.data(), text.size());
         buffer[text.size()] = '\0';
         return static_cast<LRESULT>(text.size());
@@ -999,7 +1229,7 @@ LRESULT RemoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 LRESULT RemoteQueryWindow(HWND hwnd, UINT code, WPARAM arg)
 {
     RemoteFrame f{kRemoteMagic, kRemoteQuery, hwnd, code, static_cast<uint32_t>(arg), 0, 0, 0};
-    return Ask(hwnd, f, nullptr, kSendTimeoutMs);
+    return Ask(hwnd, f, nullptr);
 }
 
 } // namespace win

@@ -6,13 +6,14 @@ of those the running copy cannot take."""
 
 import os
 import signal
+import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from user import CUSTOMER, ORDER_LINE, EndToEndTest, OrderClient, OrderSheet  # noqa: E402
-from world import TIMEOUT, alive, command_line, wait_until  # noqa: E402
+from world import TIMEOUT, TOOLS, alive, command_line, wait_until  # noqa: E402
 
 # Fuel oil (the bridge's product code 0102), a contract of 10 units at a few
 # thousand: the customer's funds open 9 lots, more than the gateway's quote deals
@@ -77,6 +78,30 @@ class OrdersTest(EndToEndTest):
                    message='the order list does not show the order')
         d.save_png(os.path.join(world.dir, 'order-sent.png'), window)
         self.assertTrue(alive(consign))
+
+    def test_buy_beside_windows_that_never_answer_keeps_the_terminal_answering(self):
+        world, lumon = self.order_world(FUEL_CODE)
+        folder = os.path.join(world.runtime, 'lumo')
+        # A process with ten windows that takes every request and answers none.
+        silent = subprocess.Popen([sys.executable, os.path.join(TOOLS, 'silentpeer.py'), folder, '10', '2147090000'],
+                                  stdout=subprocess.PIPE, env=world.env)
+        self.addCleanup(lambda: (silent.terminate(), silent.wait(TIMEOUT), silent.stdout.close()))
+        self.assertEqual(silent.stdout.readline().strip(), b'ready')
+        d = world.driver
+        lumon.dismiss_wizard()
+        wait_until(lambda: not d.find_window('智能键盘', pid=lumon.pid), message='the wizard stayed')
+
+        before = set(world.programs('consign'))
+        lumon.buy()
+        wait_until(lambda: set(world.programs('consign')) - before, message='买进 started no order client')
+        # Typing into the frame calls up its keyboard wizard at once. Asking each
+        # of the ten windows in turn whether it exists, the frame stood still for
+        # half a minute after starting the order client.
+        d.activate(lumon.frame)
+        d.type_text('6')
+        self.assertIsNotNone(d.find_window('智能键盘', pid=lumon.pid, timeout=5),
+                             'the frame did not answer the keyboard while 买进 looked for the order client')
+        d.save_png(os.path.join(world.dir, 'buy-beside-silent-windows.png'), lumon.frame)
 
     def test_a_request_the_running_copy_cannot_take_is_not_lost_silently(self):
         world, lumon = self.order_world()

@@ -90,6 +90,7 @@ public:
         StopChild(pid_);
         pid_ = -1;
     }
+    pid_t Pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

@@ -95,6 +95,7 @@ public:
     win::HWND sender = 0; // the sender named in wParam (0: this window)
     win::HWND chat = 0;
     int greetings = 0;
+    bool showOnGreeting = false; // shows the chat window as it is greeted
 
     LocalStarter()
     {
@@ -143,6 +144,8 @@ private:
         if (msg == 2564 && wParam == 0 && self && self->hwnd == hwnd) {
             self->chat = static_cast<win::HWND>(lParam);
             ++self->greetings;
+            if (self->showOnGreeting)
+                win::ShowWindow(self->chat, win::SW_SHOW);
             self->SendBlock();
             return 0;
         }

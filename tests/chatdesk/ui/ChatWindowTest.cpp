@@ -180,6 +180,23 @@ TEST_F(ChatWindowTest, StartsHiddenAtTheWorkAreasCornerWithItsPanesSized)
     EXPECT_EQ(window->InnerSplitter().GetSizes(), (std::vector<int>{440, 89}));
 }
 
+// The terminal shows the chat window as soon as it is greeted (the user opened
+// the chat while it was starting): the window is placed, and stays shown.
+TEST_F(ChatWindowTest, AShowAskedForAtTheGreetingIsKept)
+{
+    ASSERT_TRUE(server.Start({"--online", "kefu01,kefu02"}));
+    chatuitest::MakeInstallation("chatwin", server.Port());
+    starter = std::make_unique<chatuitest::LocalStarter>();
+    starter->SetCredentials("user01", "123456");
+    starter->showOnGreeting = true;
+    window = std::make_unique<CChatMainDlg>(std::to_string(starter->hwnd).c_str());
+    ASSERT_TRUE(window->CreateModeless());
+    ASSERT_TRUE(PumpUntil([this] { return starter->greetings == 1 && WindowRect().left == 881; }));
+    ASSERT_TRUE(PumpUntil([this] { return window->GetOnlineCount() == 2; }));
+    EXPECT_TRUE(window->IsWindowVisible());
+    EXPECT_EQ(WindowRect().top, 586);
+}
+
 TEST_F(ChatWindowTest, ListsStaffByNameAndReportsTheConnection)
 {
     OpenConnected();

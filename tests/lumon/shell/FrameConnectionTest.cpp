@@ -16,6 +16,7 @@
 #include "platform/forms/TMenuItem.h"
 #include "platform/win/Time.h"
 #include "tests/lumon/shell/FrameFixture.h"
+#include "tests/support/PeerProcess.h"
 
 using namespace win;
 using namespace framefixture;
@@ -274,6 +275,74 @@ TEST_F(FrameConnectionTest, TheChatClientGetsTheFrameHandleAsItsWholeCommandLine
     for (int i = 0; i < 500 && !fs::exists(out); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ReadFile(out), std::to_string(unsigned(uintptr_t(frame->Handle))));
+}
+
+// The terminal reaches the server through a SOCKS5 proxy (microsocks) behind a
+// hostile hop that holds every connection: a 联机 meanwhile fails, and once the
+// held connections are cut and the bytes pass again, 联机 logs in at once.
+TEST_F(FrameConnectionTest, AfterAStalledLinkIsCutTheConnectCommandLogsIn)
+{
+    peer::DataServer server;
+    ASSERT_TRUE(StartServer(server));
+    peer::Socks socks;
+    ASSERT_TRUE(socks.Start());
+    peersupport::PeerProcess stall;
+    const std::string stateFile = (root / "stall.state").string();
+    auto stallIs = [&](const char *state) {
+        return testsupport::PumpUntil(App(), [&] { return ReadFile(stateFile) == state; }, 10000);
+    };
+    std::string first;
+    ASSERT_TRUE(stall.Start({"/usr/bin/python3", (peer::Repo() / "tools" / "stallproxy.py").string(), "127.0.0.1",
+                             "127.0.0.1", std::to_string(socks.port), stateFile},
+                            &first));
+    static std::string stallPort;
+    stallPort = std::to_string(peer::Field(first, "port"));
+    UseServer(server);
+    auto logIn = [](TClientRight *dialog) {
+        dialog->CheckBox3->Checked = true;
+        dialog->Edit_proxy_add->Text = "127.0.0.1";
+        dialog->Edit_proxy_port->Text = stallPort.c_str();
+        dialog->CheckBox2->Checked = false;
+        LogInAsDemo(dialog);
+    };
+    Start(logIn);
+    ASSERT_EQ(frame->GetConnectionState(), 3);
+    frame->Alarms->StopCheckThread();
+    // 联机 with the login dialog answered.
+    auto connect = [&] {
+        bool answered = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            TClientRight *dialog = frame ? OpenDialog(frame) : nullptr;
+            if (!dialog || !dialog->Modal() || answered)
+                return;
+            answered = true;
+            logIn(dialog);
+        });
+        watch.start(5);
+        frame->C1Click(nullptr);
+        watch.stop();
+    };
+
+    ASSERT_EQ(kill(stall.Pid(), SIGUSR1), 0);
+    ASSERT_TRUE(stallIs("stalled"));
+    ScriptMessageBoxAnswers({IDYES}); // 断开连接?
+    frame->C1Click(nullptr);
+    ASSERT_EQ(frame->GetConnectionState(), 0);
+    // The held connections are cut while the login waits on one of them.
+    std::thread cutter([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        kill(stall.Pid(), SIGUSR2);
+    });
+    connect();
+    cutter.join();
+    EXPECT_EQ(frame->GetConnectionState(), 0);
+    ASSERT_TRUE(stallIs("honest"));
+    RecordMessageBoxes(true);
+    connect();
+    EXPECT_EQ(frame->GetConnectionState(), 3);
+    for (const ShownMessageBox &box : ShownMessageBoxes())
+        ADD_FAILURE() << box.text;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // window.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,9 +19,11 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Process.h"
 #include "platform/win/Profile.h"
+#include "platform/win/Runtime.h"
 #include "platform/win/Time.h"
 #include "platform/win/Window.h"
 #include "tests/lumon/shell/FrameFixture.h"
+#include "tests/support/PeerProcess.h"
 
 using namespace win;
 using framefixture::App;
@@ -231,6 +234,39 @@ TEST_F(OrderBridgeTest, AZeroDivisorReadsAsAThousand)
     EXPECT_EQ(launches[0].commandLine, "|1001|veve||al0506||0|||12||0|" + handle + "|4025|4026|");
     EXPECT_EQ(launches[1].commandLine, "|1001|veve||al0506||1|||11||0|" + handle + "|4025|4026|");
     EXPECT_EQ(launches[0].folder, (root / "bin").string());
+}
+
+// Ten windows of a process that takes every request and answers none, one of
+// them announced as the order client's: each 买进 starts the order client and
+// hands the restore request in without keeping the frame waiting for it.
+TEST_F(OrderBridgeTest, ABuyBesideWindowsThatNeverAnswerKeepsTheFrameAnswering)
+{
+    RecordLaunches(false);
+    const std::string log = (root / "silent.log").string();
+    const HWND first = 0x7FFB0000u;
+    peersupport::PeerProcess silent;
+    std::string ready;
+    ASSERT_TRUE(silent.Start({"/usr/bin/python3", (peer::Repo() / "tools" / "silentpeer.py").string(),
+                              RuntimeFolder(), "10", std::to_string(first), "--log", log},
+                             &ready));
+    ASSERT_EQ(ready, "ready");
+    const StockId stock = Stock(3, "010003", 1, 35000, 34990);
+
+    const auto began = std::chrono::steady_clock::now();
+    // The order client's window as announced (4025), then none known.
+    OrderWindow = first;
+    SendMessageA(frame->Handle, WM_PLACE_ORDER, WPARAM(stock), 25);
+    EXPECT_EQ(OrderWindow, first);
+    OrderWindow = 0;
+    SendMessageA(frame->Handle, WM_PLACE_ORDER, WPARAM(stock), 26);
+    // Each window asked in turn and each request waited for, this took over half a minute.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3));
+
+    EXPECT_TRUE(PumpUntil(App(), [&] {
+        return ReadFile(log).find("2 274 " + std::to_string(first)) != std::string::npos &&
+               Log().find("|cu0603||1|||34990||0|") != std::string::npos;
+    }, 10000)) << ReadFile(log) << Log();
+    silent.Stop();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "tests/support/PeerProcess.h"
 #include "platform/win/Handle.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Mutex.h"
@@ -111,8 +112,14 @@ protected:
         hwnd = CreateWindowExA(0, "RemoteTestWnd", "terminal", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, 0, 0, 0, nullptr);
         ASSERT_NE(hwnd, 0u);
         ASSERT_FALSE(RuntimeFolder().empty());
+        // These tests check what the peers answer, also on a loaded machine.
+        SetAnswerWaitForTests(10000);
     }
-    void TearDown() override { DestroyWindow(hwnd); }
+    void TearDown() override
+    {
+        SetAnswerWaitForTests(0);
+        DestroyWindow(hwnd);
+    }
 
     // Starts a window peer and waits for its greeting; returns its window.
     HWND StartWindowPeer(Peer &peer)
@@ -283,6 +290,81 @@ TEST_F(RemoteTest, ARequestCutOffUnansweredIsAskedAgainAndTheWindowStays)
     // Once its process has ended, the window is gone.
     EXPECT_FALSE(IsWindow(window));
     EXPECT_FALSE(std::filesystem::exists(entry));
+}
+
+// A process that takes every request and answers none, with ten windows: no
+// question about windows, send or show request keeps the asking thread waiting
+// for it longer than one short wait in all; once it has not answered, it is not
+// asked again (what is sent to it is handed over without waiting) until it
+// answers again.
+TEST(SilentPeerTest, TenWindowsOfAProcessThatNeverAnswersCostOneShortWait)
+{
+    EnsureGui();
+    const std::string log = std::filesystem::temp_directory_path().string() + "/silent.log";
+    std::filesystem::remove(log);
+    const HWND first = 0x7FFC0000u;
+    peersupport::PeerProcess silent;
+    std::string ready;
+    ASSERT_TRUE(silent.Start({"/usr/bin/python3", LUMO_REPO_SOURCE_DIR "/tools/silentpeer.py", RuntimeFolder(), "10",
+                              std::to_string(first), "--class", "SilentWnd", "--log", log},
+                             &ready));
+    ASSERT_EQ(ready, "ready");
+    auto questions = [&] {
+        std::ifstream in(log);
+        int kind = 0, message = 0, count = 0;
+        unsigned long window = 0;
+        while (in >> kind >> message >> window)
+            count += kind == kRemoteQuery && message == kQueryIsWindow;
+        return count;
+    };
+    auto sendsOf = [&](UINT number) {
+        std::ifstream in(log);
+        int kind = 0, count = 0;
+        unsigned long message = 0, window = 0;
+        while (in >> kind >> message >> window)
+            count += kind == kRemoteSend && message == number;
+        return count;
+    };
+
+    QElapsedTimer clock;
+    clock.start();
+    foundWindow = 0;
+    int seen = 0;
+    EnumWindows(
+        [](HWND h, LPARAM count) {
+            *reinterpret_cast<int *>(count) += h >= 0x7FFC0000u && h < 0x7FFC000Au;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&seen));
+    EXPECT_EQ(seen, 10); // taken to exist: the process runs
+    EXPECT_EQ(FindWindowA("SilentWnd", nullptr), first);
+    for (HWND h = first; h < first + 10; ++h) {
+        EXPECT_TRUE(IsWindow(h));
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        EXPECT_GT(pid, 0u);
+    }
+    SetLastError(0);
+    EXPECT_EQ(SendMessageA(first, WM_SYSCOMMAND, SC_RESTORE, 0), 0);
+    EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+    EXPECT_FALSE(BringWindowToTop(first));
+    EXPECT_FALSE(IsWindowVisible(first));
+    // Asked one after another, each window with its own wait, this took half a minute.
+    EXPECT_LT(clock.elapsed(), 3000);
+
+    // Every window was asked about once; the send went in, unawaited.
+    EXPECT_TRUE(PumpUntil([&] { return sendsOf(WM_SYSCOMMAND) == 1; }, 10000));
+    EXPECT_EQ(questions(), 10);
+    EXPECT_EQ(FindWindowA("SilentWnd", nullptr), first);
+    EXPECT_EQ(questions(), 10);
+
+    // Once it answers, it is asked again.
+    ASSERT_EQ(kill(silent.Pid(), SIGUSR1), 0);
+    EXPECT_TRUE(PumpUntil([&] { return IsWindow(first) && questions() > 10; }, 10000)) << questions();
+    SetLastError(0);
+    EXPECT_EQ(SendMessageA(first, WM_SYSCOMMAND, SC_RESTORE, 0), 0);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    silent.Stop();
 }
 
 TEST_F(RemoteTest, StaleEntriesAndSocketFilesAreCleanedUp)

@@ -26,6 +26,7 @@
 #include "platform/win/GuiApplication.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Process.h"
+#include "platform/win/Remote.h"
 #include "platform/win/Timers.h"
 #include "platform/win/Window.h"
 
@@ -110,6 +111,8 @@ int main(int argc, char **argv)
 {
     // A peer never outlives the test that started it.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // What the chat program answers is reported, however loaded the machine.
+    SetAnswerWaitForTests(10000);
     if (argc < 2)
         return 2;
     std::string program = argv[1];

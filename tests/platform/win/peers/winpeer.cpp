@@ -385,6 +385,8 @@ int main(int argc, char **argv)
 {
     // A peer never outlives the test that started it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Its sends are asked for their answers, which a loaded machine may be slow to give.
+    SetAnswerWaitForTests(10000);
     std::string line = GetCommandLineA();
     std::istringstream in(line);
     std::string mode;
