@@ -425,6 +425,7 @@ BOOL CZZ::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
     twotabs::Open(*this, m_Tab, TAB_ID, "银期转帐", "证期转帐", m_BankDlg, m_SecuritiesDlg);
+    UseSheetFont(*this);
     return TRUE;
 }
 
