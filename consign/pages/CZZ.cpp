@@ -52,9 +52,9 @@ const DialogItemTemplate PageItems[] = {
     {"SysListView32", list, 2, 70, 296, 36, ListStyle, 0, ""},                                                         \
     {"Button", send, 140, 53, 50, 13, BS_PUSHBUTTON | WS_TABSTOP, 0, "发送"},                                          \
     {"Static", Label, 106, 4, 32, 8, SS_LEFT, 0, "本地信息"},                                                          \
-    {"Edit", local, 140, 2, 158, 11, AnswerStyle, 0, ""},                                                                \
+    {"Edit", local, 140, 2, 158, 11, AnswerStyle, 0, ""},                                                              \
     {"Static", Label, 106, 17, 32, 8, SS_LEFT, 0, infoLabel},                                                          \
-    {"Edit", info, 140, 15, 158, 11, AnswerStyle, 0, ""},                                                                \
+    {"Edit", info, 140, 15, 158, 11, AnswerStyle, 0, ""},                                                              \
     {"Static", Label, 106, 30, 32, 8, SS_LEFT, 0, "银行代码"},                                                         \
     {"Edit", bankCode, 140, 28, 36, 11, InfoStyle, 0, ""},                                                             \
     {"Static", Label, 182, 30, 32, 8, SS_LEFT, 0, "可提资金"},                                                         \

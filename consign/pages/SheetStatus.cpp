@@ -34,7 +34,8 @@ void FitHeadings(win::CWnd &list)
          ++i) {
         const int needed = dc.GetTextExtent(heading, static_cast<int>(std::strlen(heading))).cx + HeadingPadding;
         if (column.cx < needed)
-            list.SendMessage(win::LVM_SETCOLUMNWIDTH, static_cast<win::WPARAM>(i), win::MAKELONG(static_cast<win::WORD>(needed), 0));
+            list.SendMessage(win::LVM_SETCOLUMNWIDTH, static_cast<win::WPARAM>(i),
+                             win::MAKELONG(static_cast<win::WORD>(needed), 0));
     }
     dc.SelectObject(old);
 }
