@@ -405,11 +405,17 @@ void CConsignDlg::OnTimer(UINT_PTR nIDEvent)
 
 void CConsignDlg::ActivatePage(int index)
 {
+    if (GetActiveIndex() != index)
+        SetActivePage(index);
+}
+
+void CConsignDlg::ChoosePage(int index)
+{
     if (GetActiveIndex() == index)
         return;
     SetActivePage(index);
-    // A page chosen by its key takes the focus, so that the next keys go to it
-    // and not to the tab strip: the order page's customer field (its contract
+    // A page chosen by its Alt key takes the focus, so that the next keys go to
+    // it and not to the tab strip: the order page's customer field (its contract
     // field in client mode, where the customer is fixed), another page's first
     // control unless the page has put the focus into itself.
     CPropertyPage *page = GetActivePage();
@@ -438,15 +444,15 @@ BOOL CConsignDlg::PreTranslateMessage(MSG *pMsg)
             return TRUE;
         }
         if (key >= VK_NUMPAD1 && key <= VK_NUMPAD9) {
-            ActivatePage(static_cast<int>(key - VK_NUMPAD1));
+            ChoosePage(static_cast<int>(key - VK_NUMPAD1));
             return TRUE;
         }
         if (key >= 'A' && key <= 'D') {
-            ActivatePage(static_cast<int>(key - 'A') + 9);
+            ChoosePage(static_cast<int>(key - 'A') + 9);
             return TRUE;
         }
         if (key >= '1' && key <= '9') {
-            ActivatePage(static_cast<int>(key - '1'));
+            ChoosePage(static_cast<int>(key - '1'));
             return TRUE;
         }
     } else if (pMsg->message == WM_KEYDOWN) {
