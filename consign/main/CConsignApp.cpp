@@ -151,16 +151,20 @@ BOOL CConsignApp::InitInstance()
 
 BOOL CConsignApp::StartUp(const char *line)
 {
+    // The program's name, its description and version, heads every message
+    // box that names no caption of its own, from the first one on.
+    const CModuleVersion version(0, "080404b0", "FileDescription");
+    ProgramNameText = version.m_strValue;
+    ProgramNameText += " ";
+    ProgramNameText += version.m_strFileVersion;
+    m_strProgramName = ProgramNameText;
+    m_pszAppName = m_strProgramName;
     WSADATA data;
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0) {
         AfxMessageBox("装载Winsock失败！");
         return FALSE;
     }
     ConsignLog().Open(CLogFile::TodayFileName());
-    const CModuleVersion version(0, "080404b0", "FileDescription");
-    ProgramNameText = version.m_strValue;
-    ProgramNameText += " ";
-    ProgramNameText += version.m_strFileVersion;
 
     if (!GetSettingsPath(SettingsPath))
         return FALSE;

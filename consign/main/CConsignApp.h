@@ -24,6 +24,8 @@ public:
     CConsignDlg *m_pMainDlg = nullptr;
     // The single-instance mutex, held to the end.
     win::HANDLE m_hMutex = 0;
+    // The program's name as the framework's message boxes show it.
+    win::CString m_strProgramName;
 };
 
 // The hot-key text and modifiers from the [Config] key and modifier state

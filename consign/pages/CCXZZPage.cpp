@@ -279,6 +279,7 @@ BOOL CCXZZPage::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
     twotabs::Open(*this, m_Tab, TAB_ID, "查询银期转帐", "查询证期转帐", m_BankTab, m_SecuritiesTab);
+    UseSheetFont(*this);
     return TRUE;
 }
 

@@ -127,10 +127,8 @@ BOOL CConsignDlg::OnInitDialog()
     SetFont(&statusFont_);
     GetTabControl()->SetFont(&statusFont_);
     // The controls of the pages made so far; the others take it as they are made.
-    CPropertyPage *fontPages[] = {&m_OrderPage,    &m_QOrderPage, &m_QDealPage,   &m_QPositionPage, &m_QFundPage,
-                                  &m_QContractPage, &m_PreOrderPage, &m_BatchPage, &m_SettlePage,    &m_OtherPage};
-    for (CPropertyPage *page : fontPages)
-        UseSheetFont(*page);
+    for (int index = 0; index < GetPageCount(); ++index)
+        UseSheetFont(*GetPage(index));
 
     CRect okRect(0, 0, 0, 0);
     if (CWnd *ok = GetDlgItem(IDOK)) {
@@ -414,6 +412,30 @@ void CConsignDlg::ActivatePage(int index)
         SetActivePage(index);
 }
 
+void CConsignDlg::ChoosePage(int index)
+{
+    if (GetActiveIndex() == index)
+        return;
+    SetActivePage(index);
+    // A page chosen by its Alt key takes the focus, so that the next keys go to
+    // it and not to the tab strip: the order page's customer field (its contract
+    // field in client mode, where the customer is fixed), another page's first
+    // control unless the page has put the focus into itself.
+    CPropertyPage *page = GetActivePage();
+    if (!page || !page->m_hWnd)
+        return;
+    if (page == &m_OrderPage) {
+        if (CWnd *field = m_OrderPage.GetDlgItem(ClientMode == 7 ? 1012 : 1011))
+            m_OrderPage.GotoDlgCtrl(field);
+        return;
+    }
+    CWnd *focus = GetFocus();
+    if (focus && page->IsChild(focus))
+        return;
+    if (CWnd *first = page->GetNextDlgTabItem(nullptr))
+        first->SetFocus();
+}
+
 BOOL CConsignDlg::PreTranslateMessage(MSG *pMsg)
 {
     const UINT key = static_cast<UINT>(pMsg->wParam);
@@ -425,15 +447,15 @@ BOOL CConsignDlg::PreTranslateMessage(MSG *pMsg)
             return TRUE;
         }
         if (key >= VK_NUMPAD1 && key <= VK_NUMPAD9) {
-            ActivatePage(static_cast<int>(key - VK_NUMPAD1));
+            ChoosePage(static_cast<int>(key - VK_NUMPAD1));
             return TRUE;
         }
         if (key >= 'A' && key <= 'D') {
-            SetActivePage(static_cast<int>(key - 'A') + 9);
+            ChoosePage(static_cast<int>(key - 'A') + 9);
             return TRUE;
         }
         if (key >= '1' && key <= '9') {
-            ActivatePage(static_cast<int>(key - '1'));
+            ChoosePage(static_cast<int>(key - '1'));
             return TRUE;
         }
     } else if (pMsg->message == WM_KEYDOWN) {

@@ -130,6 +130,8 @@ private:
     void Reconnect();
     void RefreshCurrentPage();
     void ActivatePage(int index);
+    // ActivatePage for the Alt keys of the pages, with the focus into the page.
+    void ChoosePage(int index);
     void SetDefaultSize();
     void TakeCopyData(const win::COPYDATASTRUCT *data);
     void AnnounceToCaller();

@@ -71,6 +71,7 @@ BOOL CKJJ::OnInitDialog()
         m_List.SetItemText(i, 1, code);
         m_List.SetItemText(i, 2, name);
     }
+    UseSheetFont(*this);
     return TRUE;
 }
 

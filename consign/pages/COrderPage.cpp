@@ -436,14 +436,15 @@ void COrderPage::UpdateHedgeFlag()
 
 void COrderPage::OnContractChange()
 {
-    if (changingContract_)
-        return;
     CString text;
     GetDlgItemText(1012, text);
+    // The variety's name goes with the contract, however the field was emptied.
     if (text.IsEmpty()) {
         SetDlgItemText(1025, "");
         return;
     }
+    if (changingContract_)
+        return;
     if (text[0] >= '0' && text[0] <= '9') {
         const char key[2] = {text[0], 0};
         char prefix[128] = {}, name[128] = {};

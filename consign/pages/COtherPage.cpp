@@ -190,6 +190,9 @@ void COtherPage::OnChangePassword()
     UpdateData(TRUE);
     if (m_strNewPassword != m_strConfirm) {
         ShowSheetStatus("两次输入的密码不一致");
+    } else if (m_strNewPassword.IsEmpty()) {
+        // An empty password would open the account to anyone: never sent.
+        ShowSheetStatus("新密码不能为空");
     } else {
         CTradeSession &session = TheTradeSession();
         switch (m_nPasswordKind) {

@@ -11,6 +11,7 @@
 #include "consign/pages/SheetStatus.h"
 #include "consign/session/ConsignState.h"
 #include "consign/session/Helpers.h"
+#include "platform/appframe/CDC.h"
 #include "platform/appframe/CDataExchange.h"
 #include "platform/appframe/CWinApp.h"
 #include "platform/appframe/CommCtrl.h"
@@ -120,6 +121,7 @@ BOOL CPLSZDlg::OnInitDialog()
     m_MemberList.SetExtendedStyle(m_MemberList.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES |
                                   LVS_EX_HEADERDRAGDROP);
     static const char *const titles[COLUMNS] = {"优先级", "交易员", "客户号", "数量"};
+    constexpr int CustomerColumn = 2;
     int order[COLUMNS], widths[COLUMNS];
     ReadListLayout(SettingsPath, "Plsz", order, widths, COLUMNS);
     for (int i = 0; i < COLUMNS; ++i)
@@ -149,6 +151,16 @@ BOOL CPLSZDlg::OnInitDialog()
     EnableEditButtons(false);
     GotoDlgCtrl(GetDlgItem(1103));
     UseSheetFont(*this);
+    // The customer column's own width shows a whole customer code, the 8
+    // characters the customer field takes, in the list's font.
+    if (widths[CustomerColumn] == -1) {
+        CClientDC dc(&m_MemberList);
+        CFont *old = dc.SelectObject(m_MemberList.GetFont());
+        const int widest = dc.GetTextExtent("88888888", 8).cx + 12;
+        dc.SelectObject(old);
+        if (m_MemberList.GetColumnWidth(CustomerColumn) < widest)
+            m_MemberList.SetColumnWidth(CustomerColumn, widest);
+    }
     return FALSE;
 }
 

@@ -23,6 +23,10 @@ constexpr DWORD ChildStyle = WS_CHILD | DS_CONTROL | DS_SETFONT;
 constexpr DWORD EditStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr DWORD PasswordStyle = EditStyle | ES_PASSWORD;
 constexpr DWORD InfoStyle = WS_BORDER | WS_DISABLED | ES_AUTOHSCROLL;
+// The information fields take the gateway's and the bank's texts, which may be
+// longer than the field: they can be scrolled and selected (read-only, not
+// disabled), and they reach the dialog's right edge as it grows.
+constexpr DWORD AnswerStyle = WS_BORDER | ES_READONLY | ES_AUTOHSCROLL;
 constexpr DWORD KindStyle = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
 constexpr DWORD ListStyle = LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP;
 // The tab control's header above the dialogs, and the room the inputs take
@@ -48,9 +52,9 @@ const DialogItemTemplate PageItems[] = {
     {"SysListView32", list, 2, 70, 296, 36, ListStyle, 0, ""},                                                         \
     {"Button", send, 140, 53, 50, 13, BS_PUSHBUTTON | WS_TABSTOP, 0, "发送"},                                          \
     {"Static", Label, 106, 4, 32, 8, SS_LEFT, 0, "本地信息"},                                                          \
-    {"Edit", local, 140, 2, 158, 11, InfoStyle, 0, ""},                                                                \
+    {"Edit", local, 140, 2, 158, 11, AnswerStyle, 0, ""},                                                              \
     {"Static", Label, 106, 17, 32, 8, SS_LEFT, 0, infoLabel},                                                          \
-    {"Edit", info, 140, 15, 158, 11, InfoStyle, 0, ""},                                                                \
+    {"Edit", info, 140, 15, 158, 11, AnswerStyle, 0, ""},                                                              \
     {"Static", Label, 106, 30, 32, 8, SS_LEFT, 0, "银行代码"},                                                         \
     {"Edit", bankCode, 140, 28, 36, 11, InfoStyle, 0, ""},                                                             \
     {"Static", Label, 182, 30, 32, 8, SS_LEFT, 0, "可提资金"},                                                         \
@@ -194,6 +198,16 @@ void CTransferDialog::OnSize(UINT nType, int cx, int cy)
     Default();
     if (m_List.m_hWnd)
         m_List.MoveWindow(2, InputsHeight, cx - 4, cy - InputsHeight - 2);
+    for (UINT id : {m_Ids.localInfo, m_Ids.bankInfo}) {
+        CWnd *field = GetDlgItem(static_cast<int>(id));
+        if (!field)
+            continue;
+        CRect r;
+        field->GetWindowRect(&r);
+        ScreenToClient(&r);
+        if (cx - 2 > r.left)
+            field->MoveWindow(r.left, r.top, cx - 2 - r.left, r.Height());
+    }
 }
 
 void CTransferDialog::SetLocalInfoText(LPCSTR text)
@@ -425,6 +439,7 @@ BOOL CZZ::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
     twotabs::Open(*this, m_Tab, TAB_ID, "银期转帐", "证期转帐", m_BankDlg, m_SecuritiesDlg);
+    UseSheetFont(*this);
     return TRUE;
 }
 

@@ -11,6 +11,8 @@ class CWnd;
 
 void ShowSheetStatus(win::LPCSTR text);
 
-// Gives the controls of a page the sheet's font, the status font, as the page is
-// made (a page made before the sheet has that font gets it from the sheet).
+// Gives the controls of a page, and those of its child dialogs, the sheet's font,
+// the status font, as the page is made (a page made before the sheet has that
+// font gets it from the sheet); a list's columns are widened where that font
+// would cut their headings.
 void UseSheetFont(win::CWnd &page);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "consign/session/ConsignState.h"
 #include "platform/win/File.h"
 #include "platform/win/Handle.h"
 #include "platform/win/MessageBox.h"
@@ -79,7 +80,7 @@ BOOL GetSettingsPath(CString &path)
     char windows[MAX_PATH * 4];
     const UINT windowsLength = GetWindowsDirectoryA(windows, sizeof windows);
     if (windowsLength == 0 || windowsLength >= sizeof windows) {
-        MessageBoxA(0, "获取系统目录出错!", nullptr, MB_OK);
+        MessageBoxA(0, "获取系统目录出错!", ProgramName(), MB_OK);
         return FALSE;
     }
     CString candidate;
@@ -87,7 +88,7 @@ BOOL GetSettingsPath(CString &path)
     if (!CanRead(candidate)) {
         candidate.Format(".\\%s", static_cast<LPCTSTR>(name));
         if (!CanRead(candidate)) {
-            MessageBoxA(0, "配置文件无法读取，请检查系统目录和当前目录下配置文件是否存在!", nullptr,
+            MessageBoxA(0, "配置文件无法读取，请检查系统目录和当前目录下配置文件是否存在!", ProgramName(),
                         MB_OK);
             return FALSE;
         }
@@ -313,6 +314,6 @@ BOOL ConvertOldLayouts(const char *path)
 {
     if (ConvertFirstLayout(path) && ConvertSecondLayout(path))
         return TRUE;
-    MessageBoxA(0, "配置文件无法写入，请检查配置文件是否可写!", nullptr, MB_OK);
+    MessageBoxA(0, "配置文件无法写入，请检查配置文件是否可写!", ProgramName(), MB_OK);
     return FALSE;
 }

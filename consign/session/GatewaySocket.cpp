@@ -294,7 +294,7 @@ bool CGatewaySocket::WaitForAnswer(BYTE code, bool needLast, const AnswerMatch &
     }
     m_Waits.erase(std::find(m_Waits.begin(), m_Waits.end(), &wait));
     if (readFailed) {
-        MessageBoxA(0, m_szMessage, nullptr, MB_OK);
+        MessageBoxA(0, m_szMessage, ProgramName(), MB_OK);
         return false;
     }
     m_Answer = wait.answer;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "consign/session/ConsignState.h"
 #include "consign/session/RecordLists.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Text.h"
@@ -215,6 +216,6 @@ int CheckClientExists(const char *customer)
         if (FieldView(client.customer, sizeof client.customer) == customer)
             return 1;
     }
-    MessageBoxA(0, "客户不存在", nullptr, MB_OK);
+    MessageBoxA(0, "客户不存在", ProgramName(), MB_OK);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "consign/session/ConsignState.h"
 #include "consign/session/Socks5Request.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Netbios.h"
@@ -85,7 +86,7 @@ bool CTradeSession::Connect(LPCSTR address, UINT port, LPCSTR proxyUser, LPCSTR 
         return true;
     }
     if (m_InHeader.textLength > 0)
-        MessageBoxA(0, m_szMessage, nullptr, MB_OK);
+        MessageBoxA(0, m_szMessage, ProgramName(), MB_OK);
     return false;
 }
 
@@ -214,5 +215,5 @@ void CTradeSession::OnClose(int errorCode)
     Listener().StartReconnectTimer(RECONNECT_INTERVAL_MS);
     // The gateway said why it ended the session; the message box would only repeat it.
     if (!m_bDisconnectedByServer)
-        MessageBoxA(0, "网络连接中断", nullptr, MB_OK);
+        MessageBoxA(0, "网络连接中断", ProgramName(), MB_OK);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "consign/session/ConsignState.h"
 #include "consign/session/Helpers.h"
 #include "consign/session/ResultText.h"
 #include "platform/win/File.h"
@@ -134,7 +135,7 @@ int CTradeSession::OnPacket(GatewayPacket &packet)
         break;
     case 128:
         if (packet.Failed()) {
-            MessageBoxA(0, packet.text, nullptr, MB_OK);
+            MessageBoxA(0, packet.text, ProgramName(), MB_OK);
             Log(packet.text);
             break;
         }
@@ -177,7 +178,7 @@ int CTradeSession::OnPacket(GatewayPacket &packet)
         break;
     case 165:
         if (packet.Failed()) {
-            MessageBoxA(0, packet.text, nullptr, MB_OK);
+            MessageBoxA(0, packet.text, ProgramName(), MB_OK);
             SendBatchGroupCommand(86, "-1", "");
         } else if (packet.IsLast()) {
             SendBatchGroupCommand(86, "-1", "");
@@ -200,7 +201,7 @@ int CTradeSession::OnPacket(GatewayPacket &packet)
         if (body[21] != 0) {
             m_bDisconnectedByServer = 1;
             Log(packet.text);
-            MessageBoxA(0, packet.text, nullptr, MB_OK);
+            MessageBoxA(0, packet.text, ProgramName(), MB_OK);
             Listener().ShowMessageLine(packet.text);
         }
         m_bLoggedIn = 0;
@@ -377,7 +378,7 @@ void CTradeSession::OnOrderAnswers(GatewayPacket &packet)
             CString text;
             text.Format("批量组 %s 进行批量委托，其中客户 %.10s 委托失败，%s, 已经生成单笔委托单",
                         static_cast<LPCSTR>(batch), order.customer, packet.text);
-            MessageBoxA(0, text, nullptr, MB_OK);
+            MessageBoxA(0, text, ProgramName(), MB_OK);
             Listener().AddFailedBatchOrder(order);
         }
     }
@@ -393,7 +394,7 @@ void CTradeSession::OnLoginAnswer(const GatewayPacket &packet)
         return;
     if (packet.Failed()) {
         m_bLoggedIn = 0;
-        MessageBoxA(0, packet.text, nullptr, MB_OK);
+        MessageBoxA(0, packet.text, ProgramName(), MB_OK);
     }
     const char *result = m_bLoggedIn ? "登录成功" : "登录失败";
     ShowMessage(result);
@@ -431,7 +432,7 @@ int CTradeSession::OnProcedureAnswer(GatewayPacket &packet)
     case 3:
         if (packet.Failed()) {
             Listener().ShowBankInfo(packet.text);
-            MessageBoxA(0, packet.text, nullptr, MB_OK);
+            MessageBoxA(0, packet.text, ProgramName(), MB_OK);
             break;
         }
         for (int n = CountRecords(13, text); n > 0; --n) {
@@ -482,14 +483,14 @@ int CTradeSession::OnProcedureAnswer(GatewayPacket &packet)
         break;
     case 34:
         if (packet.Failed()) {
-            MessageBoxA(0, packet.text, nullptr, MB_OK);
+            MessageBoxA(0, packet.text, ProgramName(), MB_OK);
             break;
         }
         Listener().SetWithdrawableFunds(GetField(text, field, '|', 2, sizeof field));
         break;
     case 38:
         if (packet.Failed()) {
-            MessageBoxA(0, "持仓查询失败(LQueryComm)", nullptr, MB_OK);
+            MessageBoxA(0, "持仓查询失败(LQueryComm)", ProgramName(), MB_OK);
             break;
         }
         if (packet.IsFirst())
@@ -530,7 +531,7 @@ int CTradeSession::WriteStatement(const GatewayPacket &packet)
     const CString customer = FieldText(packet.body + 10, 10);
     if (!IsSafeFileName(customer)) {
         Log("帐单文件名非法");
-        MessageBoxA(0, "写入帐单文件失败", nullptr, MB_OK);
+        MessageBoxA(0, "写入帐单文件失败", ProgramName(), MB_OK);
         return 0;
     }
     if (GetFileAttributesA("./Settle") == INVALID_FILE_ATTRIBUTES)
@@ -538,7 +539,7 @@ int CTradeSession::WriteStatement(const GatewayPacket &packet)
     const CString path = "./settle/" + customer + ".rar";
     if (packet.Failed()) {
         DeleteFileA(path);
-        MessageBoxA(0, packet.text, nullptr, MB_OK);
+        MessageBoxA(0, packet.text, ProgramName(), MB_OK);
         return 0;
     }
     // The first packet of a statement has the continuation bit and creates the
@@ -549,7 +550,7 @@ int CTradeSession::WriteStatement(const GatewayPacket &packet)
                                     (packet.header.flags & 2) ? CREATE_ALWAYS : OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_ENCRYPTED, 0);
     if (file == INVALID_HANDLE_VALUE) {
-        MessageBoxA(0, "写入帐单文件失败", nullptr, MB_OK);
+        MessageBoxA(0, "写入帐单文件失败", ProgramName(), MB_OK);
         return 0;
     }
     SetFilePointer(file, 0, nullptr, FILE_END);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "consign/session/ConsignState.h"
 #include "consign/session/Helpers.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Thread.h"
@@ -45,7 +46,7 @@ bool CTradeSession::RefuseNotLoggedIn()
 {
     if (m_bLoggedIn)
         return false;
-    MessageBoxA(0, "没有登录，请先登录", nullptr, MB_OK);
+    MessageBoxA(0, "没有登录，请先登录", ProgramName(), MB_OK);
     return true;
 }
 
@@ -169,7 +170,7 @@ bool CTradeSession::SendOrderCheck(const COrderRecord &order, char marker, int n
     if (!SendOrderRecord(39, order, marker, nullptr) || !WaitForAnswer(167, false))
         return false;
     if (m_Answer.header.status != 0) {
-        MessageBoxA(0, m_Answer.text, nullptr, MB_OK);
+        MessageBoxA(0, m_Answer.text, ProgramName(), MB_OK);
         return false;
     }
     return m_bCheckResult && m_CheckNumber == number;

@@ -1,14 +1,19 @@
 #include "platform/appframe/CPrintDialog.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtPrintSupport/QPrinterInfo>
+
+#include <algorithm>
+#include <string>
 
 #include "platform/forms/TCommonDialog.h"
 #include "platform/forms/WindowHost.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Path.h"
 
 namespace win {
 
@@ -41,14 +46,42 @@ void CPrintDialog::ReleaseDC()
 int CPrintDialog::DoModal()
 {
     ReleaseDC();
+    // A file chosen before and never printed goes no further.
+    SelectPrintFile("");
+    // Without a printer the job can only go to a file: the dialog proposes the
+    // documents folder's next PDF, and the job says where it went.
+    const bool toFile = !qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ||
+                        QPrinterInfo::defaultPrinter().isNull();
+    const std::string proposed = toFile ? DefaultPrintFile() : std::string();
     bool accepted;
-    if (std::optional<DialogAnswer> answer = RecordedDialogAnswer({"CPrintDialog", "", "", ""}))
+    if (std::optional<DialogAnswer> answer = RecordedDialogAnswer({"CPrintDialog", "", proposed.c_str(), ""})) {
         accepted = answer->accepted;
-    else
-        accepted = !CanShowDialogs() || Ask();
+        if (accepted && toFile && !answer->fileName.IsEmpty())
+            accepted = SelectPrintFile(answer->fileName.c_str());
+    } else {
+        accepted = !CanShowDialogs() || (toFile ? AskFile(proposed) : Ask());
+    }
     if (!accepted)
         return IDCANCEL;
     return GetDefaults() ? IDOK : IDCANCEL;
+}
+
+// The dialog on the proposed file, wide enough to show its whole path; the file
+// chosen takes the next job.
+bool CPrintDialog::AskFile(const std::string &proposed)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(MapPath(proposed)));
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+    dialog.setMinimumWidth(std::max(dialog.sizeHint().width(),
+                                    dialog.fontMetrics().horizontalAdvance(printer.outputFileName()) + 260));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return SelectPrintFile(NativeToWinPath(printer.outputFileName().toStdString()));
+    return true;
 }
 
 BOOL CPrintDialog::GetDefaults()

@@ -5,6 +5,8 @@
 // it shows as "CPrintDialog"; without a display it is accepted.
 #pragma once
 
+#include <string>
+
 #include "platform/gdi/GdiTypes.h"
 #include "platform/win/WinTypes.h"
 
@@ -70,6 +72,7 @@ public:
 private:
     // Asks the person (a dialog on the screen); true when accepted.
     bool Ask();
+    bool AskFile(const std::string &proposed);
     void ReleaseDC();
 };
 

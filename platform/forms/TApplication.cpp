@@ -105,15 +105,24 @@ void TApplication::Terminate()
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
+AnsiString TApplication::ProgramName() const
+{
+    // A program that set no title is named by its main window's caption.
+    if (Title.IsEmpty() && MainForm)
+        return MainForm->Caption;
+    return Title;
+}
+
 int TApplication::MessageBox(const char *Text, const char *Caption, int Flags)
 {
     HWND owner = MainForm && MainForm->HandleAllocated() ? MainForm->GetHandle() : 0;
-    return MessageBoxA(owner, Text, Caption ? Caption : Title.c_str(), static_cast<UINT>(Flags));
+    const AnsiString name = ProgramName();
+    return MessageBoxA(owner, Text, Caption ? Caption : name.c_str(), static_cast<UINT>(Flags));
 }
 
 void TApplication::ShowException(const char *message)
 {
-    MessageBox(message, Title.c_str(), MB_OK | MB_ICONSTOP);
+    MessageBox(message, nullptr, MB_OK | MB_ICONSTOP);
 }
 
 void TApplication::Minimize()

@@ -38,7 +38,10 @@ public:
     void Terminate();
     // Handles what is waiting, without waiting.
     void ProcessMessages();
+    // A box owned by the main form; no caption given: headed by ProgramName.
     int MessageBox(const char *Text, const char *Caption, int Flags);
+    // The program's title, or its main form's caption while it has no title.
+    AnsiString ProgramName() const;
     // Reports an error the program did not handle, in a box.
     void ShowException(const char *message);
     void Minimize();

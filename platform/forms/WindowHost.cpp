@@ -805,6 +805,10 @@ bool TranslateQtInput(HWND hwnd, QWidget *widget, QEvent *e)
         return TranslateMouse(hwnd, static_cast<QMouseEvent *>(e));
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
+        // Once the keyboard has been used in a window, its focused control shows
+        // its focus mark, as Windows shows the focus cues after a key.
+        if (e->type() == QEvent::KeyPress && widget && widget->window())
+            widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
         bool consumed = TranslateKey(hwnd, static_cast<QKeyEvent *>(e));
         // Its handling may have run a loop of its own (a dialog) that translated
         // other keys: this one is still the key the parents are handed next.

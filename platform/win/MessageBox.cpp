@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <cstdio>
 #include <deque>
@@ -141,6 +143,14 @@ int ShowQtBox(HWND owner, const std::string &text, const std::string &caption, U
     QPointer<QMessageBox> box = new QMessageBox(IconOf(type), ToQt(caption), ToQt(text), QMessageBox::NoButton,
                                                 WindowWidget(owner));
     box->setTextFormat(Qt::PlainText);
+    // A box with a short text is still wide enough to show its whole caption
+    // beside the title bar's icon and buttons, which a window manager draws.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+        constexpr int kTitleBarExtras = 120;
+        const int width = box->fontMetrics().horizontalAdvance(box->windowTitle()) + kTitleBarExtras;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     if (type & (MB_TOPMOST | MB_SYSTEMMODAL))
         box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     std::vector<std::pair<QAbstractButton *, int>> buttons;

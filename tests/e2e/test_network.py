@@ -131,7 +131,8 @@ class NetworkTest(EndToEndTest):
                     if c['logged_in'] and not c['closed']]
 
         def boxes():
-            return [w for w in d.windows() if w.pid == consign and w.caption == '错误']
+            # The session's boxes are headed by the program's name.
+            return [w for w in d.windows() if w.pid == consign and w.caption == title.split('--')[0]]
 
         dropped = []
         for count in (1, 2):

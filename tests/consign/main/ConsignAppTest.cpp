@@ -580,6 +580,8 @@ TEST_F(ConsignAppTest, EnterLooksTheCustomerUp)
         Sheet().m_OrderPage.GetDlgItemText(1011, text);
         EXPECT_STREQ(text, c.after) << c.typed;
         const std::vector<std::string> boxes = BoxTexts();
+        for (const ShownMessageBox &box : ShownMessageBoxes())
+            EXPECT_EQ(box.caption, std::string(ProgramName())) << "the program's name heads its messages";
         if (c.box) {
             EXPECT_EQ(boxes, std::vector<std::string>{c.box}) << c.typed;
             EXPECT_EQ(CWnd::GetFocus(), field) << "the focus goes back to the customer field";

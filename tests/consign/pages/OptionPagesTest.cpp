@@ -302,6 +302,32 @@ TEST_F(OptionPagesTest, TradeAndFundPasswordsGoToTheGateway)
     EXPECT_TRUE(procedure);
 }
 
+// An empty new password would leave the account open to anyone: none of the
+// three kinds sends it, and the fields are emptied as after a mismatch.
+TEST_F(OptionPagesTest, AnEmptyNewPasswordIsRefusedForEveryKind)
+{
+    ASSERT_TRUE(LogIn("10000001", "111111", 7));
+    LoginConnection.identityInUse = 1;
+    std::snprintf(LoginConnection.identityLibrary, sizeof LoginConnection.identityLibrary, "%s", LUMO_QVTEST);
+    OpenPage(options);
+    for (int kind : {0, 1, 2}) {
+        const size_t boxes = ShownMessageBoxes().size();
+        listener.status.clear();
+        ChangePassword(options, kind, "111111", "", "");
+        ASSERT_FALSE(listener.status.empty()) << kind;
+        EXPECT_EQ(listener.status.back(), "新密码不能为空") << kind;
+        EXPECT_EQ(ShownMessageBoxes().size(), boxes) << kind << ": the plug-in is not asked";
+        EXPECT_EQ(Text(options, 1001), "") << kind;
+    }
+    // A change that waits for its answer: whatever went out before it is in
+    // the gateway's log by then.
+    ChangePassword(options, 0, "111111", "222222", "222222");
+    EXPECT_EQ(listener.status.back(), "交易密码修改成功");
+    EXPECT_EQ(Received(54).size(), 1u) << "only the real change reached the gateway";
+    for (const std::string &line : Received(88))
+        EXPECT_EQ(line.find(Hex("change_zjmm")), std::string::npos) << "no fund password change was sent";
+}
+
 TEST_F(OptionPagesTest, CommunicationPasswordGoesThroughThePlugin)
 {
     OpenPage(options);

@@ -124,6 +124,22 @@ TEST_F(OrderEntryTest, ClearAllAfterOrderEmptiesTheOrderButNotWhatARefusedSendTy
     EXPECT_EQ(LocalOrderNumber, 2);
 }
 
+// The variety's name goes with the contract: a send that empties the contract
+// field empties the name beside it.
+TEST_F(OrderEntryTest, TheVarietyNameGoesWhenTheContractIsEmptied)
+{
+    Settings("[Config]\r\nClearAllAfterOrder=1\r\n[Variety key]\r\n2=m\r\n[Variety name]\r\n2=豆粕\r\n");
+    Open();
+    Page().SetDlgItemText(1012, "2");
+    EXPECT_EQ(Text(Page(), 1025), "豆粕");
+    Enter("10000002", "m2601");
+    Fill("1", "3412");
+    Click(Page(), 1009);
+    ASSERT_TRUE(WaitReceived(52, 1));
+    EXPECT_EQ(Text(Page(), 1012), "");
+    EXPECT_EQ(Text(Page(), 1025), "") << "no name beside an empty contract";
+}
+
 TEST_F(OrderEntryTest, ClientModeTakesTheTradeCodesOfTheClientModeList)
 {
     Open("10000003", "333333", 7);

@@ -283,6 +283,25 @@ TEST_F(SettlePrintTest, PrintWritesAsManyPagesAsTheLayoutCounts)
     EXPECT_EQ(ShownDialogs().size(), dialogs);
 }
 
+// Without a printer the print dialog offers a file, the documents folder's
+// next PDF, and the user is told where the statement went.
+TEST_F(SettlePrintTest, WithoutAPrinterThePrintSaysWhereTheFileWent)
+{
+    unsetenv("LUMO_PRINT_PDF");
+    OpenSettlePage();
+    const std::string chosen = (std::filesystem::current_path() / "chosen.pdf").string();
+    Settle().SetDlgItemText(1105, "10000002");
+    ScriptDialogAnswers({{.accepted = true, .fileName = chosen.c_str()}});
+    ScriptMessageBoxAnswers({IDOK});
+    Click(Settle(), 1115);
+    ASSERT_FALSE(ShownDialogs().empty());
+    EXPECT_EQ(ShownDialogs().back().className, "CPrintDialog");
+    EXPECT_NE(std::string(ShownDialogs().back().initial.c_str()).find("lumo-print-"), std::string::npos)
+        << "the proposed file: " << ShownDialogs().back().initial.c_str();
+    EXPECT_TRUE(std::filesystem::exists(chosen));
+    EXPECT_EQ(LastBox(), "已打印到文件:\n" + chosen);
+}
+
 TEST_F(SettlePrintTest, PreviewShowsThePagesAndItsPrintButtonPrintsThroughTheSheet)
 {
     OpenSettlePage();

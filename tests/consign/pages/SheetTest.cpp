@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "consign/session/CmdLineOrder.h"
+#include "platform/appframe/CDC.h"
 #include "platform/appframe/CWinApp.h"
+#include "platform/appframe/CommCtrl.h"
 #include "platform/forms/WindowHost.h"
 #include "tests/consign/pages/OrderFixture.h"
 
@@ -184,25 +187,116 @@ TEST_F(SheetTest, HandedOverContractShowsItsQuote)
     KeepPicture("sheet-quote-after-handover.png");
 }
 
-// The status font reaches the controls of the order page, the query pages and
-// the pre-order, batch settings, settlement and options pages, each as it is
-// made; the pages are kept as pictures for a person to look at.
+// The status font reaches the controls of every page, those of the transfer
+// page's two dialogs included, each as it is made; the pages are kept as
+// pictures for a person to look at.
 TEST_F(SheetTest, PageControlsTakeTheStatusFont)
 {
     Open();
     ASSERT_NE(sheet->GetFont(), nullptr);
     const HGDIOBJ font = sheet->GetFont()->m_hObject;
-    for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 10, 11}) {
+    for (int index = 0; index < sheet->GetPageCount(); ++index) {
         Show(index);
         CWnd *page = sheet->GetPage(index);
         ASSERT_NE(page->m_hWnd, HWND(0)) << index;
         int controls = 0;
-        for (CWnd *c = page->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT), ++controls) {
-            ASSERT_NE(c->GetFont(), nullptr) << index << " " << c->GetDlgCtrlID();
-            EXPECT_EQ(c->GetFont()->m_hObject, font) << "page " << index << ", control " << c->GetDlgCtrlID();
+        std::vector<CWnd *> parents{page};
+        while (!parents.empty()) {
+            CWnd *parent = parents.back();
+            parents.pop_back();
+            for (CWnd *c = parent->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT), ++controls) {
+                parents.push_back(c);
+                ASSERT_NE(c->GetFont(), nullptr) << index << " " << c->GetDlgCtrlID();
+                EXPECT_EQ(c->GetFont()->m_hObject, font) << "page " << index << ", control " << c->GetDlgCtrlID();
+            }
         }
         EXPECT_GT(controls, 0) << index;
         KeepPicture(("sheet-page-" + std::to_string(index) + ".png").c_str());
+    }
+}
+
+// Every list of every page shows its column headings whole in the status
+// font (a heading is drawn 6 pixels in from each edge of its column), and the
+// batch members' customer column shows a whole customer code.
+TEST_F(SheetTest, ListColumnsShowTheirHeadingsWhole)
+{
+    Open();
+    auto textWidth = [](CWnd *list, const char *text) {
+        CClientDC dc(list);
+        CFont *old = dc.SelectObject(list->GetFont());
+        const int width = dc.GetTextExtent(text, static_cast<int>(std::strlen(text))).cx;
+        dc.SelectObject(old);
+        return width;
+    };
+    int lists = 0;
+    for (int index = 0; index < sheet->GetPageCount(); ++index) {
+        Show(index);
+        std::vector<CWnd *> parents{sheet->GetPage(index)};
+        while (!parents.empty()) {
+            CWnd *parent = parents.back();
+            parents.pop_back();
+            for (CWnd *c = parent->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
+                parents.push_back(c);
+                char heading[64] = {};
+                LVCOLUMN column{};
+                column.mask = LVCF_TEXT | LVCF_WIDTH;
+                column.pszText = heading;
+                column.cchTextMax = sizeof heading;
+                if (!c->SendMessage(LVM_GETCOLUMNA, 0, reinterpret_cast<LPARAM>(&column)))
+                    continue;
+                ++lists;
+                for (int i = 0; c->SendMessage(LVM_GETCOLUMNA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
+                     ++i)
+                    EXPECT_GE(column.cx, textWidth(c, heading) + 12)
+                        << "page " << index << ", list " << c->GetDlgCtrlID() << ", column " << i << " " << heading;
+            }
+        }
+    }
+    EXPECT_GE(lists, 12);
+    Show(7);
+    CListCtrl &members = sheet->m_BatchPage.m_MemberList;
+    char heading[64] = {};
+    LVCOLUMN column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = heading;
+    column.cchTextMax = sizeof heading;
+    bool found = false;
+    for (int i = 0; members.GetColumn(i, &column); ++i)
+        if (std::strcmp(heading, "客户号") == 0) {
+            found = true;
+            EXPECT_GE(column.cx, textWidth(&members, "10000001") + 12);
+        }
+    EXPECT_TRUE(found);
+}
+
+// A page chosen by its key takes the focus into it: Alt+1 puts it on the
+// customer field, where the next keys go, not on the tab strip; a page shown by
+// another key gets it on its first control.
+TEST_F(SheetTest, APageChosenByItsKeyTakesTheFocus)
+{
+    Open();
+    struct Case {
+        int from;
+        UINT key;
+        int page;
+        int focus; // the control id, -1 any control of the page
+    } cases[] = {{3, '1', 0, 1011}, {5, VK_NUMPAD1, 0, 1011}, {0, '5', 4, -1}, {0, 'C', 11, -1}};
+    for (const Case &c : cases) {
+        Show(c.from);
+        sheet->GetTabControl()->SetFocus();
+        MSG msg{};
+        msg.hwnd = sheet->GetTabControl()->m_hWnd;
+        msg.message = WM_SYSKEYDOWN;
+        msg.wParam = c.key;
+        AfxPreTranslateMessage(&msg);
+        Pump(20);
+        EXPECT_EQ(sheet->GetActiveIndex(), c.page) << c.key;
+        CWnd *focus = CWnd::GetFocus();
+        ASSERT_NE(focus, nullptr) << c.key;
+        EXPECT_TRUE(sheet->GetPage(c.page)->IsChild(focus)) << c.key << ": focus on " << focus->GetDlgCtrlID();
+        if (c.focus != -1) {
+            EXPECT_EQ(FocusId(), c.focus) << c.key;
+        }
     }
 }
 

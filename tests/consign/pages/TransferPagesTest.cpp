@@ -13,6 +13,7 @@
 
 #include "consign/pages/CCXZZPage.h"
 #include "consign/pages/CZZ.h"
+#include "platform/appframe/CDC.h"
 #include "platform/forms/WindowHost.h"
 #include "tests/consign/pages/OrderFixture.h"
 
@@ -169,6 +170,57 @@ TEST_F(TransferPagesTest, BalanceQueryShowsTheWaitThenTheResult)
     EXPECT_EQ(Shown(d, 1006), result);
     EXPECT_EQ(Shown(Securities(), 1286), Shown(d, 1006));
     KeepPicture("transfer-page.png");
+}
+
+// The bank's answer and the local information can be read whole: the fields
+// reach the dialog's right edge, so a wider sheet shows the whole text, and they
+// can be scrolled and selected (read-only, not disabled) where it is still cut.
+TEST_F(TransferPagesTest, TheAnswersCanBeReadWhole)
+{
+    OpenTransfers();
+    sheet->SetActivePage(8);
+    const std::string answer = "金额：0.00,处理状态：处理成功,处理结果：余额:499500.00";
+    struct Field {
+        CTransferDialog *dialog;
+        UINT id;
+    };
+    const Field fields[] = {{&Bank(), 1005}, {&Bank(), 1006}, {&Securities(), 1285}, {&Securities(), 1286}};
+    for (const Field &f : fields) {
+        CWnd *field = f.dialog->GetDlgItem(static_cast<int>(f.id));
+        EXPECT_TRUE(field->IsWindowEnabled()) << f.id;
+        EXPECT_TRUE(field->GetStyle() & ES_READONLY) << f.id;
+        EXPECT_FALSE(field->GetStyle() & WS_TABSTOP) << f.id;
+    }
+    CRect r;
+    sheet->GetWindowRect(&r);
+    sheet->MoveWindow(r.left, r.top, 900, r.Height());
+    Pump(20);
+    for (const Field &f : fields) {
+        // The dialog of its tab, shown.
+        SelectTab(sheet->m_TransferPage.m_Tab, sheet->m_TransferPage, f.dialog == &Bank() ? 0 : 1);
+        Pump(20);
+        if (f.id == 1005 || f.id == 1285)
+            f.dialog->SetLocalInfoText(answer.c_str());
+        else
+            f.dialog->SetInfoText(answer.c_str());
+        CWnd *field = f.dialog->GetDlgItem(static_cast<int>(f.id));
+        CRect client, dialog, placed;
+        field->GetClientRect(&client);
+        f.dialog->GetClientRect(&dialog);
+        field->GetWindowRect(&placed);
+        f.dialog->ScreenToClient(&placed);
+        EXPECT_EQ(placed.right, dialog.right - 2) << f.id << ": the field reaches the dialog's right edge";
+        CClientDC dc(field);
+        CFont *old = dc.SelectObject(field->GetFont());
+        const int width = dc.GetTextExtent(answer.c_str(), static_cast<int>(answer.size())).cx;
+        dc.SelectObject(old);
+        EXPECT_GE(client.Width(), width + 4) << f.id << ": the whole answer shows";
+    }
+    KeepPicture("transfer-wide-securities.png");
+    SelectTab(sheet->m_TransferPage.m_Tab, sheet->m_TransferPage, 0);
+    Bank().SetLocalInfoText("本地发送请求成功!流水号：00000004");
+    Bank().SetInfoText(answer.c_str());
+    KeepPicture("transfer-wide.png");
 }
 
 // Records the texts a control shows when it is painted, while `recording` holds.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "SessionFixture.h"
+#include "consign/session/ConsignState.h"
 
 using namespace win;
 
@@ -104,6 +105,7 @@ TEST_F(SessionTest, ClosedConnectionIsReportedUnlessTheGatewaySaidWhy)
     for (const Case &c : {Case{"{\"cmd\": \"close\"}", true},
                           Case{"{\"cmd\": \"kick\", \"text\": \"bye\"}", false}}) {
         SCOPED_TRACE(c.command);
+        ProgramNameText = "岫云期货委托 5.0.5.3";
         ASSERT_TRUE(StartGateway());
         RecordMessageBoxes(true);
         LiveSession s;
@@ -120,6 +122,8 @@ TEST_F(SessionTest, ClosedConnectionIsReportedUnlessTheGatewaySaidWhy)
         EXPECT_EQ(s.Count("timer", "2000"), 1);
         const std::vector<std::string> boxes = BoxTexts();
         EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "网络连接中断"), c.box ? 1 : 0);
+        for (const ShownMessageBox &box : ShownMessageBoxes())
+            EXPECT_EQ(box.caption, "岫云期货委托 5.0.5.3") << "the program's name heads its messages";
         if (!c.box) {
             EXPECT_EQ(boxes, std::vector<std::string>{"bye"});
         }

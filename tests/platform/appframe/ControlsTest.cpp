@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
 #include <QApplication>
@@ -571,6 +572,36 @@ TEST_F(ControlsTest, PushButtonTextFollowsItsAlignment)
         EXPECT_GE(left * 10, c.from * image.width());
         EXPECT_LE(right * 10, c.to * image.width());
         button.DestroyWindow();
+    }
+}
+
+// Once the user has used the keyboard in a window, its focused push button and
+// drop-down list show that they have the focus: a keyboard user sees where he is.
+TEST_F(ControlsTest, FocusedButtonAndListShowAFocusMarkAfterAKey)
+{
+    CButton button, other;
+    CComboBox list;
+    ASSERT_TRUE(button.Create("发出委托", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, CRect(5, 240, 105, 262),
+                              &dlg, 2201));
+    ASSERT_TRUE(other.Create("预埋委托", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, CRect(110, 240, 210, 262),
+                             &dlg, 2202));
+    ASSERT_TRUE(list.Create(CBS_DROPDOWNLIST | WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(215, 240, 315, 330), &dlg, 2203));
+    list.AddString("买入");
+    list.AddString("卖出");
+    list.SetCurSel(0);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(WindowWidget(other.m_hWnd), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    QCoreApplication::sendEvent(WindowWidget(other.m_hWnd), &release);
+    for (CWnd *control : {static_cast<CWnd *>(&button), static_cast<CWnd *>(&list)}) {
+        QWidget *widget = WindowWidget(control->m_hWnd);
+        control->SetFocus();
+        ASSERT_TRUE(appframetest::PumpUntil([&] { return widget->hasFocus(); })) << control->GetDlgCtrlID();
+        const QImage focused = widget->grab().toImage();
+        other.SetFocus();
+        ASSERT_TRUE(appframetest::PumpUntil([&] { return !widget->hasFocus(); })) << control->GetDlgCtrlID();
+        const QImage plain = widget->grab().toImage();
+        EXPECT_NE(focused, plain) << "no focus mark on " << control->GetDlgCtrlID();
     }
 }
 

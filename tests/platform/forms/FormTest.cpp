@@ -129,6 +129,31 @@ TEST_F(FormTest, HidingTheTaskBarPutsTheWindowIntoFullScreenAndShowingItTakesItO
     EXPECT_FALSE(window->isFullScreen());
 }
 
+// The application's own boxes (an error that escaped, a box asked for without a
+// caption) are headed by the program's title, or, where the program set none,
+// by its main window's caption: never an empty title bar.
+TEST_F(FormTest, ApplicationBoxesAreHeadedByTheProgramsName)
+{
+    RecordMessageBoxes(true);
+    TForm *mainBefore = App().MainForm;
+    const AnsiString titleBefore = App().Title;
+    App().MainForm = form;
+    form->Caption = "ConfigTool";
+    App().Title = "";
+    App().ShowException("unknown error");
+    App().MessageBox("退出系统?", nullptr, MB_YESNO);
+    App().Title = "lumo";
+    App().ShowException("unknown error");
+    App().MainForm = mainBefore;
+    App().Title = titleBefore;
+    const std::vector<ShownMessageBox> boxes = ShownMessageBoxes();
+    RecordMessageBoxes(false);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].caption, "ConfigTool");
+    EXPECT_EQ(boxes[1].caption, "ConfigTool");
+    EXPECT_EQ(boxes[2].caption, "lumo");
+}
+
 TEST_F(FormTest, PostedCharactersLandInTheEdit)
 {
     HWND edit = form->Edit->Handle;

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -132,6 +133,34 @@ TEST_F(MessageBoxTest, QtBoxOffersChineseButtonsAndReportsTheClick)
     EXPECT_EQ(title, QString::fromUtf16(u"提示"));
     EXPECT_EQ(body, QString::fromUtf16(u"同时只允许运行一个进程！\n"));
     EXPECT_EQ(icon, QMessageBox::Question);
+}
+
+// A box with a short text is still wide enough for its whole caption beside
+// the title bar's icon and buttons (about 120 pixels of a window manager's).
+TEST_F(MessageBoxTest, QtBoxIsWideEnoughForItsCaption)
+{
+    RecordMessageBoxes(false);
+    const QString caption = QString::fromUtf16(u"岫云期货委托 5.0.5.3");
+    int width = 0, needed = 0;
+    std::function<void()> look = [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) {
+            QTimer::singleShot(10, look);
+            return;
+        }
+        width = box->width();
+        needed = box->fontMetrics().horizontalAdvance(caption) + 120;
+        box->buttons().front()->click();
+    };
+    QTimer::singleShot(0, look);
+    QObject scope;
+    QTimer::singleShot(5000, &scope, [] {
+        if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+    });
+    MessageBoxA(0, "网络连接中断", "岫云期货委托 5.0.5.3", MB_OK);
+    EXPECT_GT(needed, 120);
+    EXPECT_GE(width, needed);
 }
 
 // Boxes within boxes: while an outer box waits for its answer, a timer, a
