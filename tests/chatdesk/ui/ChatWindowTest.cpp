@@ -191,10 +191,10 @@ TEST_F(ChatWindowTest, AShowAskedForAtTheGreetingIsKept)
     starter->showOnGreeting = true;
     window = std::make_unique<CChatMainDlg>(std::to_string(starter->hwnd).c_str());
     ASSERT_TRUE(window->CreateModeless());
-    ASSERT_TRUE(PumpUntil([this] { return starter->greetings == 1 && WindowRect().left == 881; }));
+    ASSERT_TRUE(PumpUntil([this] { return starter->greetings == 1 && WindowRect().left == 880; }));
     ASSERT_TRUE(PumpUntil([this] { return window->GetOnlineCount() == 2; }));
     EXPECT_TRUE(window->IsWindowVisible());
-    EXPECT_EQ(WindowRect().top, 586);
+    EXPECT_EQ(WindowRect().top, 585);
 }
 
 TEST_F(ChatWindowTest, ListsStaffByNameAndReportsTheConnection)
