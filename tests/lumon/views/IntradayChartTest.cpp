@@ -748,8 +748,12 @@ TEST_F(IntradayTest, WideningTheTickChartGoesBackInTimeOrderToTheFirstEarlierTic
             md->Now = today;
             TRendForm *chart = Open(stock, 2);
             ASSERT_NE(chart, nullptr);
+            // A narrow chart: a page holds less than the day.
+            chart->SetBounds(0, 0, 400, 300);
+            framefixture::App().ProcessMessages();
             TDynIndex *p0 = chart->Panes[0];
             const int day = p0->PointTotal();
+            ASSERT_LT(p0->Capacity, day);
             if (dateMoved)
                 md->Now = today + (PackedDateTime(1) << 20); // a year on
             int presses = 0;
@@ -766,6 +770,11 @@ TEST_F(IntradayTest, WideningTheTickChartGoesBackInTimeOrderToTheFirstEarlierTic
                 const int h = p0->HistoryCount;
                 for (int i = 1; i < h; ++i)
                     ASSERT_EQ(p0->Records[i].Volume, volumes[size_t(earlier - h + i)]) << "point " << i;
+                // The day's ticks the widening asked for come in: the window
+                // stays at the earliest ticks it reached.
+                chart->Notify(13, int32_t(stock), 0, 0);
+                EXPECT_EQ(p0->FirstVisible, 0) << "press " << presses;
+                EXPECT_EQ(p0->PointTotal(), n);
             }
             EXPECT_EQ(p0->HistoryCount, earlier);
             EXPECT_EQ(p0->PointTotal(), day + earlier);
