@@ -67,11 +67,18 @@ class XClientMessageEvent(ctypes.Structure):
                 ('format', ctypes.c_int), ('data', ctypes.c_long * 5)]
 
 
+class XSelectionEvent(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('requestor', XWindow), ('selection', Atom),
+                ('target', Atom), ('property', Atom), ('time', ctypes.c_ulong)]
+
+
 class XEvent(ctypes.Union):
-    _fields_ = [('xclient', XClientMessageEvent), ('pad', ctypes.c_long * 24)]
+    _fields_ = [('xclient', XClientMessageEvent), ('xselection', XSelectionEvent), ('pad', ctypes.c_long * 24)]
 
 
 ClientMessage = 33
+SelectionNotify = 31
 
 
 class XImageFuncs(ctypes.Structure):
@@ -155,6 +162,11 @@ def _libraries():
                                    ctypes.POINTER(XEvent)]
         x11.XMoveResizeWindow.argtypes = [ctypes.c_void_p, XWindow, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                           ctypes.c_uint]
+        x11.XCreateSimpleWindow.restype = XWindow
+        x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, XWindow, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                            ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+        x11.XConvertSelection.argtypes = [ctypes.c_void_p, Atom, Atom, Atom, XWindow, ctypes.c_ulong]
+        x11.XCheckTypedWindowEvent.argtypes = [ctypes.c_void_p, XWindow, ctypes.c_int, ctypes.POINTER(XEvent)]
         x11.XSetErrorHandler.argtypes = [ERROR_HANDLER]
         x11.XSetErrorHandler.restype = ctypes.c_void_p
         x11.XSetErrorHandler(_ignore_errors)
@@ -215,6 +227,7 @@ class Display:
         self.root = self.x11.XDefaultRootWindow(self.dpy)
         self.pause = pause
         self._atoms = {}
+        self._requestor = None
 
     def close(self):
         if self.dpy:
@@ -362,6 +375,42 @@ class Display:
 
     def screen_size(self):
         return self.window_rect(self.root)[2:]
+
+    # -- the clipboard -----------------------------------------------------
+
+    def clipboard(self, target='UTF8_STRING', timeout=5.0):
+        """What the clipboard's owner hands over as `target` (bytes), or None
+        when it has no such form or there is no owner."""
+        x11 = self.x11
+        if self._requestor is None:
+            self._requestor = x11.XCreateSimpleWindow(self.dpy, self.root, 0, 0, 1, 1, 0, 0, 0)
+        into = self._atom('LUMODRIVE_CLIPBOARD')
+        x11.XConvertSelection(self.dpy, self._atom('CLIPBOARD'), self._atom(target), into, self._requestor, 0)
+        x11.XFlush(self.dpy)
+        event = XEvent()
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if x11.XCheckTypedWindowEvent(self.dpy, self._requestor, SelectionNotify, ctypes.byref(event)):
+                if not event.xselection.property:
+                    return None
+                return self._property(self._requestor, 'LUMODRIVE_CLIPBOARD')[0]
+            time.sleep(0.02)
+        return None
+
+    def clipboard_targets(self):
+        """The forms the clipboard's owner offers (names such as 'text/rtf')."""
+        raw = self.clipboard('TARGETS')
+        if not raw:
+            return []
+        size = ctypes.sizeof(ctypes.c_ulong)
+        names = []
+        for i in range(0, len(raw) - size + 1, size):
+            atom = ctypes.c_ulong.from_buffer_copy(raw[i:i + size]).value
+            name = self.x11.XGetAtomName(self.dpy, atom)
+            if name:
+                names.append(ctypes.string_at(name).decode('latin-1'))
+                self.x11.XFree(name)
+        return names
 
     def has_focus(self, window):
         """Whether the keyboard goes to `window` (or one of its children)."""

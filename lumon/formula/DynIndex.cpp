@@ -7,6 +7,7 @@
 
 #include "lumon/core/DataIO.h"
 #include "lumon/core/EMemOp.h"
+#include "lumon/core/PackedDateTime.h"
 #include "lumon/core/SysTimeTable.h"
 #include "lumon/core/UtilData.h"
 #include "lumon/formula/IndexSupport.h"
@@ -117,6 +118,12 @@ int TDynIndex::LoadHistory()
         p.Close = t.Price;
         p.Amount = t.Amount;
         p.Volume = t.Volume;
+        // A tick's volume is the day's running total: its point holds the rise
+        // over the tick before, as today's points do (0 where it does not rise).
+        if (TickMode) {
+            const float before = i > 0 ? Ticks[first + i - 1].Volume : t.Volume;
+            p.Volume = IsCleanNumber(t.Volume) && IsCleanNumber(before) && t.Volume > before ? t.Volume - before : 0;
+        }
     }
     HistoryCount = take;
     return HistoryCount;
@@ -158,6 +165,15 @@ bool TDynIndex::LoadIntradayData()
         t.Volume = q->Volume;
         t.Amount = q->Amount;
         AppendTick(t);
+    }
+    if (TickMode && TickCount > 0) {
+        // The earlier ticks end where the day shown begins: a history file that
+        // runs into that day (the day's own ticks, or a last session shown after
+        // the market's date has moved on) would show the day twice.
+        int before = 0;
+        while (before < HistoryCount && ComparePackedDate(Records[before].Time, Ticks[0].Time) < 0)
+            ++before;
+        HistoryCount = before;
     }
     if (TickMode && HistoryWanted && WindowSize > 0) {
         // Only the newest earlier ticks that fill the window with today's.

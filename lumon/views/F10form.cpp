@@ -189,9 +189,12 @@ int TTextForm::Notify(int code, int a, int b, intptr_t c)
     return 1;
 }
 
-void TTextForm::RichEdit1KeyDown(TObject *, WORD &Key, TShiftState)
+void TTextForm::RichEdit1KeyDown(TObject *, WORD &Key, TShiftState Shift)
 {
-    if (Key == VK_ESCAPE)
+    if (IsCopyKey(Key, Shift)) {
+        N1->Click();
+        Key = 0;
+    } else if (Key == VK_ESCAPE)
         PostToPage(WM_PANE_BACK);
 }
 

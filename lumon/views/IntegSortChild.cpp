@@ -135,7 +135,13 @@ void InteSortChild::Paint(HDC target)
     RECT title{0, 1, width, rowHeight};
     DrawTextA(dc, Title, -1, &title, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 
-    // The fit of a value is measured in the window's own default font.
+    // A value is measured in the font it is drawn in: one wider than its column
+    // shows "*" rather than run into the name.
+    auto fits = [dc](const char *text, int room) {
+        SIZE size{};
+        GetTextExtentPoint32A(dc, text, int(std::strlen(text)), &size);
+        return size.cx <= room;
+    };
     const int w = width - Shared->NameWidth;
     const int width1 = w * 19 / 48, width2 = w * 29 / 48;
     const bool threeDecimals = Index == 2 || Index == 5 || Index == 7;
@@ -152,14 +158,14 @@ void InteSortChild::Paint(HDC target)
 
         char text[64];
         std::snprintf(text, sizeof text, "%.2f", row.Value1);
-        if (GetTextExtent(text).cx > width1)
+        if (!fits(text, width1))
             std::strcpy(text, "*");
         SetTextColor(dc, Value1Colour(row.Colours));
         RECT first{Shared->NameWidth, top, Shared->NameWidth + width1, bottom};
         DrawTextA(dc, text, -1, &first, DT_RIGHT | DT_SINGLELINE);
 
         std::snprintf(text, sizeof text, threeDecimals ? "%.3f" : "%.2f", row.Value2);
-        if (GetTextExtent(text).cx > width2)
+        if (!fits(text, width2))
             std::strcpy(text, "*");
         SetTextColor(dc, Value2Colour(row.Colours));
         RECT second{Shared->NameWidth + width1, top, width - 4, bottom};

@@ -489,9 +489,12 @@ void TMsgForm::NewsListKeyDown(TObject *, WORD &Key, TShiftState)
         PostToPage(WM_PANE_BACK);
 }
 
-void TMsgForm::RichEdit1KeyDown(TObject *, WORD &Key, TShiftState)
+void TMsgForm::RichEdit1KeyDown(TObject *, WORD &Key, TShiftState Shift)
 {
-    if (Key == VK_ESCAPE || Key == VK_RETURN)
+    if (IsCopyKey(Key, Shift)) {
+        N3->Click();
+        Key = 0;
+    } else if (Key == VK_ESCAPE || Key == VK_RETURN)
         BackToList();
 }
 

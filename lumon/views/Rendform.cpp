@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "lumon/core/DataIO.h"
@@ -354,7 +355,21 @@ int TRendForm::Notify(int code, int a, int b, intptr_t c)
     case 11:
     case 13:
         if (id == own) {
+            // The stock's data came in: a pane widened over the earlier ticks
+            // keeps the part of them the user went back to.
+            int first[std::size(Panes)] = {};
+            bool held[std::size(Panes)] = {};
+            for (size_t i = 0; i < std::size(Panes); ++i)
+                if (Panes[i]) {
+                    held[i] = Panes[i]->HistoryWanted != 0;
+                    first[i] = Panes[i]->FirstVisible;
+                }
             LoadStock(true);
+            for (size_t i = 0; i < std::size(Panes); ++i)
+                if (Panes[i] && held[i]) {
+                    Panes[i]->ScrollToEnd = 0;
+                    Panes[i]->FirstVisible = first[i];
+                }
             RepaintChart(nullptr, true);
         }
         break;

@@ -78,6 +78,12 @@ TextViewMenus BuildTextViewMenus(TMultiViewChild *view, TRichEdit *article, TCon
     return m;
 }
 
+bool IsCopyKey(WORD key, TShiftState shift)
+{
+    return shift.Contains(ssCtrl) && !shift.Contains(ssAlt) && !shift.Contains(ssShift) &&
+           (key == 'C' || key == VK_INSERT);
+}
+
 void CopyRichText(TRichEdit *edit, bool black)
 {
     const TColor colour = edit->Font->Color;

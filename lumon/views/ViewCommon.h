@@ -22,6 +22,7 @@ class TFont;
 class TListBox;
 struct TRect;
 class TOwnerDrawState;
+class TShiftState;
 } // namespace win
 
 class TMultiViewChild;
@@ -59,6 +60,9 @@ TextViewMenus BuildTextViewMenus(TMultiViewChild *view, win::TRichEdit *article,
 
 // Copies the selection, or the whole text when nothing is selected (the
 // selection is then removed again). `black`: in black font colour.
+// The copy keys of a text viewer (Ctrl+C, Ctrl+Insert): they do what its
+// 复制 item does.
+bool IsCopyKey(win::WORD key, win::TShiftState shift);
 void CopyRichText(win::TRichEdit *edit, bool black);
 // The extension of a file name: the text after the last '.' that follows the
 // last '\' or '/'; empty when there is none.

@@ -251,9 +251,12 @@ void TZQNote::NoteListKeyDown(TObject *Sender, WORD &Key, TShiftState)
         PostToPage(WM_PANE_BACK);
 }
 
-void TZQNote::RichEdit1KeyDown(TObject *, WORD &Key, TShiftState)
+void TZQNote::RichEdit1KeyDown(TObject *, WORD &Key, TShiftState Shift)
 {
-    if (Key == VK_ESCAPE || Key == VK_RETURN)
+    if (IsCopyKey(Key, Shift)) {
+        N3->Click();
+        Key = 0;
+    } else if (Key == VK_ESCAPE || Key == VK_RETURN)
         BackToList();
 }
 

@@ -202,6 +202,9 @@ LRESULT NativeControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
         // Posted or sent input acts on the widget as typing and clicking do.
         if (!CurrentInput().fromQt && widget_ && !host_)
             InjectInput(widget_, msg, wParam, lParam);
+        // A right click asks for the context menu, as the default handling does.
+        if (msg == WM_RBUTTONUP)
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
         return 0;
     default:
         return DefWindowProcA(hwnd, msg, wParam, lParam);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/forms/WindowHost.h"
+
 namespace win {
 
 TCSpinEdit::TCSpinEdit(TComponent *Owner) : TWinControl(Owner) { SetBounds(0, 0, 121, 22); }
@@ -85,5 +87,7 @@ void TCSpinEdit::Apply()
         line->setReadOnly(!editorEnabled_);
     applying_ = false;
 }
+
+bool TCSpinEdit::StandardMenu(TPoint at) { return PopUpEditMenu(Widget(), at.x, at.y); }
 
 } // namespace win

@@ -34,6 +34,8 @@ public:
 protected:
     QWidget *CreateWidget(QWidget *parent) override;
     void CreateWnd() override;
+    // The standard edit menu where the control has no popup menu.
+    bool StandardMenu(TPoint at) override;
 
 private:
     int Checked(int value) const;

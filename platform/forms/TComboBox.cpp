@@ -193,4 +193,6 @@ void TComboBox::SetDropDownCount(int count)
     Fill();
 }
 
+bool TComboBox::StandardMenu(TPoint at) { return PopUpEditMenu(Widget(), at.x, at.y); }
+
 } // namespace win

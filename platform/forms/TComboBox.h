@@ -40,6 +40,8 @@ protected:
     QWidget *CreateWidget(QWidget *parent) override;
     void CreateWnd() override;
     void ApplyCaption() override;
+    // The standard edit menu of the box's edit (none for a drop-down list).
+    bool StandardMenu(TPoint at) override;
 
 private:
     void Fill();

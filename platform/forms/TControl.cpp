@@ -455,9 +455,12 @@ void TControl::MouseMessage(TMessage &m)
     }
     case WM_RBUTTONUP:
         MouseUp(mbRight, shift, x, y);
-        if (PopupMenu && PopupMenu->AutoPopup) {
+        // As the default handling of the release does, the control is asked for
+        // its context menu at the screen point.
+        if (priv_->hwnd) {
             TPoint p = ClientToScreen(TPoint(x, y));
-            PopupMenu->Popup(p.x, p.y);
+            SendMessageA(priv_->hwnd, WM_CONTEXTMENU, priv_->hwnd,
+                         static_cast<LPARAM>(MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y))));
         }
         break;
     case WM_MBUTTONUP:
@@ -519,6 +522,23 @@ void TControl::WndProc(TMessage &Message)
             Message.Result = 1;
         }
         return;
+    case WM_CONTEXTMENU: {
+        // The control's popup menu, else its standard menu, else its parent's turn.
+        const DWORD at = static_cast<DWORD>(Message.LParam);
+        TPoint p = at == 0xFFFFFFFF ? ClientToScreen(TPoint(width_ / 2, height_ / 2))
+                                    : TPoint(static_cast<int16_t>(LOWORD(at)), static_cast<int16_t>(HIWORD(at)));
+        if (PopupMenu && PopupMenu->AutoPopup) {
+            PopupMenu->Popup(p.x, p.y);
+            Message.Result = 1;
+            return;
+        }
+        if (StandardMenu(p)) {
+            Message.Result = 1;
+            return;
+        }
+        DefaultHandler(Message);
+        return;
+    }
     default:
         DefaultHandler(Message);
         return;

@@ -132,6 +132,9 @@ protected:
     virtual void MouseMove(TShiftState Shift, int X, int Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void Resize();
+    // The control's own menu where it has no popup menu: the standard menu of an
+    // edit box, shown at the screen point (true); other controls have none.
+    virtual bool StandardMenu(TPoint) { return false; }
     // Messages WndProc leaves: standard widgets act on input that did not come
     // from Qt; the rest goes to DefWindowProcA.
     virtual void DefaultHandler(TMessage &Message);

@@ -93,4 +93,6 @@ void TEdit::SelectAll()
     static_cast<QLineEdit *>(Widget())->selectAll();
 }
 
+bool TEdit::StandardMenu(TPoint at) { return PopUpEditMenu(Widget(), at.x, at.y); }
+
 } // namespace win

@@ -24,6 +24,8 @@ protected:
     void WndProc(TMessage &Message) override;
     QWidget *CreateWidget(QWidget *parent) override;
     void ApplyCaption() override;
+    // The standard edit menu where the control has no popup menu.
+    bool StandardMenu(TPoint at) override;
 
 private:
     int maxLength_ = 0;

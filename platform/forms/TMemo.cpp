@@ -129,4 +129,6 @@ void TMemo::Apply()
     edit->setLineWrapMode(horizontal ? QTextEdit::NoWrap : QTextEdit::WidgetWidth);
 }
 
+bool TMemo::StandardMenu(TPoint at) { return PopUpEditMenu(Widget(), at.x, at.y); }
+
 } // namespace win

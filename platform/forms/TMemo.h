@@ -35,6 +35,8 @@ protected:
     TMemo(TComponent *Owner, const std::function<std::unique_ptr<TControlItems>(std::function<void()>)> &makeLines);
     QWidget *CreateWidget(QWidget *parent) override;
     void CreateWnd() override;
+    // The standard edit menu where the control has no popup menu.
+    bool StandardMenu(TPoint at) override;
     // Passes ReadOnly and ScrollBars to the widget.
     virtual void Apply();
     // The lines were changed (in code, or loaded): they are shown.

@@ -52,6 +52,8 @@ public:
 protected:
     // A read-only rich edit keeps its caret: the keys move it and select.
     void Apply() override;
+    // A rich edit has no menu of its own: the program gives it one, or none.
+    bool StandardMenu(TPoint) override { return false; }
     // Lines changed other than by SetDocument lose the formatting.
     void LinesChanged() override;
     void ShowLines() override;

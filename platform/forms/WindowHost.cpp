@@ -6,7 +6,10 @@
 #include <QCursor>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QTextEdit>
 #include <QPainter>
 #include <QThread>
 #include <QWheelEvent>
@@ -954,6 +957,25 @@ bool InjectInput(QWidget *widget, UINT msg, WPARAM wParam, LPARAM lParam)
     default:
         return false;
     }
+}
+
+bool PopUpEditMenu(QWidget *widget, int x, int y)
+{
+    if (!widget)
+        return false;
+    QMenu *menu = nullptr;
+    auto *line = qobject_cast<QLineEdit *>(widget);
+    if (!line)
+        line = widget->findChild<QLineEdit *>();
+    if (line)
+        menu = line->createStandardContextMenu();
+    else if (auto *text = qobject_cast<QTextEdit *>(widget))
+        menu = text->createStandardContextMenu();
+    if (!menu)
+        return false;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(QPoint(x, y));
+    return true;
 }
 
 bool InputFilter::eventFilter(QObject *watched, QEvent *e)

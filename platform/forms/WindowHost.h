@@ -110,10 +110,19 @@ bool TranslateQtInput(HWND hwnd, QWidget *widget, QEvent *e);
 // posted key, character or click); false for messages that are not input.
 bool InjectInput(QWidget *widget, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// The standard menu of the edit box `widget` is or holds (cut, copy, paste,
+// select all, in the toolkit's translated texts) at a screen point; false when
+// it holds none.
+bool PopUpEditMenu(QWidget *widget, int x, int y);
+
 // Watches a standard widget's input for its window.
 class InputFilter : public QObject {
 public:
-    InputFilter(QObject *parent, HWND hwnd) : QObject(parent), hwnd_(hwnd) {}
+    // Watches `parent`, whose input it translates.
+    InputFilter(QObject *parent, HWND hwnd) : QObject(parent), hwnd_(hwnd)
+    {
+        parent->setProperty(kTranslatedInput, true);
+    }
     void SetWindow(HWND hwnd) { hwnd_ = hwnd; }
 
 protected:

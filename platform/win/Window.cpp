@@ -506,6 +506,22 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                 return answer;
         return MA_ACTIVATE;
     }
+    case WM_RBUTTONUP: {
+        // A right click asks the window for its context menu, at the screen point.
+        POINT at{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
+                 static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
+        ClientToScreen(hwnd, &at);
+        SendMessageA(hwnd, WM_CONTEXTMENU, hwnd,
+                     static_cast<LPARAM>(MAKELONG(static_cast<WORD>(at.x), static_cast<WORD>(at.y))));
+        return 0;
+    }
+    case WM_CONTEXTMENU: {
+        // A child window without a menu of its own leaves the request to its parent.
+        auto w = FindLocalWindow(hwnd);
+        if (HWND parent = w ? ParentOfChild(*w) : 0)
+            return SendMessageA(parent, WM_CONTEXTMENU, wParam, lParam);
+        return 0;
+    }
     case WM_CANCELMODE:
         // Ends the menu this window owns.
         CancelMenuModeOf(hwnd);

@@ -50,6 +50,9 @@ void SetWindowSurface(HWND hwnd, WindowSurface *surface);
 QWidget *WindowWidget(HWND hwnd);
 // The window whose surface lends `widget`, or 0.
 HWND WindowOfWidget(const QWidget *widget);
+// The property of a widget whose input the layer translates into window messages
+// for a window (a control's own widget, or a part of it such as a list's viewport).
+constexpr char kTranslatedInput[] = "lumoTranslatedInput";
 
 // Called by CreateWindowExA for every new window before WM_NCCREATE, with what
 // WM_CREATE will carry; it may lend the window a surface. Installed by the layer

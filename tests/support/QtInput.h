@@ -2,6 +2,7 @@
 // below the window-message layer.
 #pragma once
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWidget>
@@ -16,6 +17,21 @@ inline void LeftClick(QWidget *widget, QPoint local)
                       Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+// A right button pressed and released at `local` in `widget`, as Qt on X11
+// delivers them: the press, the request for a menu, the release.
+inline void RightClick(QWidget *widget, QPoint local)
+{
+    const QPointF global(widget->mapToGlobal(local));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), global, Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, local, global.toPoint());
+    QCoreApplication::sendEvent(widget, &request);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), global, Qt::RightButton, Qt::NoButton,
                         Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &release);
 }

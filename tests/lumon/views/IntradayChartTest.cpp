@@ -113,6 +113,26 @@ protected:
         return n;
     }
     static int Height(const RECT &r) { return r.bottom - r.top + 1; }
+    // The deals of the history file before the day's first tick (the file holds
+    // the day's own ticks as well), as the volume of each: the rise of the
+    // running total over the tick before, 0 for the first.
+    static std::vector<float> EarlierDeals(StockId stock)
+    {
+        TickRecord *day = nullptr;
+        int count = 0;
+        TDataIO::ReadTicks(day, stock, count, 0);
+        const PackedDateTime first = day && count > 0 ? day[0].Time : 0;
+        EMemFree(day);
+        TickRecord *ticks = nullptr;
+        int n = 0;
+        TDataIO::ReadTickHistory(ticks, stock, n);
+        std::vector<float> volumes;
+        for (int i = 0; i < n && (!first || ComparePackedDate(ticks[i].Time, first) < 0); ++i)
+            volumes.push_back(i > 0 && ticks[i].Volume > ticks[i - 1].Volume ? ticks[i].Volume - ticks[i - 1].Volume
+                                                                             : 0);
+        EMemFree(ticks);
+        return volumes;
+    }
     // Quote of a trading stock: a last price and the ticks' volume.
     void Trading(StockId id, uint32_t prev, uint32_t last, float volume)
     {
@@ -668,10 +688,7 @@ TEST_F(IntradayTest, ShiftAndCtrlLeftAtTheFirstRecordWidenTheWindowAStepAPress)
 {
     StartQuiet();
     const StockId stock = ByCode(0, "600000");
-    TickRecord *ticks = nullptr;
-    int earlier = 0;
-    ASSERT_TRUE(TDataIO::ReadTickHistory(ticks, stock, earlier));
-    EMemFree(ticks);
+    const int earlier = int(EarlierDeals(stock).size());
     ASSERT_GT(earlier, 0) << "the installation holds the day before's ticks";
     for (const bool whole : {false, true}) {
         SCOPED_TRACE(whole ? "Ctrl" : "Shift");
@@ -710,6 +727,62 @@ TEST_F(IntradayTest, ShiftAndCtrlLeftAtTheFirstRecordWidenTheWindowAStepAPress)
     EXPECT_EQ(chart->Panes[0]->PointTotal(), minutes);
     EXPECT_EQ(chart->Panes[0]->HistoryDayOffset, 0);
     EXPECT_EQ(chart->MoreHistory, 0);
+}
+
+// The earlier ticks the tick chart widens over come before the day it shows, in
+// time order, each with the volume of its own deal, until the first of them;
+// also when the history file holds the day shown as well (a session shown after
+// the market's date has moved on), which never shows twice.
+TEST_F(IntradayTest, WideningTheTickChartGoesBackInTimeOrderToTheFirstEarlierTick)
+{
+    StartQuiet();
+    const StockId stock = ByCode(0, "600000");
+    TMarketData *md = MarketTable.Markets[0];
+    const PackedDateTime today = md->Now;
+    const std::vector<float> volumes = EarlierDeals(stock);
+    const int earlier = int(volumes.size());
+    ASSERT_GT(earlier, 1);
+    for (const bool dateMoved : {false, true})
+        for (const bool whole : {false, true}) {
+            SCOPED_TRACE(std::string(dateMoved ? "the date moved on, " : "") + (whole ? "Ctrl" : "Shift"));
+            md->Now = today;
+            TRendForm *chart = Open(stock, 2);
+            ASSERT_NE(chart, nullptr);
+            // A narrow chart: a page holds less than the day.
+            chart->SetBounds(0, 0, 400, 300);
+            framefixture::App().ProcessMessages();
+            TDynIndex *p0 = chart->Panes[0];
+            const int day = p0->PointTotal();
+            ASSERT_LT(p0->Capacity, day);
+            if (dateMoved)
+                md->Now = today + (PackedDateTime(1) << 20); // a year on
+            int presses = 0;
+            while (chart->MoreHistory && presses < 1000) {
+                for (int i = 0; i < chart->PaneCount; ++i)
+                    chart->Panes[i]->FirstVisible = 0;
+                Key(chart, VK_LEFT, With(whole ? ssCtrl : ssShift));
+                ++presses;
+                const int n = p0->PointTotal();
+                ASSERT_LE(n, day + earlier) << "press " << presses;
+                for (int i = 1; i < n; ++i)
+                    ASSERT_LE(ComparePackedDateTime(p0->Records[i - 1].Time, p0->Records[i].Time), 0)
+                        << "point " << i << " of " << n << " press " << presses;
+                const int h = p0->HistoryCount;
+                for (int i = 1; i < h; ++i)
+                    ASSERT_EQ(p0->Records[i].Volume, volumes[size_t(earlier - h + i)]) << "point " << i;
+                // The day's ticks the widening asked for come in: the window
+                // stays at the earliest ticks it reached.
+                chart->Notify(13, int32_t(stock), 0, 0);
+                EXPECT_EQ(p0->FirstVisible, 0) << "press " << presses;
+                EXPECT_EQ(p0->PointTotal(), n);
+            }
+            EXPECT_EQ(p0->HistoryCount, earlier);
+            EXPECT_EQ(p0->PointTotal(), day + earlier);
+            const int before = p0->PointTotal();
+            Key(chart, VK_LEFT, With(whole ? ssCtrl : ssShift));
+            EXPECT_EQ(p0->PointTotal(), before) << "the first earlier tick is the last";
+        }
+    md->Now = today;
 }
 
 TEST_F(IntradayTest, ASplitterStaysTwoPixelsInsideItsPanesAndArrowsMoveThePointer)

@@ -3,6 +3,11 @@
 // branch and search filters, the search history, message 1025, saving and
 // printing, a rich-text article shown and saved with its formatting; against the simulated data server the article request and its
 // arrival, news flashes, and the ticker's double-click.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTextEdit>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +37,7 @@
 #include "platform/win/Window.h"
 #include "tests/lumon/views/TextViewFixture.h"
 #include "tests/support/PdfPages.h"
+#include "tests/support/QtInput.h"
 
 using namespace win;
 namespace fs = std::filesystem;
@@ -358,6 +364,61 @@ TEST_F(NewsViewTest, ARichTextArticleIsShownWithItsFormattingAndSavedWithIt)
         }
     ASSERT_GE(redRight, 0) << "the heading is printed in its red";
     EXPECT_NEAR((redLeft + redRight) / 2, page.width / 2, page.width / 20) << "the heading stands in the middle";
+}
+
+// Text of the toolkit (UTF-8) from a UTF-16 literal.
+std::string Utf8(const char16_t *text) { return QString::fromUtf16(text).toStdString(); }
+
+// The visible items of the menu that shows (UTF-8), "" when none does; the menu
+// closes.
+std::string ShownMenu()
+{
+    framefixture::App().ProcessMessages();
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu)
+        return std::string();
+    std::string items;
+    for (QAction *a : menu->actions())
+        if (a->isVisible() && !a->isSeparator())
+            items += a->text().toStdString() + "|";
+    menu->close();
+    return items;
+}
+
+// A right click on the article, the list or the type strip shows the view's own
+// menu of each, never the toolkit's; Ctrl+C in the article does what 复制 does.
+TEST_F(NewsViewTest, EachPartShowsItsOwnMenuAndCtrlCCopiesTheArticleAsItsMenuDoes)
+{
+    Offline();
+    TMsgForm *news = OpenNews();
+    ASSERT_NE(news, nullptr);
+    std::ofstream(root / "data" / "info" / "styled.txt", std::ios::binary)
+        << "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"
+           "\\pard\\b \\'d6\\'d8\\'d2\\'aa\\b0\\par\r\n}";
+    framefixture::App().ProcessMessages();
+    testsupport::RightClick(news->NewsList->Widget(), QPoint(20, 10));
+    EXPECT_EQ(ShownMenu(), Utf8(u"后退(&B)|打印(&P)|"));
+    testsupport::RightClick(news->SearchPageTab->Widget(), QPoint(20, 5));
+    EXPECT_EQ(ShownMenu(), Utf8(u"选择新闻类型|"));
+
+    std::snprintf(news->ArticleName, sizeof news->ArticleName, "%s", "styled.txt");
+    news->LoadArticle();
+    ASSERT_TRUE(news->ArticleShown());
+    framefixture::App().ProcessMessages();
+    testsupport::RightClick(static_cast<QTextEdit *>(news->RichEdit1->Widget())->viewport(), QPoint(20, 10));
+    EXPECT_EQ(ShownMenu(), Utf8(u"后退(&B)|复制(&C)|另存为(&A)...|打印(&P)|"));
+
+    const UINT rtf = RegisterClipboardFormatA(CF_RTF);
+    for (const WORD key : {WORD('C'), WORD(VK_INSERT)}) {
+        Clipboard()->Clear();
+        WORD k = key;
+        news->RichEdit1->OnKeyDown(news->RichEdit1, k, TShiftState() << ssCtrl);
+        EXPECT_EQ(k, 0) << "the key is taken";
+        EXPECT_EQ(std::string(AnsiString(Clipboard()->AsText).c_str()), "重要");
+        ASSERT_TRUE(Clipboard()->HasFormat(rtf));
+        EXPECT_NE(Clipboard()->GetAsFormat(rtf).find("\\b "), std::string::npos);
+    }
+    EXPECT_TRUE(news->ArticleShown());
 }
 
 TEST_F(NewsViewTest, AnArticleIsFoundUnderADataRootLongerThanAWindowsPath)

@@ -2,7 +2,11 @@
 // the other and read into the nine lists; keys, defaults and the order of equal
 // keys from answer files; the keys that move the selection and open a chart;
 // the lists' painting.
+#include <QApplication>
+#include <QWidget>
+
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "lumon/core/TNormalClnt.h"
 #include "lumon/views/RankFile.h"
 #include "platform/forms/TMenuItem.h"
+#include "platform/forms/TPopupMenu.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/File.h"
 #include "platform/win/Messages.h"
@@ -269,6 +274,34 @@ TEST_F(RankingTest, ArrowKeysWrapThroughTheListsAndEnterOpensAChart)
     EXPECT_EQ(StockId(page->Panes->GetAt(0)->Attr.Stock), stock);
 }
 
+// A right click on any of the lists shows the view's menu, its 联动 checked
+// while the pane is linked.
+TEST_F(RankingTest, ARightClickOnAListShowsTheLinkMenu)
+{
+    Offline();
+    TInteSort *r = OpenOn(SmallBoard(3));
+    ASSERT_NE(r, nullptr);
+    int shown = 0;
+    const auto popup = r->PopupMenu1->OnPopup;
+    r->PopupMenu1->OnPopup = [&](TObject *s) {
+        ++shown;
+        popup(s);
+    };
+    for (const int link : {0, 1}) {
+        r->Link = link;
+        for (const int i : {0, 4, 8}) {
+            ASSERT_NE(r->Panes[i], nullptr);
+            const int before = shown;
+            SendMessageA(r->Panes[i]->m_hWnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELONG(10, 30));
+            SendMessageA(r->Panes[i]->m_hWnd, WM_RBUTTONUP, 0, MAKELONG(10, 30));
+            EXPECT_EQ(shown, before + 1) << "pane " << i;
+            EXPECT_EQ(r->NISS1->Checked, link != 0);
+            if (QWidget *menu = QApplication::activePopupWidget())
+                menu->close();
+        }
+    }
+}
+
 TEST_F(RankingTest, PaneRowsTooWideValuesAndTheBitmapThatOnlyGrows)
 {
     Offline();
@@ -311,6 +344,60 @@ TEST_F(RankingTest, PaneRowsTooWideValuesAndTheBitmapThatOnlyGrows)
     MoveWindow(pane->m_hWnd, 0, 0, int(size & 0xFFFF) + 30, 20, TRUE);
     EXPECT_EQ(r->Shared.BitmapSize & 0xFFFF, (size & 0xFFFF) + 30);
     EXPECT_EQ(r->Shared.BitmapSize >> 16, size >> 16);
+}
+
+// A price is measured in the font it is drawn in: in a pane of any width a
+// five-digit price shows whole or as "*", never cut to its last digits beside
+// the name; where the column holds it, it shows whole.
+TEST_F(RankingTest, AFiveDigitPriceNeverRunsIntoTheName)
+{
+    Offline();
+    TInteSort *r = OpenOn(SmallBoard(3));
+    ASSERT_NE(r, nullptr);
+    InteSortChild *pane = r->Panes[0];
+    ASSERT_NE(pane, nullptr);
+    const COLORREF price = KeyColor(20);
+    ASSERT_NE(price, KeyColor(21));
+    ASSERT_NE(price, KeyColor(47));
+    ASSERT_NE(price, KeyColor(17));
+    ISCI row{};
+    std::snprintf(row.Name, sizeof row.Name, "%s", "橡胶10L");
+    row.Value1 = 15800.0;
+    row.Value2 = 1.5;
+    row.Colours = 0x80 | 0x02;
+    const int h = r->Shared.RowHeight, name = r->Shared.NameWidth;
+    // The price's width in the font of the lists.
+    SIZE whole{};
+    {
+        HDC dc = GetDC(pane->m_hWnd);
+        HGDIOBJ old = SelectObject(dc, r->Shared.Font);
+        GetTextExtentPoint32A(dc, "15800.00", 8, &whole);
+        SelectObject(dc, old);
+        ReleaseDC(pane->m_hWnd, dc);
+    }
+    for (int width = name + 40; width <= name + 400; width += 8) {
+        SCOPED_TRACE(width);
+        pane->List.SetCount(0);
+        pane->List.Add(row);
+        MoveWindow(pane->m_hWnd, 0, 0, width, h * 4, TRUE);
+        pane->Redraw();
+        HDC dc = GetDC(pane->m_hWnd);
+        int left = width, right = -1;
+        for (int x = 0; x < width; ++x)
+            for (int y = h + 2; y < 2 * h + 2; ++y)
+                if (GetPixel(dc, x, y) == price) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ReleaseDC(pane->m_hWnd, dc);
+        ASSERT_GE(right, 0) << "the price or its \"*\" is drawn";
+        EXPECT_GE(left, name) << "the price runs into the name";
+        const int span = right - left + 1;
+        EXPECT_TRUE(span < h / 2 || span >= whole.cx - 4) << "a price cut to " << span << " of " << whole.cx;
+        if ((width - name) * 19 / 48 >= whole.cx) {
+            EXPECT_GE(span, whole.cx - 4) << "a column of room shows the price whole";
+        }
+    }
 }
 
 TEST_F(RankingTest, AMissingBoardLeavesTheViewWithoutListsAndItIgnoresEverything)

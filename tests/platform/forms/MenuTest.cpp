@@ -7,17 +7,34 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+#include <functional>
+#include <string>
 
 #include "FormsFixture.h"
+#include "platform/forms/TCSpinEdit.h"
 #include "platform/forms/TCheckBox.h"
+#include "platform/forms/TEdit.h"
 #include "platform/forms/TForm.h"
+#include "platform/forms/TListView.h"
+#include "platform/forms/TMemo.h"
 #include "platform/forms/TPanel.h"
 #include "platform/forms/TPopupMenu.h"
+#include "platform/forms/TRichEdit.h"
 #include "platform/forms/TRadioButton.h"
 #include "platform/forms/TRadioGroup.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Window.h"
+#include "platform/win/WindowSurface.h"
 
 using namespace win;
 using formstest::App;
@@ -160,6 +177,166 @@ TEST(MenuTest, RightClickShowsTheControlsPopupMenu)
     EXPECT_EQ(popups, 1);
     panel->PopupMenu = nullptr;
     delete form;
+}
+
+// A right click as Qt delivers it; then what it posted is handled.
+void RightClick(QWidget *widget, QPoint local)
+{
+    testsupport::RightClick(widget, local);
+    App().ProcessMessages();
+}
+
+// The texts of the menu that shows, "" when none does.
+std::string ShownMenuTexts()
+{
+    QCoreApplication::processEvents();
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu)
+        return std::string();
+    std::string texts;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            texts += a->text().toStdString() + "|";
+    menu->close();
+    QCoreApplication::processEvents();
+    return texts;
+}
+
+LRESULT PlainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// A right click anywhere shows the control's popup menu, else the standard menu
+// of a plain edit box (in Chinese), else what its parents offer; the toolkit's
+// own menus (a read-only text's, a scroll bar's, a spin box's) never show.
+TEST(MenuTest, ARightClickShowsTheControlsMenuTheEditMenuOrTheParentsNeverTheToolkits)
+{
+    App();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "MenuPlainChild";
+    RegisterClassA(&wc);
+    auto popupWith = [](TComponent *owner, const char *caption) {
+        auto *popup = new TPopupMenu(owner);
+        auto *item = new TMenuItem(popup);
+        item->Caption = caption;
+        popup->Items->Add(item);
+        return popup;
+    };
+    const std::string own = "own|", form = "form|";
+    struct Case {
+        const char *what;
+        std::function<QWidget *(TForm *, TPopupMenu *)> make; // the widget clicked
+        bool ownMenu, formMenu;
+        std::string shown; // "edit": the standard edit menu
+    } cases[] = {
+        {"read-only rich edit with a menu",
+         [](TForm *f, TPopupMenu *m) {
+             auto *e = new TRichEdit(f);
+             e->Parent = f;
+             e->ReadOnly = true;
+             e->PopupMenu = m;
+             return static_cast<QTextEdit *>(e->Widget())->viewport();
+         },
+         true, true, own},
+        {"rich edit without one, on a form with one",
+         [](TForm *f, TPopupMenu *) {
+             auto *e = new TRichEdit(f);
+             e->Parent = f;
+             e->ReadOnly = true;
+             return static_cast<QTextEdit *>(e->Widget())->viewport();
+         },
+         false, true, form},
+        {"rich edit's scroll bar",
+         [](TForm *f, TPopupMenu *m) {
+             auto *e = new TRichEdit(f);
+             e->Parent = f;
+             e->ScrollBars = ssVertical;
+             e->PopupMenu = m;
+             return static_cast<QWidget *>(static_cast<QTextEdit *>(e->Widget())->verticalScrollBar());
+         },
+         true, false, own},
+        {"rich edit and form without menus",
+         [](TForm *f, TPopupMenu *) {
+             auto *e = new TRichEdit(f);
+             e->Parent = f;
+             return static_cast<QTextEdit *>(e->Widget())->viewport();
+         },
+         false, false, ""},
+        {"edit box",
+         [](TForm *f, TPopupMenu *) {
+             auto *e = new TEdit(f);
+             e->Parent = f;
+             return e->Widget();
+         },
+         false, true, "edit"},
+        {"edit box with a menu",
+         [](TForm *f, TPopupMenu *m) {
+             auto *e = new TEdit(f);
+             e->Parent = f;
+             e->PopupMenu = m;
+             return e->Widget();
+         },
+         true, true, own},
+        {"memo",
+         [](TForm *f, TPopupMenu *) {
+             auto *e = new TMemo(f);
+             e->Parent = f;
+             return static_cast<QTextEdit *>(e->Widget())->viewport();
+         },
+         false, true, "edit"},
+        {"spin edit",
+         [](TForm *f, TPopupMenu *) {
+             auto *e = new TCSpinEdit(f);
+             e->Parent = f;
+             return static_cast<QWidget *>(e->Widget()->findChild<QLineEdit *>());
+         },
+         false, true, "edit"},
+        {"list view",
+         [](TForm *f, TPopupMenu *) {
+             auto *l = new TListView(f);
+             l->Parent = f;
+             return static_cast<QTreeWidget *>(l->Widget())->viewport();
+         },
+         false, true, form},
+        {"panel with a menu",
+         [](TForm *f, TPopupMenu *m) {
+             auto *p = new TPanel(f);
+             p->Parent = f;
+             p->PopupMenu = m;
+             return p->Widget();
+         },
+         true, true, own},
+        {"window of the program's own class",
+         [](TForm *f, TPopupMenu *) {
+             HWND child = CreateWindowExA(0, "MenuPlainChild", "", WS_CHILD | WS_VISIBLE, 0, 0, 80, 40, f->Handle, 0,
+                                          0, nullptr);
+             return WindowWidget(child);
+         },
+         false, true, form},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto *f = new TForm(&App());
+        f->SetBounds(0, 0, 300, 200);
+        TPopupMenu *ownMenu = popupWith(f, "own");
+        if (c.formMenu)
+            f->PopupMenu = popupWith(f, "form");
+        QWidget *target = c.make(f, c.ownMenu ? ownMenu : nullptr);
+        ASSERT_NE(target, nullptr);
+        f->Show();
+        App().ProcessMessages();
+        RightClick(target, QPoint(5, 5));
+        const std::string shown = ShownMenuTexts();
+        if (c.shown == "edit") {
+            EXPECT_NE(shown.find(QString::fromUtf16(u"复制").toStdString()), std::string::npos) << shown;
+            EXPECT_NE(shown.find(QString::fromUtf16(u"全选").toStdString()), std::string::npos) << shown;
+        } else {
+            EXPECT_EQ(shown, c.shown);
+        }
+        delete f;
+    }
 }
 
 TEST(ChoiceControlsTest, RadioGroupAndButtonsCheckOneItem)
