@@ -67,11 +67,18 @@ class XClientMessageEvent(ctypes.Structure):
                 ('format', ctypes.c_int), ('data', ctypes.c_long * 5)]
 
 
+class XSelectionEvent(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('requestor', XWindow), ('selection', Atom),
+                ('target', Atom), ('property', Atom), ('time', ctypes.c_ulong)]
+
+
 class XEvent(ctypes.Union):
-    _fields_ = [('xclient', XClientMessageEvent), ('pad', ctypes.c_long * 24)]
+    _fields_ = [('xclient', XClientMessageEvent), ('xselection', XSelectionEvent), ('pad', ctypes.c_long * 24)]
 
 
 ClientMessage = 33
+SelectionNotify = 31
 
 
 class XImageFuncs(ctypes.Structure):
@@ -155,6 +162,12 @@ def _libraries():
                                    ctypes.POINTER(XEvent)]
         x11.XMoveResizeWindow.argtypes = [ctypes.c_void_p, XWindow, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                           ctypes.c_uint]
+        x11.XCreateSimpleWindow.restype = XWindow
+        x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, XWindow, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                            ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+        x11.XDestroyWindow.argtypes = [ctypes.c_void_p, XWindow]
+        x11.XConvertSelection.argtypes = [ctypes.c_void_p, Atom, Atom, Atom, XWindow, ctypes.c_ulong]
+        x11.XCheckTypedWindowEvent.argtypes = [ctypes.c_void_p, XWindow, ctypes.c_int, ctypes.POINTER(XEvent)]
         x11.XSetErrorHandler.argtypes = [ERROR_HANDLER]
         x11.XSetErrorHandler.restype = ctypes.c_void_p
         x11.XSetErrorHandler(_ignore_errors)
@@ -578,6 +591,41 @@ class Display:
             else:
                 keysym = 0x01000000 | ord(ch)
             self._stroke(keysym)
+
+    def type_quickly(self, text, gap=0.0):
+        """Types the text's keys (characters of the keyboard, no Shift) `gap`
+        seconds apart, or all at once when 0, as a fast typist or a scanner does:
+        nothing waits for the programs in between."""
+        codes = [self._keycode(self._keysym(KEY_NAMES.get(ch, ch)))[0] for ch in text]
+        for code in codes:
+            self.xtst.XTestFakeKeyEvent(self.dpy, code, True, 0)
+            self.xtst.XTestFakeKeyEvent(self.dpy, code, False, 0)
+            self.x11.XFlush(self.dpy)
+            if gap:
+                time.sleep(gap)
+        self._settle()
+
+    def clipboard(self, timeout=10.0):
+        """The text the clipboard holds (its owner asked for UTF-8), or None when
+        no program owns it or it does not answer."""
+        window = self.x11.XCreateSimpleWindow(self.dpy, self.root, 0, 0, 1, 1, 0, 0, 0)
+        try:
+            target = self._atom('LUMODRIVE_CLIPBOARD')
+            self.x11.XConvertSelection(self.dpy, self._atom('CLIPBOARD'), self._atom('UTF8_STRING'), target,
+                                       window, 0)
+            self.x11.XFlush(self.dpy)
+            event = XEvent()
+            deadline = time.monotonic() + timeout
+            while not self.x11.XCheckTypedWindowEvent(self.dpy, window, SelectionNotify, ctypes.byref(event)):
+                if time.monotonic() > deadline:
+                    return None
+                time.sleep(0.02)
+            if not event.xselection.property:
+                return None
+            raw, _ = self._property(window, 'LUMODRIVE_CLIPBOARD')
+            return None if raw is None else raw.decode('utf-8', 'replace')
+        finally:
+            self.x11.XDestroyWindow(self.dpy, window)
 
     # -- pictures ----------------------------------------------------------
 
