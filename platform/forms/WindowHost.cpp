@@ -1,6 +1,7 @@
 #include "platform/forms/WindowHost.h"
 
 #include "platform/forms/KeyState.h"
+#include "platform/forms/TypeAhead.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -1242,6 +1243,7 @@ void HostRawWindow(HWND hwnd, const CREATESTRUCTA &cs)
 
 void InstallWindowHosting()
 {
+    InstallTypeAhead();
     static bool installed = false;
     if (installed)
         return;

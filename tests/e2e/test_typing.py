@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """End-to-end journeys of typing, by real input: the terminal's text boxes keep
-every character typed into them (no hot-key help, no keyboard wizard)."""
+every character typed into them (no hot-key help, no keyboard wizard), codes
+typed as fast as a scanner over a chart, a list and the stock choosers reach the
+keyboard wizard whole before its Enter."""
 
 import os
 import sys
@@ -9,14 +11,23 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from user import EndToEndTest  # noqa: E402
-from world import wait_until  # noqa: E402
+from world import TIMEOUT, wait_until  # noqa: E402
+import mkinstall  # noqa: E402
 
 WIZARD = '智能键盘'
 HOT_KEYS = '热键说明'
 SWEEP_TEXT = 'ab cd 12.5'
+# The demo's first market, whose stocks the wizard finds by their whole code.
+CODES = [code for code, *_ in mkinstall.SH_STOCKS]
+# Seconds between two keys: none at all (a scanner, xdotool without delay), a
+# fast typist, and the pace at which characters used to get lost.
+GAPS = (0.0, 0.005, 0.030)
 
 
 class TypingTest(EndToEndTest):
+    def setUp(self):
+        self.codes = iter(CODES[1:])
+
     def no_box_opened(self, lumon):
         d = lumon.d
         self.assertIsNone(d.find_window(HOT_KEYS, pid=lumon.pid), 'a typed key opened the hot-key help')
@@ -78,6 +89,75 @@ class TypingTest(EndToEndTest):
         # A Chinese search text keeps its last character too.
         d.key('ctrl+a', 'BackSpace')
         self.typed_into_box(lumon, 'LME 铜价')
+
+    # -- codes typed fast ---------------------------------------------------
+
+    def typed_code(self, lumon, gap, activate=None):
+        """A stock's whole code and Enter typed `gap` seconds apart over the
+        window that has the keyboard: the wizard took that very stock."""
+        code = next(self.codes)
+        asked = len(lumon.asked_about(code))
+        if activate:
+            activate()
+        lumon.d.type_quickly(code + '\n', gap)
+        wait_until(lambda: len(lumon.asked_about(code)) > asked,
+                   message='the code %s typed %g s a key did not reach the wizard whole' % (code, gap))
+        wait_until(lambda: lumon.d.find_window(WIZARD, pid=lumon.pid) is None,
+                   message='the wizard stayed after Enter')
+        return code
+
+    def test_codes_typed_fast_over_a_chart_and_a_list_reach_the_wizard_whole(self):
+        world, lumon = self.logged_in()
+        d = world.driver
+        x, y, w, h = d.window_rect(lumon.frame)
+        kline, quote_list = (x + w * 2 // 3, y + h * 3 // 4), (x + w // 4, y + 200)
+        for gap in GAPS:
+            for where in (kline, quote_list):
+                self.typed_code(lumon, gap, lambda: d.click(*where))
+        d.save_png(os.path.join(world.dir, 'codes-typed.png'))
+
+    def test_capitals_typed_fast_after_caps_lock_reach_the_wizard(self):
+        world, lumon = self.logged_in()
+        d = world.driver
+        x, y, w, h = d.window_rect(lumon.frame)
+        d.click(x + w * 2 // 3, y + h * 3 // 4)
+        d.key('Caps_Lock')
+        try:
+            d.type_quickly('wr', 0)
+            wizard = d.wait_window(WIZARD, pid=lumon.pid, timeout=TIMEOUT)
+            wait_until(lambda: d.has_focus(wizard), message='the keyboard wizard did not get the keyboard')
+            d.save_png(os.path.join(world.dir, 'capitals.png'))
+            self.assertEqual(self.read_back(d), 'WR')
+            d.key('Escape')
+            self.assertTrue(d.wait_gone(wizard, TIMEOUT), 'the wizard stayed after Esc')
+        finally:
+            d.key('Caps_Lock')
+
+    def test_codes_typed_fast_over_the_stock_choosers_reach_the_wizard_whole(self):
+        world, lumon = self.logged_in()
+        d = world.driver
+        x, y, w, h = d.window_rect(lumon.frame)
+        trend, price = (x + w * 2 // 3, y + h // 4), (x + w * 2 // 3, y + h * 3 // 4 - 80)
+
+        def chooser(at, keys, caption):
+            def open_it():
+                d.click(*at)
+                d.click(*at, button=3)
+                wait_until(lambda: d.popups(), message='the chart menu did not open')
+                d.key(*keys)
+                self.choosers.append(d.wait_window(caption, pid=lumon.pid, timeout=TIMEOUT))
+                d.activate(self.choosers[-1])
+            return open_it
+
+        self.choosers = []
+        # 变更商品 of the intraday chart; 跨品种分析 of the K-line chart's price pane.
+        change = chooser(trend, ['Down', 'Down', 'Down', 'Return'], '选择商品')
+        cross = chooser(price, ['Up', 'Up', 'Up', 'Up', 'Return'], '跨品种分析选择')
+        for gap in GAPS:
+            for open_it in (change, cross):
+                self.typed_code(lumon, gap, open_it)
+                self.assertTrue(d.wait_gone(self.choosers[-1], TIMEOUT), 'the chooser did not take the stock')
+        d.save_png(os.path.join(world.dir, 'chosen.png'))
 
 
 if __name__ == '__main__':
