@@ -90,6 +90,30 @@ class TypingTest(EndToEndTest):
         d.key('ctrl+a', 'BackSpace')
         self.typed_into_box(lumon, 'LME 铜价')
 
+    def test_the_text_dialog_of_the_line_tools_keeps_every_character_typed(self):
+        world, lumon = self.logged_in()
+        d = world.driver
+        x, y, w, h = d.window_rect(lumon.frame)
+        # The K-line chart clicked adds 技术分析 and 画线 to the tool bar's
+        # buttons (后退 闪电图 K线图 起始页 新闻 背景资料 技术分析 画线 ...).
+        d.click(x + w // 4, y + 200)
+        listed = wait_until(lambda: lumon.bars()[1], message='no tool bar')
+        d.click(x + w * 2 // 3, y + h * 3 // 4)
+        charted = wait_until(lambda: (lambda b: b if len(b) >= len(listed) + 2 else None)(lumon.bars()[1]),
+                             message='the tool bar did not take the K-line chart\'s tools')
+        left, right, row = charted[7]
+        d.click((left + right) // 2, row)
+        tools = d.wait_window('画线', pid=lumon.pid, timeout=TIMEOUT)
+        # 文字 (the last button of the box's sixth row), then a point of the chart.
+        d.click_in(tools, 52 + 12, 130 + 12)
+        d.click(x + w * 2 // 3 - 60, y + h * 3 // 4 - 60)
+        dialog = d.wait_window('请输入文字', pid=lumon.pid, timeout=TIMEOUT)
+        d.activate(dialog)
+        self.typed_into_box(lumon)
+        d.save_png(os.path.join(world.dir, 'text-dialog-typed.png'))
+        d.key('Escape')
+        self.assertTrue(d.wait_gone(dialog, TIMEOUT), 'the text dialog stayed open')
+
     # -- codes typed fast ---------------------------------------------------
 
     def typed_code(self, lumon, gap, activate=None):
