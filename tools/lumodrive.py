@@ -397,6 +397,12 @@ class Display:
             time.sleep(0.02)
         return None
 
+    def clipboard_text(self, timeout=10.0):
+        """The text the clipboard holds (its owner asked for UTF-8), or None when
+        no program owns it or it does not answer."""
+        raw = self.clipboard('UTF8_STRING', timeout)
+        return None if raw is None else raw.decode('utf-8', 'replace')
+
     def clipboard_targets(self):
         """The forms the clipboard's owner offers (names such as 'text/rtf')."""
         raw = self.clipboard('TARGETS')
@@ -627,6 +633,19 @@ class Display:
             else:
                 keysym = 0x01000000 | ord(ch)
             self._stroke(keysym)
+
+    def type_quickly(self, text, gap=0.0):
+        """Types the text's keys (characters of the keyboard, no Shift) `gap`
+        seconds apart, or all at once when 0, as a fast typist or a scanner does:
+        nothing waits for the programs in between."""
+        codes = [self._keycode(self._keysym(KEY_NAMES.get(ch, ch)))[0] for ch in text]
+        for code in codes:
+            self.xtst.XTestFakeKeyEvent(self.dpy, code, True, 0)
+            self.xtst.XTestFakeKeyEvent(self.dpy, code, False, 0)
+            self.x11.XFlush(self.dpy)
+            if gap:
+                time.sleep(gap)
+        self._settle()
 
     # -- pictures ----------------------------------------------------------
 

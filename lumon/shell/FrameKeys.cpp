@@ -18,6 +18,8 @@
 #include "platform/forms/TApplication.h"
 #include "platform/forms/TMenuItem.h"
 #include "platform/forms/TScreen.h"
+#include "platform/forms/TextBox.h"
+#include "platform/forms/TEdit.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 
@@ -172,6 +174,13 @@ bool TMFrame::ModalDialogOpen(bool wizardTyping) const
     return false;
 }
 
+bool TMFrame::TypedIntoTextBox(HWND hwnd) const
+{
+    if (SmartKB && SmartKB->Edit1 && SmartKB->Edit1->HandleAllocated() && SmartKB->Edit1->Handle == hwnd)
+        return false;
+    return IsTextBox(hwnd);
+}
+
 void TMFrame::AppMessage(MSG &Msg, bool &Handled)
 {
     TMultiViewChild *active = CurrentPage ? CurrentPage->ActivePane : nullptr;
@@ -281,8 +290,9 @@ void TMFrame::AppMessage(MSG &Msg, bool &Handled)
         // Every space would otherwise toggle the help, in dialogs too: a text
         // box of a modal dialog could take no space, and the help would cover
         // the dialog, whose modality blocks the help's own buttons. While a
-        // dialog is open the space is the box's character, nothing more.
-        if (ModalDialogOpen(false))
+        // dialog is open, or a text box has the keyboard, the space is the
+        // box's character, nothing more.
+        if (ModalDialogOpen(false) || TypedIntoTextBox(Msg.hwnd))
             return;
         ToggleHotKeyHelp();
         Msg.wParam = 0;

@@ -14,7 +14,6 @@
 #include "lumon/shell/ViewFactory.h"
 #include "platform/forms/TEdit.h"
 #include "platform/forms/TMenuItem.h"
-#include "platform/forms/TComboBox.h"
 #include "platform/win/Messages.h"
 #include "platform/win/SystemInfo.h"
 
@@ -63,14 +62,10 @@ bool TMFrame::WizardKeyChar(MSG &msg)
 {
     auto c = static_cast<char>(msg.wParam & 0xFF);
     TMultiViewChild *active = CurrentPage ? CurrentPage->ActivePane : nullptr;
-    // A news pane's type box takes its characters itself.
-    if (active && active->Attr.ViewType == VIEW_NEWS) {
-        for (int i = 0; i < active->ComponentCount(); ++i) {
-            auto *box = dynamic_cast<TComboBox *>(active->Components(i));
-            if (box && box->HandleAllocated() && box->Handle == msg.hwnd)
-                return false;
-        }
-    }
+    // A text box with the keyboard (the news pane's search box, a dialog's
+    // edit) takes every character typed into it.
+    if (TypedIntoTextBox(msg.hwnd))
+        return false;
     if (c == '?' || c == '*' || c == '/')
         return false;
     // In a modal dialog the characters are its boxes' (the stock choosers take

@@ -286,6 +286,10 @@ public:
     // space as any character. For typed characters (wizard) the stock choosers
     // do not count: they take their stock from the keyboard wizard.
     bool ModalDialogOpen(bool wizardTyping) const;
+    // The key went to a text box of the terminal (an edit or a combo box the
+    // user types into, in a pane, a dialog or a tool window): its characters,
+    // the space included, are the box's. The wizard's own box is the router's.
+    bool TypedIntoTextBox(win::HWND hwnd) const;
 
     // The tool bar (FrameTools.cpp).
     void BuildToolBar();

@@ -1,6 +1,7 @@
 #include "platform/forms/WindowHost.h"
 
 #include "platform/forms/KeyState.h"
+#include "platform/forms/TypeAhead.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -1268,6 +1269,7 @@ void HostRawWindow(HWND hwnd, const CREATESTRUCTA &cs)
 
 void InstallWindowHosting()
 {
+    InstallTypeAhead();
     static bool installed = false;
     if (installed)
         return;

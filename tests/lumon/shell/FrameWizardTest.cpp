@@ -14,13 +14,16 @@
 #include <string>
 
 #include "lumon/core/DataIO.h"
+#include "lumon/shell/HotKeyDlg.h"
 #include "lumon/shell/MVMain.h"
 #include "lumon/shell/SelStockDlg.h"
 #include "lumon/shell/SelWrap.h"
 #include "lumon/shell/SmartKB.h"
 #include "platform/forms/TDrawGrid.h"
 #include "platform/forms/FormBuilding.h"
+#include "platform/forms/TComboBox.h"
 #include "platform/forms/TEdit.h"
+#include "platform/forms/TMemo.h"
 #include "platform/forms/TForm.h"
 #include "platform/forms/WindowHost.h"
 #include "platform/forms/TMenuItem.h"
@@ -261,6 +264,63 @@ TEST_F(FrameWizardTest, ACharacterTypedInAnotherModalDialogOpensNoWizard)
     dialog.ShowModal();
     EXPECT_FALSE(handled);
     EXPECT_EQ(wizards, 0);
+}
+
+// A text box of a tool window or a pane that has the keyboard (no dialog is
+// open) takes every character typed into it: the space opens no hot-key help
+// and no character calls up the wizard. A read-only box is no text box.
+TEST_F(FrameWizardTest, ATextBoxWithTheKeyboardKeepsEveryCharacterTyped)
+{
+    TForm tool(frame);
+    SetUpDialog(tool, "工具", 320, 200);
+    auto *edit = Place<TEdit>(&tool, &tool, 8, 8, 200, 22);
+    auto *combo = Place<TComboBox>(&tool, &tool, 8, 36, 200, 22);
+    auto *simple = Place<TComboBox>(&tool, &tool, 8, 64, 200, 60);
+    simple->Style = csSimple;
+    auto *memo = Place<TMemo>(&tool, &tool, 8, 130, 200, 60);
+    auto *shown = Place<TEdit>(&tool, &tool, 220, 8, 90, 22);
+    shown->SetReadOnly(true);
+    tool.Show();
+    int wizards = 0;
+    // Through the application's hook as the message loop hands on a key: the
+    // key-down, then its character; a wizard that comes up is sent away.
+    auto type = [&](TWinControl *box, const std::string &text) {
+        box->SetFocus();
+        QCoreApplication::processEvents();
+        bool taken = false;
+        for (char c : text) {
+            bool handled = false;
+            if (c == ' ') {
+                MSG down{box->Handle, WM_KEYDOWN, VK_SPACE, 0, 0, {0, 0}};
+                frame->AppMessage(down, handled);
+                taken = taken || handled;
+            }
+            testsupport::ModalScript away("智能键盘", [&](HWND) {
+                ++wizards;
+                Press(frame->SmartKB, VK_ESCAPE);
+            });
+            MSG typed{box->Handle, WM_CHAR, WPARAM(uint8_t(c)), 0, 0, {0, 0}};
+            frame->AppMessage(typed, handled);
+            taken = taken || handled;
+        }
+        return taken;
+    };
+    const struct {
+        const char *name;
+        TWinControl *box;
+    } boxes[] = {{"edit", edit}, {"combo box", combo}, {"simple combo box", simple}, {"memo", memo}};
+    for (const auto &b : boxes) {
+        SCOPED_TRACE(b.name);
+        wizards = 0;
+        EXPECT_FALSE(type(b.box, "ab cd 12.5"));
+        EXPECT_EQ(HotKeyHelp, nullptr);
+        EXPECT_EQ(wizards, 0);
+        if (HotKeyHelp)
+            frame->ToggleHotKeyHelp();
+    }
+    wizards = 0;
+    EXPECT_TRUE(type(shown, "a"));
+    EXPECT_EQ(wizards, 1);
 }
 
 } // namespace
