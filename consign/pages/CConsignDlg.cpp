@@ -576,6 +576,14 @@ void CConsignDlg::OnSysCommand(UINT nID, LPARAM lParam)
     case SC_MINIMIZE:
         ShowSheet(false);
         return;
+    case SC_RESTORE:
+        // Restoring a sheet that lives in the tray brings it back from there.
+        if (!shown_) {
+            BringSheetForward();
+            return;
+        }
+        CPropertySheet::OnSysCommand(nID, lParam);
+        return;
     case DefaultSizeCommand:
         SetDefaultSize();
         return;
@@ -693,12 +701,21 @@ LRESULT CConsignDlg::OnTrayNotify(WPARAM wParam, LPARAM lParam)
 
 void CConsignDlg::OnHotKey(UINT nHotKeyId, UINT, UINT)
 {
-    if (shown_) {
+    // The key hides the sheet the user is working in; a sheet out of sight
+    // (hidden, minimised, or under another program's windows) comes forward.
+    if (shown_ && !IsIconic() && ::win::GetActiveWindow() != 0)
         ShowSheet(false);
-    } else {
+    else
+        BringSheetForward();
+}
+
+void CConsignDlg::BringSheetForward()
+{
+    if (!shown_)
         ShowSheet(true);
-        SetForegroundWindow();
-    }
+    else if (IsIconic())
+        ShowWindow(SW_RESTORE);
+    SetForegroundWindow();
 }
 
 void CConsignDlg::OnMouseMove(UINT nFlags, CPoint point)

@@ -422,6 +422,44 @@ TEST_F(ConsignAppTest, PreOrdersAboutBoxAndInformationPopUps)
     PreOrderList.clear();
 }
 
+// The hot key hides the sheet the user works in and brings it back where it
+// was; a minimised sheet comes forward rather than going; a restore brings the
+// sheet back from the tray, icon and all.
+TEST_F(ConsignAppTest, TheHotKeyHidesTheSheetInUseAndBringsItForward)
+{
+    WriteSettings(0, 0);
+    ASSERT_TRUE(Start("", "8001", "123456"));
+    const HWND sheet = Sheet().m_hWnd;
+    auto press = [] { ASSERT_TRUE(PressHotKey(0, VK_F12)); };
+    auto shown = [&] { return IsWindowVisible(sheet) && !IsIconic(sheet); };
+    auto lastTrayCall = [] { return RecordedTrayCalls().empty() ? DWORD(-1) : RecordedTrayCalls().back().message; };
+    CRect before;
+    Sheet().GetWindowRect(&before);
+    Sheet().SetForegroundWindow();
+    ASSERT_TRUE(PumpUntil([&] { return shown() && GetActiveWindow() == sheet; }));
+    press();
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(sheet); }));
+    EXPECT_EQ(lastTrayCall(), NIM_ADD);
+    press();
+    ASSERT_TRUE(PumpUntil(shown));
+    EXPECT_EQ(lastTrayCall(), NIM_DELETE);
+    CRect after;
+    Sheet().GetWindowRect(&after);
+    EXPECT_EQ(after, before);
+
+    ShowWindow(sheet, SW_MINIMIZE);
+    ASSERT_TRUE(PumpUntil([&] { return IsIconic(sheet) != FALSE; }));
+    press();
+    EXPECT_TRUE(PumpUntil(shown)) << "a minimised sheet comes forward";
+
+    Sheet().SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_FALSE(IsWindowVisible(sheet));
+    EXPECT_EQ(lastTrayCall(), NIM_ADD);
+    Sheet().SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(PumpUntil(shown)) << "a restore brings the sheet back from the tray";
+    EXPECT_EQ(lastTrayCall(), NIM_DELETE);
+}
+
 TEST_F(ConsignAppTest, StartedByTheTerminalItAnnouncesAndTakesHandOvers)
 {
     WriteSettings(1, 1);
