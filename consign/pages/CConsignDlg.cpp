@@ -14,6 +14,7 @@
 #include "consign/pages/PreOrderStore.h"
 #include "consign/pages/SheetStatus.h"
 #include "consign/pages/VarietyName.h"
+#include "consign/session/ConsignSettings.h"
 #include "consign/session/ConsignState.h"
 #include "consign/session/Helpers.h"
 #include "consign/session/ui/LoginLoop.h"
@@ -842,6 +843,7 @@ void CConsignDlg::CloseSheet()
     m_OtherPage.SaveOptions();
     m_QOrderPage.SaveFilters();
     m_QDealPage.SaveMerge();
+    MirrorSettingsFile(SettingsPath);
     DestroyWindow();
 }
 

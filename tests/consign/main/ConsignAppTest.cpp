@@ -25,6 +25,7 @@
 
 #include "consign/main/CConsignApp.h"
 #include "consign/pages/PreOrderStore.h"
+#include "consign/session/ConsignSettings.h"
 #include "consign/session/ConsignState.h"
 #include "consign/session/RecordLists.h"
 #include "platform/appframe/HotKey.h"
@@ -458,6 +459,41 @@ TEST_F(ConsignAppTest, TheHotKeyHidesTheSheetInUseAndBringsItForward)
     Sheet().SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
     EXPECT_TRUE(PumpUntil(shown)) << "a restore brings the sheet back from the tray";
     EXPECT_EQ(lastTrayCall(), NIM_DELETE);
+}
+
+// A run that started from the settings file beside the program while the
+// terminal's order bridge put a copy into the Windows directory: what the close
+// saves (pre-orders, the window's place) is in the file the next start reads
+// first, and the two files are the same.
+TEST_F(ConsignAppTest, WhatTheCloseSavesIsWhatTheNextStartReads)
+{
+    WriteSettings(1, 0);
+    const std::string local = "test_consign_main.ini";
+    std::filesystem::rename(settings, local);
+    ASSERT_TRUE(Start("", "10000003", "333333"));
+    EXPECT_STREQ(SettingsPath, (".\\" + local).c_str());
+    ASSERT_TRUE(CopyFileA(local.c_str(), settings.c_str(), FALSE)) << "the bridge's copy";
+
+    COrderRecord order{};
+    std::memcpy(order.contract, "cu2512", 6);
+    std::memcpy(order.customer, "10000003", 8);
+    order.volume = 3;
+    PreOrderList.push_back(order);
+    Sheet().MoveWindow(210, 170, 600, 400);
+    ScriptMessageBoxAnswers({IDYES});
+    Sheet().SendMessage(WM_CLOSE);
+    EXPECT_FALSE(Sheet().m_hWnd);
+    PreOrderList.clear();
+
+    CString next;
+    ASSERT_TRUE(GetSettingsPath(next));
+    EXPECT_EQ(std::string(next), settings.substr(0, settings.rfind('/')) + "\\test_consign_main.ini");
+    EXPECT_EQ(GetPrivateProfileIntA("Pre Order", "Count", 0, next), 1u);
+    EXPECT_EQ(GetPrivateProfileIntA("Pre Order 0", "vol", 0, next), 3u);
+    EXPECT_EQ(GetPrivateProfileIntA("Config", "Left", 0, next), 210u);
+    EXPECT_EQ(GetPrivateProfileIntA("Config", "Top", 0, next), 170u);
+    EXPECT_EQ(ReadAll(settings), ReadAll(local));
+    std::filesystem::remove(local);
 }
 
 TEST_F(ConsignAppTest, StartedByTheTerminalItAnnouncesAndTakesHandOvers)
