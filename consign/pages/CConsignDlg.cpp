@@ -810,9 +810,7 @@ void CConsignDlg::TakeCopyData(const COPYDATASTRUCT *data)
     SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     if (!m_OtherPage.IsAlwaysOnTop())
         SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    if (!IsWindowVisible())
-        ShowSheet(true);
-    SetForegroundWindow();
+    BringSheetForward();
 }
 
 BOOL CConsignDlg::ContinueModal()

@@ -565,6 +565,12 @@ TEST_F(ConsignAppTest, StartedByTheTerminalItAnnouncesAndTakesHandOvers)
     EXPECT_EQ(Sheet().m_OrderPage.m_DirectionBox.GetCurSel(), 1);
     EXPECT_EQ(Sheet().m_OrderPage.m_OpenCloseBox.GetCurSel(), 2);
     EXPECT_EQ(Sheet().m_OrderPage.m_HedgeBox.GetCurSel(), 0);
+    // A minimised sheet is restored by the hand-over.
+    Sheet().ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(PumpUntil([&] { return Sheet().IsIconic() != FALSE; }));
+    EXPECT_TRUE(runCopy("|1001|||cu2512||0|||62310||0|0|4025|4026|"));
+    EXPECT_TRUE(PumpUntil([&] { return Sheet().IsWindowVisible() && !Sheet().IsIconic(); }))
+        << "the hand-over brings a minimised sheet forward";
 
     // A 1002 line ends the running copy: its sheet posts the quit, which ends
     // the program's main loop (at once when it came while the loop was not
