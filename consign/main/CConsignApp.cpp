@@ -188,6 +188,7 @@ BOOL CConsignApp::StartUp(const char *line)
         text.Format("%s\n\r同时只允许运行一个进程！", ProgramName());
         AfxMessageBox(text);
         std::memset(&CmdLineRecord, 0, sizeof CmdLineRecord);
+        BringRunningCopyForward();
         return FALSE;
     }
     case StartupAction::Relay:

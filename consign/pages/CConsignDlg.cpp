@@ -14,6 +14,7 @@
 #include "consign/pages/PreOrderStore.h"
 #include "consign/pages/SheetStatus.h"
 #include "consign/pages/VarietyName.h"
+#include "consign/session/ConsignSettings.h"
 #include "consign/session/ConsignState.h"
 #include "consign/session/Helpers.h"
 #include "consign/session/ui/LoginLoop.h"
@@ -601,6 +602,14 @@ void CConsignDlg::OnSysCommand(UINT nID, LPARAM lParam)
     case SC_MINIMIZE:
         ShowSheet(false);
         return;
+    case SC_RESTORE:
+        // Restoring a sheet that lives in the tray brings it back from there.
+        if (!shown_) {
+            BringSheetForward();
+            return;
+        }
+        CPropertySheet::OnSysCommand(nID, lParam);
+        return;
     case DefaultSizeCommand:
         SetDefaultSize();
         return;
@@ -721,12 +730,21 @@ LRESULT CConsignDlg::OnTrayNotify(WPARAM wParam, LPARAM lParam)
 
 void CConsignDlg::OnHotKey(UINT nHotKeyId, UINT, UINT)
 {
-    if (shown_) {
+    // The key hides the sheet the user is working in; a sheet out of sight
+    // (hidden, minimised, or under another program's windows) comes forward.
+    if (shown_ && !IsIconic() && ::win::GetActiveWindow() != 0)
         ShowSheet(false);
-    } else {
+    else
+        BringSheetForward();
+}
+
+void CConsignDlg::BringSheetForward()
+{
+    if (!shown_)
         ShowSheet(true);
-        SetForegroundWindow();
-    }
+    else if (IsIconic())
+        ShowWindow(SW_RESTORE);
+    SetForegroundWindow();
 }
 
 void CConsignDlg::OnMouseMove(UINT nFlags, CPoint point)
@@ -820,9 +838,7 @@ void CConsignDlg::TakeCopyData(const COPYDATASTRUCT *data)
     SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     if (!m_OtherPage.IsAlwaysOnTop())
         SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    if (!IsWindowVisible())
-        ShowSheet(true);
-    SetForegroundWindow();
+    BringSheetForward();
 }
 
 BOOL CConsignDlg::ContinueModal()
@@ -857,6 +873,7 @@ void CConsignDlg::CloseSheet()
     m_OtherPage.SaveOptions();
     m_QOrderPage.SaveFilters();
     m_QDealPage.SaveMerge();
+    MirrorSettingsFile(SettingsPath);
     DestroyWindow();
 }
 

@@ -138,6 +138,8 @@ private:
     void PlaceFromSettings();
     // Shows or hides the sheet, with the tray icon while it is hidden.
     void ShowSheet(bool show);
+    // Shows the sheet when hidden, restores it when minimised, and activates it.
+    void BringSheetForward();
     void SheetShown(bool show);
 
     win::HICON icon_ = 0;

@@ -88,6 +88,22 @@ int RelayCmdLineOrder(const CCmdLineOrder &record)
     return 1;
 }
 
+void BringRunningCopyForward()
+{
+    DWORD stored = 0;
+    DWORD type = REG_DWORD;
+    DWORD size = sizeof stored;
+    ReadRegistryValue(HKEY_CURRENT_USER, MAIN_WINDOW_KEY, MAIN_WINDOW_VALUE, &stored, &type, &size);
+    const HWND target = static_cast<HWND>(stored);
+    if (target == 0 || !IsWindow(target))
+        return;
+    // A sheet in the tray or minimised is restored; one on the screen keeps its
+    // size (a restore would take a maximised sheet back to its normal size).
+    if (!IsWindowVisible(target) || IsIconic(target))
+        SendMessageA(target, WM_SYSCOMMAND, SC_RESTORE, 0);
+    SetForegroundWindow(target);
+}
+
 bool TakeCopyDataOrder(const COPYDATASTRUCT *data, CCmdLineOrder &record)
 {
     if (!data || data->cbData != sizeof record || !data->lpData)

@@ -45,6 +45,11 @@ int ParseCmdLineOrder(const char *commandLine, CCmdLineOrder &record);
 // (a stale value, or the first copy is still logging in).
 int RelayCmdLineOrder(const CCmdLineOrder &record);
 
+// A copy refused because another one runs brings that one's main sheet (the
+// window of the registry value hMainWnd) forward: shown when hidden, restored
+// when minimised, raised and activated. Nothing when the value names no window.
+void BringRunningCopyForward();
+
 // The record of a WM_COPYDATA hand-over: only a block of exactly 352 bytes is
 // taken, and every text field is ended within its width.
 bool TakeCopyDataOrder(const win::COPYDATASTRUCT *data, CCmdLineOrder &record);

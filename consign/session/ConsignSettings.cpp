@@ -62,9 +62,10 @@ CString Numbered(const char *format, int n)
 // old file is damage, not groups to convert.
 constexpr int kMaxServerGroups = 20;
 
-} // namespace
-
-BOOL GetSettingsPath(CString &path)
+// The two places of the settings file, the Windows directory's ("%s\%s") and
+// the current directory's (".\%s"); false when the Windows directory cannot be
+// read.
+bool SettingsPlaces(CString &inWindows, CString &local)
 {
     char module[MAX_PATH * 4];
     const DWORD length = GetModuleFileNameA(0, module, sizeof module);
@@ -79,14 +80,25 @@ BOOL GetSettingsPath(CString &path)
 
     char windows[MAX_PATH * 4];
     const UINT windowsLength = GetWindowsDirectoryA(windows, sizeof windows);
-    if (windowsLength == 0 || windowsLength >= sizeof windows) {
+    if (windowsLength == 0 || windowsLength >= sizeof windows)
+        return false;
+    inWindows.Format("%s\\%s", windows, static_cast<LPCTSTR>(name));
+    local.Format(".\\%s", static_cast<LPCTSTR>(name));
+    return true;
+}
+
+} // namespace
+
+BOOL GetSettingsPath(CString &path)
+{
+    CString inWindows, local;
+    if (!SettingsPlaces(inWindows, local)) {
         MessageBoxA(0, "获取系统目录出错!", ProgramName(), MB_OK);
         return FALSE;
     }
-    CString candidate;
-    candidate.Format("%s\\%s", windows, static_cast<LPCTSTR>(name));
+    CString candidate = inWindows;
     if (!CanRead(candidate)) {
-        candidate.Format(".\\%s", static_cast<LPCTSTR>(name));
+        candidate = local;
         if (!CanRead(candidate)) {
             MessageBoxA(0, "配置文件无法读取，请检查系统目录和当前目录下配置文件是否存在!", ProgramName(),
                         MB_OK);
@@ -95,6 +107,25 @@ BOOL GetSettingsPath(CString &path)
     }
     path = candidate;
     return TRUE;
+}
+
+void MirrorSettingsFile(const char *path)
+{
+    CString inWindows, local;
+    if (!path || !*path || !SettingsPlaces(inWindows, local))
+        return;
+    const CString used(path);
+    CString other;
+    if (used == inWindows)
+        other = local;
+    else if (used == local)
+        other = inWindows;
+    else
+        return;
+    const DWORD attributes = GetFileAttributesA(other);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return;
+    CopyFileA(used, other, FALSE);
 }
 
 void ReadStartSettings(const char *path, ConsignStartSettings &s)

@@ -11,6 +11,13 @@
 // message box, when there is none (the file is never created).
 win::BOOL GetSettingsPath(win::CString &path);
 
+// The terminal copies the file beside the program into the Windows directory
+// when it hands over its first order, so both places may hold the file while a
+// run works with the one it found at start (`path`). Copies that file over the
+// other place's when the other exists, so that the next start, whichever it
+// finds first, reads what this run saved. Nothing is created.
+void MirrorSettingsFile(const char *path);
+
 // The longest wait for a transfer's result that [Config] YQZZWaitingTime may ask.
 constexpr int MAX_TRANSFER_WAIT_MS = 120000;
 

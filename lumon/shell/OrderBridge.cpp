@@ -28,6 +28,17 @@ bool Exists(const char *path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// A file's last write, 0 when there is no such file.
+uint64_t LastWriteTime(const char *path)
+{
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA(path, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    FindClose(search);
+    return (uint64_t(found.ftLastWriteTime.dwHighDateTime) << 32) | found.ftLastWriteTime.dwLowDateTime;
+}
+
 struct Product {
     const char *Prefix;
     const char *Letters;
@@ -85,9 +96,18 @@ int PrepareOrderClient()
     std::snprintf(copy, sizeof copy, "%s\\%s.ini", windows, base);
     if (FindProgramFile(exe).empty() || !Exists(ini))
         return 0;
+    // The order client saves into the file it started from: a copy newer than
+    // the file here holds what a client that started from it saved, and is not
+    // overwritten with the older file; it takes the two keys itself.
+    const bool copyIsNewer = LastWriteTime(copy) > LastWriteTime(ini);
     WritePrivateProfileStringA("Config", "UseCmdLine", "1", ini);
     WritePrivateProfileStringA("Config", "Client Mode", "1", ini);
-    CopyFileA(ini, copy, FALSE);
+    if (copyIsNewer) {
+        WritePrivateProfileStringA("Config", "UseCmdLine", "1", copy);
+        WritePrivateProfileStringA("Config", "Client Mode", "1", copy);
+    } else {
+        CopyFileA(ini, copy, FALSE);
+    }
     std::strcpy(OrderClientPath, exe);
     std::strcpy(OrderClientDir, dir);
     std::strcpy(OrderClientIniCopy, copy);

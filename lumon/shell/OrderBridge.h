@@ -43,8 +43,10 @@ extern win::PROCESS_INFORMATION OrderProcess;
 
 // Makes the order client read its command line: [Config] UseCmdLine and
 // "Client Mode" = 1 in "<folder><name>.ini" beside the program of Exe0, and that
-// file copied into the Windows folder. 0, and nothing written, when the Windows
-// folder cannot be read or the program or its settings file is missing.
+// file copied into the Windows folder, unless the copy there is newer (the client
+// saved into it): that copy then takes the two keys and keeps the rest. 0, and
+// nothing written, when the Windows folder cannot be read or the program or its
+// settings file is missing.
 int PrepareOrderClient();
 void InitOrderRequest(OrderRequest *request);
 void SetCode(OrderRequest *request, const char *contract);

@@ -1,11 +1,14 @@
 #include "platform/appframe/HotKey.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -72,9 +75,31 @@ bool Fire(UINT vk, UINT modifiers)
     return !hits.empty();
 }
 
+// The presses come on a connection of their own, and the toolkit learns of the
+// keyboard focus moving between windows a little later than that connection of
+// the press: before the hot key's window hears of it, the program's active
+// window is made the one the display gives the keyboard to (none when that is
+// another program's), so that the window sees the desktop as it was when the
+// key was pressed.
+void TakeActivationFromDisplay()
+{
+    const std::vector<unsigned long> chain = State().grab.FocusChain();
+    QWidget *focused = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->testAttribute(Qt::WA_WState_Created) &&
+            std::find(chain.begin(), chain.end(), static_cast<unsigned long>(top->internalWinId())) != chain.end())
+            focused = top;
+    if (QApplication::activeWindow() != focused)
+        QApplication::setActiveWindow(focused);
+}
+
 void ReadDisplay()
 {
-    for (const auto &[vk, modifiers] : State().grab.TakePresses())
+    const auto presses = State().grab.TakePresses();
+    if (presses.empty())
+        return;
+    TakeActivationFromDisplay();
+    for (const auto &[vk, modifiers] : presses)
         Fire(vk, modifiers);
 }
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/appframe/X11Desktop.h"
 #include "platform/forms/WindowHost.h"
 #include "platform/gdi/IconImage.h"
 #include "platform/win/Messages.h"
@@ -105,14 +106,16 @@ BOOL Click(IconKey key, UINT mouseMessage)
 }
 
 // Without a tray a window hidden to it would be out of reach: it is shown
-// minimised instead, once the caller's handling of its hiding is over.
+// minimised instead, once the caller's handling of its hiding is over, where
+// minimising takes it off the screen (a desktop without a window manager would
+// show it right back). Shown again by its program, it comes back as it was.
 void MinimiseInstead(HWND hwnd)
 {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [hwnd] {
-            if (IsWindow(hwnd) && !IsWindowVisible(hwnd))
-                ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
+            if (IsWindow(hwnd) && !IsWindowVisible(hwnd) && MinimisingHidesWindows())
+                MinimiseInPlaceOfHiding(hwnd);
         },
         Qt::QueuedConnection);
 }

@@ -40,7 +40,8 @@ using PNOTIFYICONDATA = NOTIFYICONDATAA *;
 // that does not exist (NIM_ADD, NIM_MODIFY), an icon that exists already
 // (NIM_ADD) or not at all, a call off the GUI thread, or when the desktop has no
 // tray (NIM_ADD; a window that is hidden then is shown minimised, so the user can
-// still reach it).
+// still reach it, where a window manager takes minimised windows off the screen;
+// the next ShowWindow that shows it brings it back as it was before it was hidden).
 BOOL Shell_NotifyIconA(DWORD message, PNOTIFYICONDATAA data);
 inline BOOL Shell_NotifyIcon(DWORD message, PNOTIFYICONDATAA data)
 {

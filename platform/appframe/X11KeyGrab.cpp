@@ -181,4 +181,36 @@ std::vector<std::pair<UINT, UINT>> X11KeyGrab::TakePresses()
     return presses;
 }
 
+std::vector<unsigned long> X11KeyGrab::FocusChain()
+{
+    std::vector<unsigned long> chain;
+    if (!display_)
+        return chain;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    const Window root = DefaultRootWindow(display_);
+    // A window that goes meanwhile ends the chain rather than the program.
+    XSync(display_, False);
+    grabDisplay = display_;
+    XErrorHandler previous = XSetErrorHandler(NoteGrabError);
+    // None and PointerRoot are no windows; the depth is bounded, as a tree that
+    // changes meanwhile is no reason to loop.
+    for (int depth = 0; depth < 32 && focus > PointerRoot && focus != root; ++depth) {
+        chain.push_back(focus);
+        Window rootOfTree = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, focus, &rootOfTree, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        focus = parent;
+    }
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    grabDisplay = nullptr;
+    grabRefused = false;
+    return chain;
+}
+
 } // namespace win

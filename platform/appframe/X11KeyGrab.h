@@ -35,6 +35,10 @@ public:
     // The grabbed combinations pressed since the last call, as (vk, modifiers),
     // in order.
     std::vector<std::pair<UINT, UINT>> TakePresses();
+    // The window that has the display's keyboard focus and its ancestors up to
+    // the root (not included), innermost first; empty when the focus is on no
+    // window.
+    std::vector<unsigned long> FocusChain();
 
 private:
     struct Grabbed {

@@ -44,6 +44,8 @@ std::unordered_map<HWND, HostWidget *> &Hosts()
 
 // True while the layer itself hands a Qt event to a widget.
 bool injecting = false;
+// The property of a window shown minimised where its program hid it.
+constexpr const char *MinimisedInPlaceOfHiding = "lumoMinimisedInPlaceOfHiding";
 // The window that last lost the focus (WM_SETFOCUS carries it).
 HWND lastFocus = 0;
 // The lead byte of a double-byte character given by WM_CHAR, waiting for its trail.
@@ -990,6 +992,15 @@ void WidgetSurface::Show(int cmd)
 {
     if (!widget_)
         return;
+    if (widget_->property(MinimisedInPlaceOfHiding).toBool()) {
+        // Hidden as far as the program knows: a command that shows it brings it
+        // back in the state it was hidden in, not minimised.
+        widget_->setProperty(MinimisedInPlaceOfHiding, QVariant());
+        const bool plainShow = cmd != SW_HIDE && cmd != SW_SHOWMINIMIZED && cmd != SW_MINIMIZE &&
+                               cmd != SW_SHOWMINNOACTIVE;
+        if (plainShow && widget_->isMinimized())
+            widget_->setWindowState(widget_->windowState() & ~Qt::WindowMinimized);
+    }
     switch (cmd) {
     case SW_HIDE:
         widget_->hide();
@@ -1179,6 +1190,15 @@ void SetTopMostLowered(QWidget *widget, bool lowered)
         widget->setProperty(LoweredTopMost, QVariant());
         SetTopLevelFlags(widget, widget->windowFlags() | onTop);
     }
+}
+
+void MinimiseInPlaceOfHiding(HWND hwnd)
+{
+    QWidget *widget = WindowWidget(hwnd);
+    if (!widget || !widget->isWindow() || widget->isVisible())
+        return;
+    ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
+    widget->setProperty(MinimisedInPlaceOfHiding, true);
 }
 
 void SetTopLevelFlags(QWidget *widget, Qt::WindowFlags flags)

@@ -187,6 +187,12 @@ void SetTopLevelFlags(QWidget *widget, Qt::WindowFlags flags);
 // puts one so taken back on top (not lowered); others are left alone.
 void SetTopMostLowered(QWidget *widget, bool lowered);
 
+// Shows a hidden top-level window minimised, without activating it, where the
+// desktop offers no other place for it (no tray): its program still takes it
+// for hidden, so the next ShowWindow that shows it brings it back from the
+// minimised state as it was before it was hidden.
+void MinimiseInPlaceOfHiding(HWND hwnd);
+
 // The control of a window of the form library, or null.
 class TControl;
 TControl *ControlOfWindow(HWND hwnd);

@@ -2,7 +2,9 @@
 """End-to-end tests of the order road: 买进 in lumon fills consign's order page, an
 order sent there reaches the trade gateway and its answer the order list; the
 order requests that a second consign hands to the running one, and what becomes
-of those the running copy cannot take."""
+of those the running copy cannot take; what the order client saves at its close
+and finds at its next start, its show and hide key, and a second start over a
+running copy."""
 
 import os
 import signal
@@ -14,6 +16,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from user import CUSTOMER, ORDER_LINE, EndToEndTest, OrderClient, OrderSheet  # noqa: E402
 from world import TIMEOUT, TOOLS, alive, command_line, wait_until  # noqa: E402
+import demorun  # noqa: E402  (tools/, on the path through world)
+import procs  # noqa: E402
 
 # Fuel oil (the bridge's product code 0102), a contract of 10 units at a few
 # thousand: the customer's funds open 9 lots, more than the gateway's quote deals
@@ -195,6 +199,151 @@ class OrdersTest(EndToEndTest):
         d.activate(box)
         d.key('Return')
         world.wait_ended(consign, what='consign closed after lumon died')
+
+    # -- the order client's own sheet ------------------------------------------
+
+    @staticmethod
+    def pre_order_listed(d, window):
+        """Whether 7预埋单's list shows a first row (under its heading)."""
+        x, y, w, _ = d.window_rect(window)
+        return bool(d.ink_lines((x + 12, y + 101, w - 120, 16)))
+
+    def close_order_client(self, world, pid, window):
+        """The close box, "确定要关闭吗?" answered with its default 是."""
+        d = world.driver
+        d.close_window(window)
+        box = d.wait_window('确认', pid=pid, timeout=TIMEOUT)
+        d.activate(box)
+        d.key('Return')
+        world.wait_ended(pid, what='the order client closed')
+
+    def test_a_pre_order_stored_after_buy_is_there_at_each_next_start_and_the_sheet_where_it_was_left(self):
+        world, lumon = self.order_world()
+        d = world.driver
+        windows_copy = os.path.join(world.env['LUMO_WINDIR'], 'consign.ini')
+        # A customer's order client, started by itself before any 买进 on this
+        # desktop: it works with bin/consign.ini, and the Windows folder holds no copy.
+        with open(os.path.join(world.bin, 'consign.ini'), 'ab') as f:
+            f.write(b'[Config]\r\nClient Mode=1\r\n')
+        first = world.start('consign').pid
+        OrderClient.log_in(d, pid=first)
+        window = d.wait_window('王五', pid=first, timeout=TIMEOUT, exact=False)
+        self.assertFalse(os.path.exists(windows_copy))
+
+        # 买进 copies the settings into the Windows folder; the copy it starts
+        # hands the request to the running sheet, which fills its order page (the
+        # price shows), and ends.
+        lumon.buy()
+        sheet = OrderSheet(d, window)
+        rows = wait_until(lambda: (lambda r: r if len(r) == 9 and r[5][1] else None)(sheet.rows()),
+                          message='the hand-over did not fill the order page')
+        wait_until(lambda: world.programs('consign') == [first], message='the copy of 买进 did not end')
+        self.assertTrue(os.path.exists(windows_copy))
+        # 预埋委托, the right one of the buttons under the inputs; 7预埋单 lists it.
+        x, _, w, _ = d.window_rect(window)
+        d.activate(window)
+        d.click(x + w - 50, (rows[8][0][0] + rows[8][0][1]) // 2)
+        d.key('alt+7')
+        wait_until(lambda: self.pre_order_listed(d, window), message='7预埋单 does not list the pre-order')
+        left = d.place(window, 380, 260, w, window.height).rect
+        self.close_order_client(world, first, window)
+
+        # Started again by itself, then by 买进: each time the pre-order is on
+        # 7预埋单 and the sheet is where it was left.
+        for how in ('itself', 'buy'):
+            before = set(world.programs('consign'))
+            if how == 'itself':
+                world.start('consign')
+            else:
+                lumon.buy()
+            pid = wait_until(lambda: sorted(set(world.programs('consign')) - before),
+                             message='no order client started (%s)' % how)[0]
+            OrderClient.log_in(d, pid=pid)
+            window = d.wait_window('王五', pid=pid, timeout=TIMEOUT, exact=False)
+            self.assertEqual(wait_until(lambda: d.window_rect(window)), left, how)
+            d.activate(window)
+            d.key('alt+7')
+            wait_until(lambda: self.pre_order_listed(d, window),
+                       message='7预埋单 is empty at the start by %s' % how)
+            d.save_png(os.path.join(world.dir, 'pre-order-%s.png' % how), window)
+            self.close_order_client(world, pid, window)
+
+    def test_the_hot_key_hides_the_sheet_and_brings_it_back_taking_keys_with_and_without_a_window_manager(self):
+        for managed in (True, False):
+            with self.subTest(managed=managed):
+                world = self.make_world()
+                d = world.driver
+                if not managed:
+                    procs.stop(world.wm)
+                    world.wm_out.close()
+                    world.wm = None
+                    wait_until(lambda: not d.window_manager(), message='the window manager did not end')
+                pid = world.start('consign').pid
+                demorun.log_in_consign(d, pid)
+                window = d.wait_window('交易员', pid=pid, timeout=TIMEOUT, exact=False)
+                place = window.rect
+                for press in range(2):
+                    d.activate(window)
+                    wait_until(lambda: d.has_focus(window), message='the sheet did not take the keyboard')
+                    d.key('F12')
+                    self.assertTrue(d.wait_gone(window, TIMEOUT), 'F12 left the sheet on the screen')
+                    d.key('F12')
+                    window = wait_until(lambda: d.find_window('交易员', pid=pid, exact=False),
+                                        message='the second F12 did not bring the sheet back')
+                    wait_until(lambda: d.window_rect(window) == place,
+                               message='the sheet came back elsewhere than %r' % (place,))
+                    wait_until(lambda: d.has_focus(window), message='the sheet shown again does not take the keys')
+                d.save_png(os.path.join(world.dir, 'f12-f12.png'))
+                # Its keys reach it: Esc asks whether to close.
+                d.key('Escape')
+                box = d.wait_window('确认', pid=pid, timeout=TIMEOUT)
+                d.activate(box)
+                d.key('Return')
+                world.wait_ended(pid, what='the order client closed with Esc')
+
+    def test_f12_over_the_terminal_and_a_second_start_bring_the_order_client_forward(self):
+        world, lumon = self.logged_in()
+        d = world.driver
+        pid = world.start('consign').pid
+        demorun.log_in_consign(d, pid)
+        window = d.wait_window('交易员', pid=pid, timeout=TIMEOUT, exact=False)
+
+        def in_front():
+            shown = d.find_window('交易员', pid=pid, exact=False)
+            ids = [w.id for w in d.windows()]
+            return (shown and lumon.frame.id in ids and ids.index(shown.id) > ids.index(lumon.frame.id)
+                    and d.has_focus(shown))
+
+        # F12 over the terminal's quote list: the order client comes forward and
+        # takes the keys; F12 there hides it.
+        d.activate(lumon.frame)
+        wait_until(lambda: d.has_focus(lumon.frame) and not in_front(), message='the terminal is not in front')
+        d.key('F12')
+        wait_until(in_front, message='F12 over the terminal did not bring the order client forward')
+        d.key('F12')
+        self.assertTrue(d.wait_gone(window, TIMEOUT), 'F12 in the order client did not hide it')
+
+        # 网上交易 → 期货交易 starts a second copy: it says that one copy runs, and
+        # the running one comes forward, hidden by F12 or minimised.
+        def second_start():
+            before = set(world.programs('consign'))
+            lumon.menu_command(-3, ['Down', 'Return'])
+            second = wait_until(lambda: sorted(set(world.programs('consign')) - before),
+                                message='期货交易 started no order client')[0]
+            box = wait_until(lambda: [w for w in d.windows() if w.pid == second],
+                             message='the second copy said nothing')[-1]
+            d.save_png(os.path.join(world.dir, 'one-copy-runs.png'))
+            d.activate(box)
+            d.key('Return')
+            world.wait_ended(second, what='the second copy')
+            wait_until(in_front, message='the second start did not bring the running order client forward')
+
+        second_start()
+        shown = d.find_window('交易员', pid=pid, exact=False)
+        d._ask_window_manager(shown.id, 'WM_CHANGE_STATE', 3)  # iconic, as the title bar's button asks
+        self.assertTrue(d.wait_gone(shown, TIMEOUT), 'the sheet was not minimised')
+        second_start()
+        self.assertEqual(world.programs('consign'), [pid])
 
 
 if __name__ == '__main__':

@@ -25,6 +25,7 @@
 
 #include "consign/main/CConsignApp.h"
 #include "consign/pages/PreOrderStore.h"
+#include "consign/session/ConsignSettings.h"
 #include "consign/session/ConsignState.h"
 #include "consign/session/RecordLists.h"
 #include "platform/appframe/HotKey.h"
@@ -422,6 +423,79 @@ TEST_F(ConsignAppTest, PreOrdersAboutBoxAndInformationPopUps)
     PreOrderList.clear();
 }
 
+// The hot key hides the sheet the user works in and brings it back where it
+// was; a minimised sheet comes forward rather than going; a restore brings the
+// sheet back from the tray, icon and all.
+TEST_F(ConsignAppTest, TheHotKeyHidesTheSheetInUseAndBringsItForward)
+{
+    WriteSettings(0, 0);
+    ASSERT_TRUE(Start("", "8001", "123456"));
+    const HWND sheet = Sheet().m_hWnd;
+    auto press = [] { ASSERT_TRUE(PressHotKey(0, VK_F12)); };
+    auto shown = [&] { return IsWindowVisible(sheet) && !IsIconic(sheet); };
+    auto lastTrayCall = [] { return RecordedTrayCalls().empty() ? DWORD(-1) : RecordedTrayCalls().back().message; };
+    CRect before;
+    Sheet().GetWindowRect(&before);
+    Sheet().SetForegroundWindow();
+    ASSERT_TRUE(PumpUntil([&] { return shown() && GetActiveWindow() == sheet; }));
+    press();
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(sheet); }));
+    EXPECT_EQ(lastTrayCall(), NIM_ADD);
+    press();
+    ASSERT_TRUE(PumpUntil(shown));
+    EXPECT_EQ(lastTrayCall(), NIM_DELETE);
+    CRect after;
+    Sheet().GetWindowRect(&after);
+    EXPECT_EQ(after, before);
+
+    ShowWindow(sheet, SW_MINIMIZE);
+    ASSERT_TRUE(PumpUntil([&] { return IsIconic(sheet) != FALSE; }));
+    press();
+    EXPECT_TRUE(PumpUntil(shown)) << "a minimised sheet comes forward";
+
+    Sheet().SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_FALSE(IsWindowVisible(sheet));
+    EXPECT_EQ(lastTrayCall(), NIM_ADD);
+    Sheet().SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(PumpUntil(shown)) << "a restore brings the sheet back from the tray";
+    EXPECT_EQ(lastTrayCall(), NIM_DELETE);
+}
+
+// A run that started from the settings file beside the program while the
+// terminal's order bridge put a copy into the Windows directory: what the close
+// saves (pre-orders, the window's place) is in the file the next start reads
+// first, and the two files are the same.
+TEST_F(ConsignAppTest, WhatTheCloseSavesIsWhatTheNextStartReads)
+{
+    WriteSettings(1, 0);
+    const std::string local = "test_consign_main.ini";
+    std::filesystem::rename(settings, local);
+    ASSERT_TRUE(Start("", "10000003", "333333"));
+    EXPECT_STREQ(SettingsPath, (".\\" + local).c_str());
+    ASSERT_TRUE(CopyFileA(local.c_str(), settings.c_str(), FALSE)) << "the bridge's copy";
+
+    COrderRecord order{};
+    std::memcpy(order.contract, "cu2512", 6);
+    std::memcpy(order.customer, "10000003", 8);
+    order.volume = 3;
+    PreOrderList.push_back(order);
+    Sheet().MoveWindow(210, 170, 600, 400);
+    ScriptMessageBoxAnswers({IDYES});
+    Sheet().SendMessage(WM_CLOSE);
+    EXPECT_FALSE(Sheet().m_hWnd);
+    PreOrderList.clear();
+
+    CString next;
+    ASSERT_TRUE(GetSettingsPath(next));
+    EXPECT_EQ(std::string(next), settings.substr(0, settings.rfind('/')) + "\\test_consign_main.ini");
+    EXPECT_EQ(GetPrivateProfileIntA("Pre Order", "Count", 0, next), 1u);
+    EXPECT_EQ(GetPrivateProfileIntA("Pre Order 0", "vol", 0, next), 3u);
+    EXPECT_EQ(GetPrivateProfileIntA("Config", "Left", 0, next), 210u);
+    EXPECT_EQ(GetPrivateProfileIntA("Config", "Top", 0, next), 170u);
+    EXPECT_EQ(ReadAll(settings), ReadAll(local));
+    std::filesystem::remove(local);
+}
+
 TEST_F(ConsignAppTest, StartedByTheTerminalItAnnouncesAndTakesHandOvers)
 {
     WriteSettings(1, 1);
@@ -491,6 +565,12 @@ TEST_F(ConsignAppTest, StartedByTheTerminalItAnnouncesAndTakesHandOvers)
     EXPECT_EQ(Sheet().m_OrderPage.m_DirectionBox.GetCurSel(), 1);
     EXPECT_EQ(Sheet().m_OrderPage.m_OpenCloseBox.GetCurSel(), 2);
     EXPECT_EQ(Sheet().m_OrderPage.m_HedgeBox.GetCurSel(), 0);
+    // A minimised sheet is restored by the hand-over.
+    Sheet().ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(PumpUntil([&] { return Sheet().IsIconic() != FALSE; }));
+    EXPECT_TRUE(runCopy("|1001|||cu2512||0|||62310||0|0|4025|4026|"));
+    EXPECT_TRUE(PumpUntil([&] { return Sheet().IsWindowVisible() && !Sheet().IsIconic(); }))
+        << "the hand-over brings a minimised sheet forward";
 
     // A 1002 line ends the running copy: its sheet posts the quit, which ends
     // the program's main loop (at once when it came while the loop was not

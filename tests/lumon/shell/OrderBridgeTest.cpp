@@ -222,6 +222,36 @@ TEST_F(OrderBridgeTest, NothingStartsWithoutTheProgramItsSettingsOrAKnownCode)
     }
 }
 
+// The order client keeps what it saves in the file it started from. A copy in
+// the Windows folder that is newer than the file beside the program (the client
+// started from it and saved there) keeps what it holds and takes the two keys;
+// an older or equally old copy is replaced by the file beside the program.
+TEST_F(OrderBridgeTest, ANewerWindowsCopyIsNotOverwrittenWithTheOlderFile)
+{
+    char folder[MAX_PATH];
+    GetWindowsDirectoryA(folder, sizeof folder);
+    const fs::path copy = fs::path(folder) / "consign.ini", local = root / "bin" / "consign.ini";
+    const struct {
+        int copyAge; // seconds, against the file beside the program
+        bool kept;
+    } cases[] = {{-60, true}, {60, false}, {0, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.copyAge);
+        std::ofstream(local, std::ios::binary | std::ios::trunc) << "[Server]\r\nName=test\r\n";
+        std::ofstream(copy, std::ios::binary | std::ios::trunc) << "[Pre Order]\r\nCount=1\r\n";
+        const auto now = fs::last_write_time(local);
+        fs::last_write_time(copy, now - std::chrono::seconds(c.copyAge));
+        ASSERT_EQ(PrepareOrderClient(), 1);
+        const std::string inCopy = ReadFile(copy);
+        EXPECT_EQ(inCopy.find("Count=1") != std::string::npos, c.kept) << inCopy;
+        EXPECT_EQ(inCopy.find("Name=test") != std::string::npos, !c.kept) << inCopy;
+        for (const char *key : {"UseCmdLine", "Client Mode"}) {
+            EXPECT_EQ(GetPrivateProfileIntA("Config", key, 0, copy.string().c_str()), 1u) << key;
+            EXPECT_EQ(GetPrivateProfileIntA("Config", key, 0, ".\\consign.ini"), 1u) << key;
+        }
+    }
+}
+
 TEST_F(OrderBridgeTest, AZeroDivisorReadsAsAThousand)
 {
     const StockId stock = Stock(5, "010106", 0, 12345, 11999);

@@ -116,13 +116,24 @@ TEST(TrayTest, IconOfADestroyedWindowCanStillBeDeleted)
     EXPECT_FALSE(Shell_NotifyIconA(NIM_ADD, &data));
 }
 
-TEST(TrayTest, WithoutATrayAddingFailsAndTheHiddenWindowIsMinimised)
+TEST(TrayTest, WithoutATrayTheHiddenWindowIsMinimisedAndShowingItBringsItBack)
 {
     MessageWindow window(kCallback);
-    ShowWindow(window.hwnd, SW_HIDE);
-    ASSERT_FALSE(IsWindowVisible(window.hwnd));
     NOTIFYICONDATAA data = IconData(window.hwnd, "交易委托");
-    EXPECT_FALSE(Shell_NotifyIconA(NIM_ADD, &data));
-    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(window.hwnd) && IsIconic(window.hwnd); }));
-    EXPECT_FALSE(Shell_NotifyIconA(NIM_DELETE, &data));
+    // Hidden and shown again as a hot key does, twice: each show brings the
+    // window back, not minimised.
+    for (int round = 0; round < 2; ++round) {
+        ShowWindow(window.hwnd, SW_HIDE);
+        ASSERT_FALSE(IsWindowVisible(window.hwnd));
+        EXPECT_FALSE(Shell_NotifyIconA(NIM_ADD, &data));
+        EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(window.hwnd) && IsIconic(window.hwnd); })) << round;
+        ShowWindow(window.hwnd, SW_SHOW);
+        EXPECT_FALSE(Shell_NotifyIconA(NIM_DELETE, &data));
+        EXPECT_TRUE(IsWindowVisible(window.hwnd)) << round;
+        EXPECT_FALSE(IsIconic(window.hwnd)) << round;
+    }
+    // A window the user minimised himself stays minimised when shown.
+    ShowWindow(window.hwnd, SW_MINIMIZE);
+    ShowWindow(window.hwnd, SW_SHOW);
+    EXPECT_TRUE(IsIconic(window.hwnd));
 }
