@@ -122,7 +122,10 @@ class CrossingTest(EndToEndTest):
             self.assertTrue(alive(pid), '%s ended during the sweep' % name)
         # The windows are the same, and what the programs said of the sweep is a
         # bounded number of lines, not one per request.
-        after = {h: e for h, e in world.window_entries().items() if e[0] in programs.values()}
+        # The market goes on meanwhile: an alarm it fires shows its window, which
+        # is no doing of the sweep.
+        after = {h: e for h, e in world.window_entries().items()
+                 if e[0] in programs.values() and (h in before or e[2] != '预警系统')}
         self.assertEqual(set(after), set(before))
         said = world.output()[outputs:]
         self.assertLess(said.count('\n'), 4 * 80, said[-3000:])

@@ -261,7 +261,9 @@ class NetworkTest(EndToEndTest):
         # The orders asked again after the login come in while the question waits.
         wait_until(lambda: since_last_login(lambda e: e.get('dir') == 'out' and e.get('code') == 188),
                    message='the orders were not sent again after the new login')
-        closed = wait_until(lambda: [w for w in d.windows() if w.pid == consign and w.caption == '错误'],
+        # The session's box, headed by the program's name as the question is.
+        closed = wait_until(lambda: [w for w in d.windows() if w.pid == consign and w.id not in others
+                                     and w.id != question.id and w.caption == title.split('--')[0]],
                             message='no "网络连接中断" box')[0]
         d.save_png(os.path.join(world.dir, 'cancel-question-and-drop.png'))
         d.activate(closed)
