@@ -20,7 +20,6 @@ server (the program draws offscreen). Every process started here is ended.
 
 import json
 import os
-import select
 import shutil
 import socket
 import subprocess
@@ -38,6 +37,9 @@ NOTICE_BYTES = 1000
 PER_COMMAND = 100
 GOAL_MB = 100
 
+sys.path.insert(0, os.path.join(SOURCE, 'tools'))
+import procs  # noqa: E402
+
 
 def built(*parts):
     return os.path.join(BUILD, *parts)
@@ -50,23 +52,6 @@ def first_built(*paths):
     raise SystemExit('not built in %s: %s' % (BUILD, paths[0]))
 
 
-def read_line(proc, prefix, timeout=WAIT):
-    """The next line of a child's standard output that starts with `prefix`."""
-    deadline = time.monotonic() + timeout
-    buffered = getattr(proc, 'buffered', b'')
-    while True:
-        while b'\n' in buffered:
-            line, buffered = buffered.split(b'\n', 1)
-            if line.decode(errors='replace').startswith(prefix):
-                proc.buffered = buffered
-                return line.decode(errors='replace')
-        left = deadline - time.monotonic()
-        if left <= 0 or not select.select([proc.stdout], [], [], left)[0]:
-            raise AssertionError('no %r within %g s' % (prefix, timeout))
-        chunk = os.read(proc.stdout.fileno(), 4096)
-        if not chunk:
-            raise AssertionError('the process ended before %r' % prefix)
-        buffered += chunk
 
 
 class Control:
@@ -149,7 +134,7 @@ def main():
         proc = subprocess.Popen([starter, program, '--name', 'user01', '--password', '123456'],
                                 cwd=os.path.join(root, 'bin'), env=env, stdin=subprocess.PIPE,
                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        read_line(proc, 'greeted ')
+        procs.read_line(proc, 'greeted ')
         chat = child_of(proc.pid)
         control({'cmd': 'wait', 'for': 'login', 'user': 'user01', 'timeout': WAIT})
         time.sleep(1.0)  # the window settles: the first figure is not of a start still under way
@@ -197,7 +182,7 @@ def main():
                     try:
                         p.stdin.write(b'end\n')
                         p.stdin.flush()
-                        read_line(p, 'child-exited', 15)
+                        procs.read_line(p, 'child-exited', 15)
                         p.stdin.write(b'exit\n')
                         p.stdin.flush()
                         p.wait(10)

@@ -162,23 +162,6 @@ def press(d, x, y):
     return start
 
 
-def read_line(proc, prefix, timeout=WAIT):
-    """The next line of a child's standard output that starts with `prefix`."""
-    deadline = time.monotonic() + timeout
-    buffered = getattr(proc, 'buffered', b'')
-    while True:
-        while b'\n' in buffered:
-            line, buffered = buffered.split(b'\n', 1)
-            if line.decode(errors='replace').startswith(prefix):
-                proc.buffered = buffered
-                return line.decode(errors='replace')
-        left = deadline - time.monotonic()
-        if left <= 0 or not select.select([proc.stdout], [], [], left)[0]:
-            raise AssertionError('no %r from the starter within %g s' % (prefix, timeout))
-        chunk = os.read(proc.stdout.fileno(), 4096)
-        if not chunk:
-            raise AssertionError('the starter ended')
-        buffered += chunk
 
 
 def end(proc):
@@ -249,7 +232,7 @@ class Starts:
             # The greeting of this chat program: the starter's own child, slow to
             # end on a busy machine, may have greeted first.
             while True:
-                chat = int(read_line(self.starter, 'greeted ').split()[1])
+                chat = int(procs.read_line(self.starter, 'greeted ').split()[1])
                 if self.world.window_entries().get(chat, (None,))[0] == proc.pid:
                     break
             self.starter.stdin.write(b'show\n')

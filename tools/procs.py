@@ -5,6 +5,7 @@ standard library."""
 
 import ctypes
 import os
+import select
 import signal
 import subprocess
 import time
@@ -94,3 +95,24 @@ def stop_descendants(grace=5.0):
                     pass
             deadline = time.monotonic() + grace
         time.sleep(0.1)
+
+
+def read_line(proc, prefix, timeout=60.0):
+    """The next line of a child's standard output (a pipe) that starts with
+    `prefix`; the lines before it are passed over, those after it kept for the
+    next call."""
+    deadline = time.monotonic() + timeout
+    buffered = getattr(proc, 'buffered', b'')
+    while True:
+        while b'\n' in buffered:
+            line, buffered = buffered.split(b'\n', 1)
+            if line.decode(errors='replace').startswith(prefix):
+                proc.buffered = buffered
+                return line.decode(errors='replace')
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([proc.stdout], [], [], left)[0]:
+            raise AssertionError('no %r from process %d within %g s' % (prefix, proc.pid, timeout))
+        chunk = os.read(proc.stdout.fileno(), 4096)
+        if not chunk:
+            raise AssertionError('process %d ended before %r' % (proc.pid, prefix))
+        buffered += chunk
