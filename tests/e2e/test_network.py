@@ -157,15 +157,22 @@ class NetworkTest(EndToEndTest):
                    message='the order client\'s caption stays broken')
         self.assertTrue(alive(consign))
 
-    def test_an_order_sent_while_the_gateway_is_paused_shows_on_the_orders_page_after_the_reconnection(self):
+    def fuel_sheet(self):
+        """The order client 买进 started on fuel oil, connected, its order page
+        filled but for the volume: the world, the driver, its process, its sheet's
+        window and caption, the sheet and its empty row."""
         world, lumon = self.order_world(FUEL_CODE)
         d = world.driver
         consign, window, title = self.order_client_of(world, lumon)
-        connected = title + CONNECTED
-        wait_until(lambda: d.find_window(connected, pid=consign), message='the order client is not connected')
+        wait_until(lambda: d.find_window(title + CONNECTED, pid=consign), message='the order client is not connected')
         sheet = OrderSheet(d, window)
         empty = wait_until(lambda: (lambda rows: rows if len(rows) == 1 else None)(sheet.empty_rows()),
                            message='the order page is not filled but for its volume: %r' % (sheet.rows(),))
+        return world, d, consign, window, title, sheet, empty
+
+    def test_an_order_sent_while_the_gateway_is_paused_shows_on_the_orders_page_after_the_reconnection(self):
+        world, d, consign, window, title, sheet, empty = self.fuel_sheet()
+        connected = title + CONNECTED
         # The orders page (委托, F2) lists none of the customer's orders yet.
         d.activate(window)
         d.key('F2')
@@ -216,14 +223,8 @@ class NetworkTest(EndToEndTest):
         # fills its orders anew inside the question's loop. "网络连接中断" is
         # answered, then 是: the cancel goes out for that order, on the new
         # connection, and consign lives.
-        world, lumon = self.order_world(FUEL_CODE)
-        d = world.driver
-        consign, window, title = self.order_client_of(world, lumon)
+        world, d, consign, window, title, sheet, empty = self.fuel_sheet()
         connected = title + CONNECTED
-        wait_until(lambda: d.find_window(connected, pid=consign), message='the order client is not connected')
-        sheet = OrderSheet(d, window)
-        empty = wait_until(lambda: (lambda rows: rows if len(rows) == 1 else None)(sheet.empty_rows()),
-                           message='the order page is not filled but for its volume: %r' % (sheet.rows(),))
         sheet.click_row(empty[0])
         d.type_text(str(FUEL_LOTS))
         wait_until(lambda: not sheet.empty_rows(), message='the volume typed does not show')
