@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -158,6 +161,33 @@ bool StateOf(WindowRecord &w, UINT code)
     }
 }
 
+// The window whose control has the keyboard focus; with `typing`, only when that
+// control takes typed text that another process may read back.
+HWND FocusAnswer(bool typing)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return 0;
+    if (typing) {
+        if (auto *line = qobject_cast<QLineEdit *>(focus)) {
+            if (line->isReadOnly() || line->echoMode() != QLineEdit::Normal)
+                return 0;
+        } else if (auto *text = qobject_cast<QTextEdit *>(focus)) {
+            if (text->isReadOnly())
+                return 0;
+        } else if (auto *plain = qobject_cast<QPlainTextEdit *>(focus)) {
+            if (plain->isReadOnly())
+                return 0;
+        } else {
+            return 0;
+        }
+    }
+    for (QWidget *widget = focus; widget; widget = widget->parentWidget())
+        if (HWND h = WindowOfWidget(widget))
+            return h;
+    return 0;
+}
+
 } // namespace
 
 std::mutex &WindowLock() { return T().lock; }
@@ -257,6 +287,8 @@ LRESULT QueryLocalWindow(HWND hwnd, UINT code, WPARAM arg)
             if (w->surface)
                 w->surface->BringToFront();
             return 1;
+        case kQueryFocus:
+            return static_cast<LRESULT>(FocusAnswer(arg == kFocusTyping));
         default:
             return StateOf(*w, code);
         }
