@@ -4,7 +4,11 @@ programs and a flaky network under them, in the end-to-end tests' world (an X
 server of its own with openbox, a demo installation, the simulated servers, the
 programs of a finished build, logged in).
 
-    monkey.py [--minutes M] [--seed S] [--report DIR]
+    monkey.py [--minutes M] [--seed S] [--report DIR] [--host ADDR] [--display N]
+
+--host puts the simulated servers on another loopback address (127.0.0.N) and
+--display runs the X server as display :N, so that several runs go side by
+side on one machine and each can be watched and told apart.
 
 One seeded random generator takes every decision. Each step draws one number
 from it and works its own generator from that number, so that step N of a seed
@@ -66,6 +70,7 @@ CHECK_EVERY = 3.0          # seconds between the checks of the programs
 STUCK_EVERY = 40           # steps between the checks for stuck boxes
 LOGIN_WAIT = 180.0         # a sanitizer build starts slowly on a loaded machine
 KEPT_EVENTS = 300
+CHOOSER = '选择'            # the captions of the stock and indicator choosers
 
 CODES = ['010012', '010013', '600000', '000001', '399001', '600036', '1A0001', '8888', '0100', '99']
 INDICATORS = ['MACD', 'KDJ', 'RSI', 'BOLL', 'MA', 'VOL', 'OBV', 'CCI', 'DMI', 'WR', 'BIAS', 'SAR',
@@ -145,14 +150,30 @@ class Recorder(lumodrive.Display):
                                   '' if button == 1 else ' button %d' % button))
         super().click(x, y, button, double)
 
-    def key(self, *names):
-        for name in names:
-            self.note('key %s' % name)
-            super().key(name)
+    def at_once(self, burst):
+        """A context in which the keys go without a pause between them, as a
+        burst does (a fast typist, a scanner, a paste by a tool)."""
+        driver, pause = self, self.pause
 
-    def type_text(self, text):
-        self.note('type %r' % text)
-        super().type_text(text)
+        class Burst:
+            def __enter__(self):
+                if burst:
+                    driver.pause = 0
+
+            def __exit__(self, *exc):
+                driver.pause = pause
+        return Burst()
+
+    def key(self, *names, burst=False):
+        with self.at_once(burst):
+            for name in names:
+                self.note('key %s%s' % (name, ' (at once)' if burst else ''))
+                super().key(name)
+
+    def type_text(self, text, burst=False):
+        self.note('type %r%s' % (text, ' at once' if burst else ''))
+        with self.at_once(burst):
+            super().type_text(text)
 
     def activate(self, window):
         self.note('activate %r' % (window,))
@@ -193,8 +214,11 @@ class Querier:
     program has stopped handling its messages does not answer."""
 
     MAGIC = 0x574D554C
-    QUERY, ANSWER = 3, 4
-    VISIBLE = 2
+    SEND, QUERY, ANSWER = 2, 3, 4
+    VISIBLE, FOCUS = 2, 7
+    TYPING = 1                  # the focus only where it is a text field to read back
+    WM_GETTEXT = 0x000D
+    HANDLED = 1
 
     def __init__(self, runtime):
         self.folder = os.path.join(runtime, 'lumo')
@@ -205,6 +229,37 @@ class Querier:
         s.connect(os.path.join(self.folder, 'p%d' % pid))
         s.send(struct.pack('<8I', self.MAGIC, self.QUERY, handle, self.VISIBLE, 0, 0, 0, 0))
         return s
+
+    def ask_once(self, pid, handle, kind, message, wparam, within):
+        """One request and its answer: (result, data), or None when none came
+        within the time or the request was not handled."""
+        s = socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+        try:
+            s.settimeout(within)
+            s.connect(os.path.join(self.folder, 'p%d' % pid))
+            s.send(struct.pack('<8I', self.MAGIC, kind, handle, message, wparam, 0, 0, 0))
+            answer = s.recv(32 + 65536)
+        except OSError:
+            return None
+        finally:
+            s.close()
+        if len(answer) < 32:
+            return None
+        magic, got, _, _, _, result, handled, length = struct.unpack_from('<8I', answer)
+        if magic != self.MAGIC or got != self.ANSWER or handled != self.HANDLED:
+            return None
+        return result, answer[32:32 + length]
+
+    def typing_focus(self, pid, handle, within):
+        """The text field of the process that has the keyboard focus (asked of one
+        of its windows), 0 when the focus is elsewhere, None when no answer came."""
+        answer = self.ask_once(pid, handle, self.QUERY, self.FOCUS, self.TYPING, within)
+        return None if answer is None else answer[0]
+
+    def text(self, pid, handle, within):
+        """A window's text as WM_GETTEXT gives it to another process, or None."""
+        answer = self.ask_once(pid, handle, self.SEND, self.WM_GETTEXT, 4096, within)
+        return None if answer is None else answer[1].decode('gbk', 'replace')
 
     def unanswered(self, windows, within):
         """Asks every window (handle -> pid) at once and waits up to `within`
@@ -244,7 +299,9 @@ class Querier:
 # -- the monkey -----------------------------------------------------------------------
 
 class Monkey:
-    def __init__(self, seed, minutes, report, replay):
+    def __init__(self, seed, minutes, report, replay, host='127.0.0.1', display=None):
+        self.host = host
+        self.display = display
         self.seed = seed
         self.minutes = minutes
         self.report = report
@@ -273,7 +330,8 @@ class Monkey:
 
     def set_up(self):
         self.t0 = time.monotonic()
-        self.world = w = World('monkey', chat_options=['--user', 'demo:demo', '--autoreply', AUTOREPLY])
+        self.world = w = World('monkey', chat_options=['--user', 'demo:demo', '--autoreply', AUTOREPLY],
+                               host=self.host, display=self.display)
         # Nothing leaves the product: printing goes to a file, and the commands that
         # open documents, links and printers only note what they were asked.
         stubs = os.path.join(w.dir, 'outside')
@@ -531,15 +589,83 @@ class Monkey:
         return ' '.join(r.choice(INDICATORS + CODES) for _ in range(r.randint(2, 3)))
 
     def act_type(self, r):
+        """Typed text, now and then at once (no pause between the keys). Where the
+        keyboard goes to a text field, digits (which every field takes) go after
+        its text and must land there."""
         text = self.text(r)
         enter = r.random() < 0.4
-        self.d.type_text(text)
+        burst = r.random() < 0.3
+        field = self.focused_field() if r.random() < 0.7 else None
+        if field is None:
+            self.d.type_text(text, burst=burst)
+        else:
+            digits = ''.join(r.choice('0123456789') for _ in range(r.randint(3, 6)))
+            self.type_into(field, digits, burst)
         if enter:
             self.d.key('Return')
 
+    def focused_field(self):
+        """(program's window, an exported handle of its process, field handle) of
+        the text field the keyboard goes to, as its program answers; None when
+        the keyboard goes elsewhere. The stock choosers are left out: they call up
+        the keyboard wizard, which takes the keys."""
+        top = next((x for x in reversed(self.ours()) if self.d.has_focus(x)), None)
+        if top is None or CHOOSER in top.caption:
+            return None
+        handles = sorted(h for h, e in self.world.window_entries().items() if e[0] == top.pid)
+        if not handles:
+            return None
+        field = self.querier.typing_focus(top.pid, handles[0], ANSWER_WITHIN)
+        return (top, handles[0], field) if field else None
+
+    def type_into(self, found, digits, burst):
+        """Types the digits after the text of the focused field and checks that they
+        landed there, in order, as the field's program tells another process. A
+        field that is full takes the first of them only; a box that comes up over
+        the field takes the focus, and what it took is no fault of the field; but
+        keys that reach another text field while the field had the focus are lost
+        to it."""
+        top, handle, field = found
+        q = self.querier
+        self.d.key('End')
+        before = q.text(top.pid, field, ANSWER_WITHIN)
+        if before is None or q.typing_focus(top.pid, handle, ANSWER_WITHIN) != field:
+            return self.d.type_text(digits, burst=burst)
+        self.d.type_text(digits, burst=burst)
+        self.counts['typed into a field'] += 1
+        deadline = time.monotonic() + 2 * ANSWER_WITHIN
+        after = before
+        while True:
+            text = q.text(top.pid, field, ANSWER_WITHIN)
+            after = after if text is None else text
+            if digits in after:
+                return
+            if time.monotonic() >= deadline:
+                break
+            time.sleep(0.1)
+        if not alive(top.pid):
+            return
+        now = q.typing_focus(top.pid, handle, ANSWER_WITHIN)
+        where = 'the field %d of %s (process %d, window %r)' % (field, self.pid_names.get(top.pid, '?'),
+                                                                 top.pid, top.caption)
+        if now != field:
+            other = q.text(top.pid, now, ANSWER_WITHIN) if now else None
+            if other and any(digits[i:] in other for i in range(len(digits) - 1)):
+                raise Failure('typed %r into %s, whose text went from %r to %r: the keys went to the field %d '
+                              '(text %r) instead' % (digits, where, before, after, now, other))
+            self.counts['typing checks left open (the focus moved)'] += 1
+            return
+        # A field at its length limit keeps the first digits only, or none when it
+        # was full already; an empty field takes at least one.
+        if before and any(after == before + digits[:k] for k in range(len(digits))) or \
+                after != before and any(after == before + digits[:k] for k in range(1, len(digits))):
+            self.counts['typing checks left open (the field is full)'] += 1
+            return
+        raise Failure('typed %r into %s: its text went from %r to %r' % (digits, where, before, after))
+
     def act_key(self, r):
         keys = [r.choice(KEYS) for _ in range(r.choice([1, 1, 1, 2, 3, 5]))]
-        self.d.key(*keys)
+        self.d.key(*keys, burst=r.random() < 0.3)
 
     def act_chord(self, r):
         kind = r.random()
@@ -605,7 +731,7 @@ class Monkey:
         named = dict(item.split('=') for item in server.ports if '=' in item)
         port = int(named['control'] if named else server.ports[-1])
         try:
-            with socket.create_connection(('127.0.0.1', port), timeout=20) as s:
+            with socket.create_connection((server.host, port), timeout=20) as s:
                 s.sendall((json.dumps(command) + '\n').encode())
                 s.makefile().readline()
         except OSError as e:
@@ -939,12 +1065,14 @@ def main(argv=None):
     parser.add_argument('--minutes', type=float, default=10.0)
     parser.add_argument('--seed', type=int, default=None)
     parser.add_argument('--report', default=None, help='where a failure is kept (default: a new folder)')
+    parser.add_argument('--host', default='127.0.0.1', help="the simulated servers' loopback address")
+    parser.add_argument('--display', type=int, default=None, help='the X display number (default: a free one)')
     args = parser.parse_args(argv)
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1, 1 << 31)
     report = args.report or os.path.join(os.environ.get('LUMO_SANDBOX') or os.getcwd(), 'monkey-%d' % seed)
     replay = 'LUMO_BUILD=%s %s %g %d' % (os.environ.get('LUMO_BUILD', ''),
                                          os.path.join(SOURCE, 'scripts', 'monkey'), args.minutes, seed)
-    return Monkey(seed, args.minutes, os.path.abspath(report), replay).run()
+    return Monkey(seed, args.minutes, os.path.abspath(report), replay, args.host, args.display).run()
 
 
 if __name__ == '__main__':
