@@ -655,6 +655,11 @@ class Monkey:
                               '(text %r) instead' % (digits, where, before, after, now, other))
             self.counts['typing checks left open (the focus moved)'] += 1
             return
+        if not before and not after:
+            # Some fields answer another process with nothing whatever they show:
+            # an empty answer before and after tells nothing.
+            self.counts['typing checks left open (the field reads empty)'] += 1
+            return
         # A field at its length limit keeps the first digits only, or none when it
         # was full already; an empty field takes at least one.
         if before and any(after == before + digits[:k] for k in range(len(digits))) or \
