@@ -721,6 +721,97 @@ class Monkey:
         if mains:
             self.d.close_window(r.choice(mains))
 
+    # -- the opening -------------------------------------------------------------------
+
+    def opening(self):
+        """Sequences that once broke a program, each done once before the random
+        input, so that every run, however short, goes through them."""
+        self.say('opening: a cancel question left open across a dropped gateway connection')
+        self.cancel_question_across_a_drop()
+        self.check()
+
+    def new_box(self, pid, before, timeout):
+        """A window of the process that was not there before, once it shows."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            new = [x for x in self.ours() if x.pid == pid and x.id not in before and not self.is_main(x)]
+            if new:
+                return new[-1]
+            time.sleep(0.1)
+        return None
+
+    def gateway_entries(self, code, direction):
+        return self.world.gateway.log.find(lambda e: e.get('dir') == direction and e.get('code') == code)
+
+    def cancel_question_across_a_drop(self):
+        """consign's orders page (F2): an order double-clicked asks whether to cancel
+        it; while the question waits, the gateway drops the connection, consign
+        connects again and fills its lists anew, and the box of the broken
+        connection is closed; then the question is answered 是 (its default
+        button). The program must live through it without a sanitizer report."""
+        d = self.d
+        sheet = next((x for x in self.ours() if x.id == self.mains.get('consign')), None)
+        if sheet is None:
+            raise Failure('the opening found no consign sheet')
+        pid = sheet.pid
+        d.activate(sheet)
+        # The page of the orders (F2), whose list '/' asks the gateway for.
+        d.key('F2')
+        d.key('slash')
+
+        def lines():
+            x, y, w, h = d.window_rect(sheet)
+            return d.ink_lines((x + 12, y + 64, w - 24, h - 150))
+        # The page as it stays once drawn (the heading and the orders).
+        deadline = time.monotonic() + LOGIN_WAIT
+        seen = None
+        while True:
+            now = lines()
+            if now and now == seen:
+                break
+            if time.monotonic() >= deadline:
+                raise Failure('the opening: consign\'s orders page does not settle')
+            seen = now
+            time.sleep(0.5)
+        question = None
+        x, _, w, _ = d.window_rect(sheet)
+        for top, bottom in seen[1:]:
+            before = {b.id for b in self.ours()}
+            d.activate(sheet)
+            d.click(x + w // 4, (top + bottom) // 2, double=True)
+            question = self.new_box(pid, before, 3)
+            if question:
+                break
+        if question is None:
+            raise Failure('the opening: no order on consign\'s orders page asks to be cancelled (lines %r)' % (seen,))
+        logins = len(self.gateway_entries(50, 'in'))
+        before = {b.id for b in self.ours()}
+        self.drop('gateway', None, False)
+        broken = self.new_box(pid, before | {question.id}, LOGIN_WAIT)
+        if broken is None:
+            raise Failure('the opening: consign showed no box for the dropped connection')
+        deadline = time.monotonic() + LOGIN_WAIT
+        while len(self.gateway_entries(50, 'in')) <= logins or not self.gateway_entries(188, 'out'):
+            if time.monotonic() >= deadline:
+                raise Failure('the opening: consign did not log in again and fill its lists')
+            time.sleep(0.2)
+        # The lists come after the login: once the answers have stopped a while.
+        quiet = len(self.world.gateway.log.entries())
+        while True:
+            time.sleep(1.0)
+            count = len(self.world.gateway.log.entries())
+            if count == quiet or time.monotonic() >= deadline:
+                break
+            quiet = count
+        self.check()
+        for box in (broken, question):
+            d.activate(box)
+            d.key('Return')
+            if not d.wait_gone(box, 30) and alive(pid):
+                raise Failure('the opening: the box %r stays after Enter' % (box,))
+            self.check()
+        self.counts['cancel questions answered after a dropped connection'] += 1
+
     # -- the network ------------------------------------------------------------------
 
     def servers(self):
@@ -989,6 +1080,7 @@ class Monkey:
             self.set_up()
             self.settle()
             self.check()
+            self.opening()
             self.say('logged in; random input for %g minutes, seed %d' % (self.minutes, self.seed))
             end = time.monotonic() + self.minutes * 60
             last_check = time.monotonic()
