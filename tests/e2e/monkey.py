@@ -28,6 +28,19 @@ stand-ins that only note the launch, and no input goes to the window manager's
 own menus (no click outside the programs' windows, no right-click on a title, no
 Ctrl+Alt or Shift+Alt chord).
 
+Before the random input an opening goes once through sequences that once
+broke a program: in consign, an order's cancel question left open while the
+gateway drops the connection, consign logs in again and fills its lists anew
+and the box of the broken connection is closed; then the question is answered
+是 (--no-opening leaves it out). Besides, on the way: digits typed where the
+keyboard goes to a text field (the program says which control has the focus,
+through the layer's question from another process) must land in it, as the
+field's text read back the same way shows; a part of the keys and texts go at
+once, without a pause between the keys; and no menu that opens may be one the
+toolkit makes for a control itself but the edit menu of the text field that has
+the focus (a program's own menus have no owner window: X has them transient
+for the program's hidden leader window, not for a window on the screen).
+
 Once the programs answer steadily after their start, every few
 seconds it checks that every program runs (one that ended with exit
 status 0, by its own menu or close box, is started and logged in again), that
@@ -299,7 +312,8 @@ class Querier:
 # -- the monkey -----------------------------------------------------------------------
 
 class Monkey:
-    def __init__(self, seed, minutes, report, replay, host='127.0.0.1', display=None):
+    def __init__(self, seed, minutes, report, replay, host='127.0.0.1', display=None, opening=True):
+        self.with_opening = opening
         self.host = host
         self.display = display
         self.seed = seed
@@ -529,6 +543,7 @@ class Monkey:
         popup = self.wait_popup(before)
         pick = r.random()
         if popup is not None:
+            self.check_menu(popup)
             if pick < 0.85:
                 self.menu_item(r, popup)
             else:
@@ -631,6 +646,7 @@ class Monkey:
         before = q.text(top.pid, field, ANSWER_WITHIN)
         if before is None or q.typing_focus(top.pid, handle, ANSWER_WITHIN) != field:
             return self.d.type_text(digits, burst=burst)
+        windows = {x.id for x in self.ours() if x.pid == top.pid}
         self.d.type_text(digits, burst=burst)
         self.counts['typed into a field'] += 1
         deadline = time.monotonic() + 2 * ANSWER_WITHIN
@@ -653,6 +669,12 @@ class Monkey:
             if other and any(digits[i:] in other for i in range(len(digits) - 1)):
                 raise Failure('typed %r into %s, whose text went from %r to %r: the keys went to the field %d '
                               '(text %r) instead' % (digits, where, before, after, now, other))
+            # A window that came up with a text field of its own and took the
+            # keyboard: the keys called it up.
+            called = [x for x in self.ours() if x.pid == top.pid and x.id not in windows and self.d.has_focus(x)]
+            if now and called:
+                raise Failure('typed %r into %s, whose text went from %r to %r: the keys called up %r, whose field '
+                              '%d took the keyboard' % (digits, where, before, after, called[-1], now))
             self.counts['typing checks left open (the focus moved)'] += 1
             return
         if not before and not after:
@@ -682,7 +704,13 @@ class Monkey:
             chord = 'shift+' + r.choice(SHIFT_KEYS)
         else:
             chord = 'ctrl+shift+' + r.choice(['Tab', 'Home', 'End', 'Left', 'Right'])
+        before = {p.id for p in self.our_popups()}
         self.d.key(chord)
+        if chord == 'shift+F10':
+            # The keyboard's way to a context menu.
+            popup = self.wait_popup(before, 1.0)
+            if popup is not None:
+                self.check_menu(popup)
 
     def act_switch(self, r):
         """Another program to the front, as a click on its task bar button does."""
@@ -720,6 +748,39 @@ class Monkey:
         mains = [x for x in self.ours() if self.is_main(x)]
         if mains:
             self.d.close_window(r.choice(mains))
+
+    # -- the menus ---------------------------------------------------------------------
+
+    # Pop-ups that are no context menu: a menu bar's drop-down menus, tool tips.
+    NOT_CONTEXT = {'_NET_WM_WINDOW_TYPE_DROPDOWN_MENU', '_NET_WM_WINDOW_TYPE_TOOLTIP', '_NET_WM_WINDOW_TYPE_DND',
+                   '_NET_WM_WINDOW_TYPE_NOTIFICATION'}
+
+    def check_menu(self, popup):
+        """What opened on a right-click (or Shift+F10) is no menu the toolkit makes
+        for a control itself, but the standard edit menu of a text field. The
+        programs make their menus without an owner window, so that X has them
+        transient for the program's hidden leader window; a menu the toolkit
+        makes for a control (an edit box's, a scroll bar's) is owned by the
+        control and so transient for the control's window on the screen. Such a
+        menu may only be an edit menu: its text field has the focus while it is
+        open."""
+        if self.d.window_types(popup) & self.NOT_CONTEXT:
+            return
+        owner_id = self.d.transient_for(popup)
+        owner = next((x for x in self.ours() if x.id == owner_id and x.pid == popup.pid), None)
+        if owner is None:
+            return
+        self.counts['menus owned by a window'] += 1
+        handles = sorted(h for h, e in self.world.window_entries().items() if e[0] == popup.pid)
+        field = self.querier.typing_focus(popup.pid, handles[0], ANSWER_WITHIN) if handles else None
+        if field is None or field:
+            # No answer (a busy program: the liveness checks see to it), or an
+            # edit menu.
+            return
+        if not alive(popup.pid) or not any(p.id == popup.id for p in self.our_popups()):
+            return
+        raise Failure('a menu of the toolkit itself opened over %r: %r, transient for that window, while no '
+                      'text field has the focus' % (owner, popup))
 
     # -- the opening -------------------------------------------------------------------
 
@@ -1080,7 +1141,8 @@ class Monkey:
             self.set_up()
             self.settle()
             self.check()
-            self.opening()
+            if self.with_opening:
+                self.opening()
             self.say('logged in; random input for %g minutes, seed %d' % (self.minutes, self.seed))
             end = time.monotonic() + self.minutes * 60
             last_check = time.monotonic()
@@ -1164,12 +1226,15 @@ def main(argv=None):
     parser.add_argument('--report', default=None, help='where a failure is kept (default: a new folder)')
     parser.add_argument('--host', default='127.0.0.1', help="the simulated servers' loopback address")
     parser.add_argument('--display', type=int, default=None, help='the X display number (default: a free one)')
+    parser.add_argument('--no-opening', action='store_true',
+                        help='random input at once, without the opening sequences (to look past a fault they find)')
     args = parser.parse_args(argv)
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1, 1 << 31)
     report = args.report or os.path.join(os.environ.get('LUMO_SANDBOX') or os.getcwd(), 'monkey-%d' % seed)
     replay = 'LUMO_BUILD=%s %s %g %d' % (os.environ.get('LUMO_BUILD', ''),
                                          os.path.join(SOURCE, 'scripts', 'monkey'), args.minutes, seed)
-    return Monkey(seed, args.minutes, os.path.abspath(report), replay, args.host, args.display).run()
+    return Monkey(seed, args.minutes, os.path.abspath(report), replay, args.host, args.display,
+                  not args.no_opening).run()
 
 
 if __name__ == '__main__':
