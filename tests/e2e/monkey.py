@@ -83,6 +83,7 @@ CHECK_EVERY = 3.0          # seconds between the checks of the programs
 STUCK_EVERY = 40           # steps between the checks for stuck boxes
 LOGIN_WAIT = 180.0         # a sanitizer build starts slowly on a loaded machine
 KEPT_EVENTS = 300
+HOT_CHARACTERS = ' -/*?.'    # characters some views take as hot keys
 CHOOSER = '选择'            # the captions of the stock and indicator choosers
 
 CODES = ['010012', '010013', '600000', '000001', '399001', '600036', '1A0001', '8888', '0100', '99']
@@ -605,8 +606,9 @@ class Monkey:
 
     def act_type(self, r):
         """Typed text, now and then at once (no pause between the keys). Where the
-        keyboard goes to a text field, digits (which every field takes) go after
-        its text and must land there."""
+        keyboard goes to a text field, digits (which every field takes), some
+        with a hot key's character before them, go after its text and must land
+        there."""
         text = self.text(r)
         enter = r.random() < 0.4
         burst = r.random() < 0.3
@@ -614,8 +616,9 @@ class Monkey:
         if field is None:
             self.d.type_text(text, burst=burst)
         else:
-            digits = ''.join(r.choice('0123456789') for _ in range(r.randint(3, 6)))
-            self.type_into(field, digits, burst)
+            typed = ''.join((r.choice(HOT_CHARACTERS) if r.random() < 0.3 else '') + r.choice('0123456789')
+                            for _ in range(r.randint(3, 6)))
+            self.type_into(field, typed, burst)
         if enter:
             self.d.key('Return')
 
@@ -633,28 +636,35 @@ class Monkey:
         field = self.querier.typing_focus(top.pid, handles[0], ANSWER_WITHIN)
         return (top, handles[0], field) if field else None
 
-    def type_into(self, found, digits, burst):
-        """Types the digits after the text of the focused field and checks that they
-        landed there, in order, as the field's program tells another process. A
-        field that is full takes the first of them only; a box that comes up over
-        the field takes the focus, and what it took is no fault of the field; but
-        keys that reach another text field while the field had the focus are lost
-        to it."""
+    def type_into(self, found, typed, burst):
+        """Types after the text of the focused field and checks that the digits
+        typed landed there, in order, as the field's program tells another
+        process. The keys between the digits are those programs take for hot
+        keys elsewhere (space, '-', '/', '*', '?', '.'): a field may refuse them
+        (one for numbers), but none may take a digit from it or call up a window
+        that takes the following ones. A field that is full takes the first
+        digits only; a box that comes up over the field by itself takes the
+        focus, and what it took is no fault of the field."""
         top, handle, field = found
+        digits = ''.join(c for c in typed if c.isdigit())
         q = self.querier
         self.d.key('End')
         before = q.text(top.pid, field, ANSWER_WITHIN)
         if before is None or q.typing_focus(top.pid, handle, ANSWER_WITHIN) != field:
-            return self.d.type_text(digits, burst=burst)
+            return self.d.type_text(typed, burst=burst)
         windows = {x.id for x in self.ours() if x.pid == top.pid}
-        self.d.type_text(digits, burst=burst)
+        self.d.type_text(typed, burst=burst)
         self.counts['typed into a field'] += 1
+
+        def landed(text):
+            """The digits of what the text gained after the field's text before."""
+            return ''.join(c for c in (text[len(before):] if text.startswith(before) else text) if c.isdigit())
         deadline = time.monotonic() + 2 * ANSWER_WITHIN
         after = before
         while True:
             text = q.text(top.pid, field, ANSWER_WITHIN)
             after = after if text is None else text
-            if digits in after:
+            if digits in landed(after):
                 return
             if time.monotonic() >= deadline:
                 break
@@ -666,15 +676,16 @@ class Monkey:
                                                                  top.pid, top.caption)
         if now != field:
             other = q.text(top.pid, now, ANSWER_WITHIN) if now else None
-            if other and any(digits[i:] in other for i in range(len(digits) - 1)):
+            other_digits = ''.join(c for c in other or '' if c.isdigit())
+            if other and any(digits[i:] in other_digits for i in range(len(digits) - 1)):
                 raise Failure('typed %r into %s, whose text went from %r to %r: the keys went to the field %d '
-                              '(text %r) instead' % (digits, where, before, after, now, other))
+                              '(text %r) instead' % (typed, where, before, after, now, other))
             # A window that came up with a text field of its own and took the
             # keyboard: the keys called it up.
             called = [x for x in self.ours() if x.pid == top.pid and x.id not in windows and self.d.has_focus(x)]
             if now and called:
                 raise Failure('typed %r into %s, whose text went from %r to %r: the keys called up %r, whose field '
-                              '%d took the keyboard' % (digits, where, before, after, called[-1], now))
+                              '%d took the keyboard' % (typed, where, before, after, called[-1], now))
             self.counts['typing checks left open (the focus moved)'] += 1
             return
         if not before and not after:
@@ -684,11 +695,11 @@ class Monkey:
             return
         # A field at its length limit keeps the first digits only, or none when it
         # was full already; an empty field takes at least one.
-        if before and any(after == before + digits[:k] for k in range(len(digits))) or \
-                after != before and any(after == before + digits[:k] for k in range(1, len(digits))):
+        gained = landed(after)
+        if after.startswith(before) and digits.startswith(gained) and (before or gained):
             self.counts['typing checks left open (the field is full)'] += 1
             return
-        raise Failure('typed %r into %s: its text went from %r to %r' % (digits, where, before, after))
+        raise Failure('typed %r into %s: its text went from %r to %r' % (typed, where, before, after))
 
     def act_key(self, r):
         keys = [r.choice(KEYS) for _ in range(r.choice([1, 1, 1, 2, 3, 5]))]
