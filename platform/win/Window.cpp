@@ -161,26 +161,26 @@ bool StateOf(WindowRecord &w, UINT code)
     }
 }
 
-// The window whose control has the keyboard focus; with `typing`, only when that
-// control takes typed text that another process may read back.
-HWND FocusAnswer(bool typing)
+// The window whose control has the keyboard focus; with kFocusText only when
+// that control is a text field, with kFocusTyping only when it is one that takes
+// typed text another process may read back.
+HWND FocusAnswer(WPARAM which)
 {
     QWidget *focus = QApplication::focusWidget();
     if (!focus)
         return 0;
-    if (typing) {
-        if (auto *line = qobject_cast<QLineEdit *>(focus)) {
-            if (line->isReadOnly() || line->echoMode() != QLineEdit::Normal)
-                return 0;
-        } else if (auto *text = qobject_cast<QTextEdit *>(focus)) {
-            if (text->isReadOnly())
-                return 0;
-        } else if (auto *plain = qobject_cast<QPlainTextEdit *>(focus)) {
-            if (plain->isReadOnly())
-                return 0;
-        } else {
+    if (which == kFocusText || which == kFocusTyping) {
+        bool typing = false;
+        if (auto *line = qobject_cast<QLineEdit *>(focus))
+            typing = !line->isReadOnly() && line->echoMode() == QLineEdit::Normal;
+        else if (auto *text = qobject_cast<QTextEdit *>(focus))
+            typing = !text->isReadOnly();
+        else if (auto *plain = qobject_cast<QPlainTextEdit *>(focus))
+            typing = !plain->isReadOnly();
+        else
             return 0;
-        }
+        if (which == kFocusTyping && !typing)
+            return 0;
     }
     for (QWidget *widget = focus; widget; widget = widget->parentWidget())
         if (HWND h = WindowOfWidget(widget))
@@ -288,7 +288,7 @@ LRESULT QueryLocalWindow(HWND hwnd, UINT code, WPARAM arg)
                 w->surface->BringToFront();
             return 1;
         case kQueryFocus:
-            return static_cast<LRESULT>(FocusAnswer(arg == kFocusTyping));
+            return static_cast<LRESULT>(FocusAnswer(arg));
         default:
             return StateOf(*w, code);
         }

@@ -231,6 +231,7 @@ class Querier:
     SEND, QUERY, ANSWER = 2, 3, 4
     VISIBLE, FOCUS = 2, 7
     TYPING = 1                  # the focus only where it is a text field to read back
+    TEXT = 2                    # the focus only where it is a text field
     WM_GETTEXT = 0x000D
     HANDLED = 1
 
@@ -264,10 +265,11 @@ class Querier:
             return None
         return result, answer[32:32 + length]
 
-    def typing_focus(self, pid, handle, within):
+    def typing_focus(self, pid, handle, within, which=TYPING):
         """The text field of the process that has the keyboard focus (asked of one
-        of its windows), 0 when the focus is elsewhere, None when no answer came."""
-        answer = self.ask_once(pid, handle, self.QUERY, self.FOCUS, self.TYPING, within)
+        of its windows) and takes typed text to read back (with TEXT: any text
+        field), 0 when the focus is elsewhere, None when no answer came."""
+        answer = self.ask_once(pid, handle, self.QUERY, self.FOCUS, which, within)
         return None if answer is None else answer[0]
 
     def text(self, pid, handle, within):
@@ -640,10 +642,10 @@ class Monkey:
         """Types after the text of the focused field and checks that the digits
         typed landed there, in order, as the field's program tells another
         process. The keys between the digits are those programs take for hot
-        keys elsewhere (space, '-', '/', '*', '?', '.'): a field may refuse them
-        (one for numbers), but none may take a digit from it or call up a window
+        keys elsewhere (space, '-', '/', '*', '?', '.'): they land too, but in
+        a field for numbers, which refuses them; no key may call up a window
         that takes the following ones. A field that is full takes the first
-        digits only; a box that comes up over the field by itself takes the
+        characters only; a box that comes up over the field by itself takes the
         focus, and what it took is no fault of the field."""
         top, handle, field = found
         digits = ''.join(c for c in typed if c.isdigit())
@@ -659,12 +661,19 @@ class Monkey:
         def landed(text):
             """The digits of what the text gained after the field's text before."""
             return ''.join(c for c in (text[len(before):] if text.startswith(before) else text) if c.isdigit())
+        def whole(text):
+            """Whether everything typed landed, or, in a field for numbers, every
+            digit (it refuses the rest)."""
+            if not text.startswith(before):
+                return digits in landed(text)
+            gained = text[len(before):]
+            return gained == typed or gained == digits
         deadline = time.monotonic() + 2 * ANSWER_WITHIN
         after = before
         while True:
             text = q.text(top.pid, field, ANSWER_WITHIN)
             after = after if text is None else text
-            if digits in landed(after):
+            if whole(after):
                 return
             if time.monotonic() >= deadline:
                 break
@@ -695,8 +704,8 @@ class Monkey:
             return
         # A field at its length limit keeps the first digits only, or none when it
         # was full already; an empty field takes at least one.
-        gained = landed(after)
-        if after.startswith(before) and digits.startswith(gained) and (before or gained):
+        gained = after[len(before):] if after.startswith(before) else None
+        if gained is not None and (before or gained) and (typed.startswith(gained) or digits.startswith(gained)):
             self.counts['typing checks left open (the field is full)'] += 1
             return
         raise Failure('typed %r into %s: its text went from %r to %r' % (typed, where, before, after))
@@ -773,8 +782,8 @@ class Monkey:
         transient for the program's hidden leader window; a menu the toolkit
         makes for a control (an edit box's, a scroll bar's) is owned by the
         control and so transient for the control's window on the screen. Such a
-        menu may only be an edit menu: its text field has the focus while it is
-        open."""
+        menu may only be an edit menu: its text field (read-only or not) has the
+        focus while it is open."""
         if self.d.window_types(popup) & self.NOT_CONTEXT:
             return
         owner_id = self.d.transient_for(popup)
@@ -783,7 +792,7 @@ class Monkey:
             return
         self.counts['menus owned by a window'] += 1
         handles = sorted(h for h, e in self.world.window_entries().items() if e[0] == popup.pid)
-        field = self.querier.typing_focus(popup.pid, handles[0], ANSWER_WITHIN) if handles else None
+        field = self.querier.typing_focus(popup.pid, handles[0], ANSWER_WITHIN, Querier.TEXT) if handles else None
         if field is None or field:
             # No answer (a busy program: the liveness checks see to it), or an
             # edit menu.

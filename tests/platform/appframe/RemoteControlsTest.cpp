@@ -299,9 +299,9 @@ TEST_F(RemoteControlsTest, APasswordBoxKeepsItsTextFromOtherProcesses)
 
 } // namespace
 
-// Another process learns which control has the focus, and with kFocusTyping
-// only a text field whose typed text it may read back: not a password box, not a
-// read-only one, not a control that takes no text.
+// Another process learns which control has the focus; with kFocusText only a
+// text field, with kFocusTyping only one whose typed text it may read back: not
+// a password box, not a read-only one.
 TEST_F(RemoteControlsTest, AnotherProcessLearnsWhichTextFieldHasTheFocus)
 {
     HWND secret = CreateFrameworkWindow(0, "Edit", "", WS_CHILD | WS_VISIBLE | ES_PASSWORD, 0, 40, 120, 24, host, 210,
@@ -316,15 +316,17 @@ TEST_F(RemoteControlsTest, AnotherProcessLearnsWhichTextFieldHasTheFocus)
     const HWND list = controls[WC_LISTVIEWA];
     struct Case {
         HWND focus;
+        HWND text;   // the answer with kFocusText
         HWND typing; // the answer with kFocusTyping
     };
-    for (const Case &c : {Case{plain, plain}, Case{secret, 0}, Case{fixed, 0}, Case{list, 0}}) {
+    for (const Case &c : {Case{plain, plain, plain}, Case{secret, secret, 0}, Case{fixed, fixed, 0},
+                          Case{list, 0, 0}}) {
         SetFocus(c.focus);
         ASSERT_TRUE(appframetest::PumpUntil([&] { return GetFocus() == c.focus; })) << c.focus;
-        const auto any = Forge(0, 0, {{'q', host, kQueryFocus}});
-        const auto typing = Forge(kFocusTyping, 0, {{'q', host, kQueryFocus}});
-        EXPECT_EQ(any, (std::vector<std::string>{"answer 1 " + std::to_string(c.focus) + " "})) << c.focus;
-        EXPECT_EQ(typing, (std::vector<std::string>{"answer 1 " + std::to_string(c.typing) + " "})) << c.focus;
+        auto answer = [](HWND h) { return std::vector<std::string>{"answer 1 " + std::to_string(h) + " "}; };
+        EXPECT_EQ(Forge(0, 0, {{'q', host, kQueryFocus}}), answer(c.focus)) << c.focus;
+        EXPECT_EQ(Forge(kFocusText, 0, {{'q', host, kQueryFocus}}), answer(c.text)) << c.focus;
+        EXPECT_EQ(Forge(kFocusTyping, 0, {{'q', host, kQueryFocus}}), answer(c.typing)) << c.focus;
     }
     const auto text = Forge(64, 0, {{'s', plain, WM_GETTEXT}});
     EXPECT_EQ(text, (std::vector<std::string>{"answer 1 5 typed"}));
