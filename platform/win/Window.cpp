@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -171,7 +172,12 @@ HWND FocusAnswer(WPARAM which)
         return 0;
     if (which == kFocusText || which == kFocusTyping) {
         bool typing = false;
-        if (auto *line = qobject_cast<QLineEdit *>(focus))
+        // An editable combo box keeps the focus for its edit.
+        auto *combo = qobject_cast<QComboBox *>(focus);
+        if (combo && combo->isEditable() && combo->lineEdit()) {
+            QLineEdit *line = combo->lineEdit();
+            typing = !line->isReadOnly() && line->echoMode() == QLineEdit::Normal;
+        } else if (auto *line = qobject_cast<QLineEdit *>(focus))
             typing = !line->isReadOnly() && line->echoMode() == QLineEdit::Normal;
         else if (auto *text = qobject_cast<QTextEdit *>(focus))
             typing = !text->isReadOnly();

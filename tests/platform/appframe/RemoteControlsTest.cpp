@@ -308,8 +308,14 @@ TEST_F(RemoteControlsTest, AnotherProcessLearnsWhichTextFieldHasTheFocus)
                                         nullptr);
     HWND fixed = CreateFrameworkWindow(0, "Edit", "", WS_CHILD | WS_VISIBLE | ES_READONLY, 0, 70, 120, 24, host, 211,
                                        nullptr);
+    HWND editable = CreateFrameworkWindow(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 0, 100, 120, 80,
+                                          host, 212, nullptr);
+    HWND listed = CreateFrameworkWindow(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 130, 120, 80,
+                                        host, 213, nullptr);
     ASSERT_NE(secret, 0u);
     ASSERT_NE(fixed, 0u);
+    ASSERT_NE(editable, 0u);
+    ASSERT_NE(listed, 0u);
     ShowWindow(host, SW_SHOW);
     SetForegroundWindow(host);
     const HWND plain = controls["Edit"];
@@ -320,7 +326,7 @@ TEST_F(RemoteControlsTest, AnotherProcessLearnsWhichTextFieldHasTheFocus)
         HWND typing; // the answer with kFocusTyping
     };
     for (const Case &c : {Case{plain, plain, plain}, Case{secret, secret, 0}, Case{fixed, fixed, 0},
-                          Case{list, 0, 0}}) {
+                          Case{editable, editable, editable}, Case{listed, 0, 0}, Case{list, 0, 0}}) {
         SetFocus(c.focus);
         ASSERT_TRUE(appframetest::PumpUntil([&] { return GetFocus() == c.focus; })) << c.focus;
         auto answer = [](HWND h) { return std::vector<std::string>{"answer 1 " + std::to_string(h) + " "}; };
@@ -332,4 +338,6 @@ TEST_F(RemoteControlsTest, AnotherProcessLearnsWhichTextFieldHasTheFocus)
     EXPECT_EQ(text, (std::vector<std::string>{"answer 1 5 typed"}));
     DestroyWindow(secret);
     DestroyWindow(fixed);
+    DestroyWindow(editable);
+    DestroyWindow(listed);
 }
