@@ -32,7 +32,8 @@ Before the random input an opening goes once through sequences that once
 broke a program: in consign, an order's cancel question left open while the
 gateway drops the connection, consign logs in again and fills its lists anew
 and the box of the broken connection is closed; then the question is answered
-是 (--no-opening leaves it out). Besides, on the way: digits typed where the
+是; then characters that the pages take for hot keys typed into an input of the
+order page, and its edit menu (--no-opening leaves the opening out). Besides, on the way: digits typed where the
 keyboard goes to a text field (the program says which control has the focus,
 through the layer's question from another process) must land in it, as the
 field's text read back the same way shows; a part of the keys and texts go at
@@ -810,6 +811,44 @@ class Monkey:
         self.say('opening: a cancel question left open across a dropped gateway connection')
         self.cancel_question_across_a_drop()
         self.check()
+        self.say("opening: keys into a field of consign's order page, its edit menu")
+        self.keys_into_an_order_field()
+        self.check()
+
+    def keys_into_an_order_field(self):
+        """On consign's order page (F1) the first of its inputs that takes the
+        keyboard gets digits with the characters that the pages take for hot keys
+        ('/' asks for a list, '-' cancels an order) between them, once key by key
+        and once at once; all of them land there. A right-click into it opens its
+        edit menu, which Esc closes."""
+        d = self.d
+        sheet = next((x for x in self.ours() if x.id == self.mains.get('consign')), None)
+        if sheet is None:
+            raise Failure('the opening found no consign sheet')
+        d.activate(sheet)
+        d.key('F1')
+        x, y, w, h = d.window_rect(sheet)
+        found = None
+        # The inputs stand in a column along the sheet's right edge.
+        for dy in range(30, h - 40, 20):
+            for dx in range(w - 120, w - 20, 25):
+                d.activate(sheet)
+                d.click(x + dx, y + dy)
+                found = self.focused_field()
+                if found:
+                    break
+            if found:
+                break
+        if found is None:
+            raise Failure("the opening found no input of consign's order page that takes the keyboard")
+        self.type_into(found, '1-2/3', False)
+        self.type_into(found, '4 5?6', True)
+        before = {p.id for p in self.our_popups()}
+        d.click(x + dx, y + dy, button=3)
+        popup = self.wait_popup(before)
+        if popup is not None:
+            self.check_menu(popup)
+            d.key('Escape')
 
     def new_box(self, pid, before, timeout):
         """A window of the process that was not there before, once it shows."""
