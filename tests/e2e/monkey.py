@@ -335,6 +335,7 @@ class Monkey:
         self.lumon_pid = None
         self.out_offsets = {}
         self.seen_boxes = {}        # X id -> step first seen at a stuck check
+        self.network_step = -100    # the step of the last network event
         self.restarts = collections.Counter()
         self.network_events = collections.Counter()
         self.log = []
@@ -692,8 +693,10 @@ class Monkey:
                               '(text %r) instead' % (typed, where, before, after, now, other))
             # A window that came up with a text field of its own and took the
             # keyboard: the keys called it up.
-            called = [x for x in self.ours() if x.pid == top.pid and x.id not in windows and self.d.has_focus(x)]
-            if now and called:
+            # (Not a login dialog, which a dropped connection brings up by itself.)
+            called = [x for x in self.ours() if x.pid == top.pid and x.id not in windows and self.d.has_focus(x)
+                      and x.caption not in (demorun.LUMON_LOGIN, demorun.CONSIGN_LOGIN)]
+            if now and called and not self.network_lately():
                 raise Failure('typed %r into %s, whose text went from %r to %r: the keys called up %r, whose field '
                               '%d took the keyboard' % (typed, where, before, after, called[-1], now))
             self.counts['typing checks left open (the focus moved)'] += 1
@@ -709,7 +712,16 @@ class Monkey:
         if gained is not None and (before or gained) and (typed.startswith(gained) or digits.startswith(gained)):
             self.counts['typing checks left open (the field is full)'] += 1
             return
+        if not after.startswith(before) and self.network_lately():
+            # A program may fill its fields anew when it connects again.
+            self.counts['typing checks left open (the network changed)'] += 1
+            return
         raise Failure('typed %r into %s: its text went from %r to %r' % (typed, where, before, after))
+
+    def network_lately(self):
+        """Whether a server stands still or the network changed within the last
+        few steps: boxes of the programs may come up by themselves then."""
+        return bool(self.paused) or self.step_no - self.network_step <= 10
 
     def act_key(self, r):
         keys = [r.choice(KEYS) for _ in range(r.choice([1, 1, 1, 2, 3, 5]))]
@@ -960,6 +972,7 @@ class Monkey:
         self.d.note('network: %s %s its connections%s' % (which, 'resets' if reset else 'closes',
                                                           ' (%s)' % listener if which == 'data' else ''))
         self.network_events['drop'] += 1
+        self.network_step = self.step_no
         if which == 'data':
             self.control(server, {'cmd': 'close', 'listener': listener, 'reset': reset})
         elif which == 'gateway':
@@ -973,6 +986,7 @@ class Monkey:
             return
         self.d.note('network: %s stands still' % which)
         self.network_events['pause'] += 1
+        self.network_step = self.step_no
         os.kill(server.proc.pid, signal.SIGSTOP)
         self.paused.add(server.name)
         return server
@@ -988,6 +1002,7 @@ class Monkey:
         self.resume(server)
         self.d.note('network: %s restarted' % which)
         self.network_events['restart'] += 1
+        self.network_step = self.step_no
         server.stop()
         # The port may linger a moment after the old server closed it.
         for attempt in range(20):
