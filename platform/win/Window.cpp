@@ -174,10 +174,8 @@ HWND FocusAnswer(WPARAM which)
         bool typing = false;
         // An editable combo box keeps the focus for its edit.
         auto *combo = qobject_cast<QComboBox *>(focus);
-        if (combo && combo->isEditable() && combo->lineEdit()) {
-            QLineEdit *line = combo->lineEdit();
-            typing = !line->isReadOnly() && line->echoMode() == QLineEdit::Normal;
-        } else if (auto *line = qobject_cast<QLineEdit *>(focus))
+        QLineEdit *line = combo && combo->isEditable() ? combo->lineEdit() : qobject_cast<QLineEdit *>(focus);
+        if (line)
             typing = !line->isReadOnly() && line->echoMode() == QLineEdit::Normal;
         else if (auto *text = qobject_cast<QTextEdit *>(focus))
             typing = !text->isReadOnly();
