@@ -465,9 +465,24 @@ class Display:
         self.x11.XSendEvent(self.dpy, self.root, False, (1 << 20) | (1 << 19), ctypes.byref(event))
         self.x11.XSync(self.dpy, False)
 
+    def transient_for(self, window):
+        """The X id of the window that `window` is transient for (WM_TRANSIENT_FOR),
+        or None."""
+        raw, fmt = self._property(_xid(window), 'WM_TRANSIENT_FOR')
+        if not raw or fmt != 32:
+            return None
+        return struct.unpack_from('L', raw)[0]
+
+    def window_types(self, window):
+        """The window's _NET_WM_WINDOW_TYPE atoms, by name."""
+        return self._atom_names(_xid(window), '_NET_WM_WINDOW_TYPE')
+
     def state(self, window):
         """The window's _NET_WM_STATE atoms, by name ('_NET_WM_STATE_MAXIMIZED_VERT' ...)."""
-        raw, fmt = self._property(_xid(window), '_NET_WM_STATE')
+        return self._atom_names(_xid(window), '_NET_WM_STATE')
+
+    def _atom_names(self, xid, name):
+        raw, fmt = self._property(xid, name)
         if not raw or fmt != 32:
             return set()
         count = len(raw) // ctypes.sizeof(ctypes.c_long)

@@ -21,7 +21,15 @@ enum RemoteQuery : UINT {
     kQueryZoomed = 4,
     kQueryShow = 5,       // arg: the ShowWindow command; answer: was visible
     kQueryForeground = 6, // bring to the top and activate
+    kQueryFocus = 7,      // answer: the window that has the keyboard focus on the
+                          // window's thread, 0 when none; with arg kFocusText only
+                          // where it is a text field (an edit or a combo box's
+                          // edit), with kFocusTyping only where it is one that takes
+                          // typed text another process may read back (neither
+                          // read-only nor a password box)
 };
+constexpr UINT kFocusTyping = 1;
+constexpr UINT kFocusText = 2;
 
 // One request or answer on the socket: this header, then dataLen bytes.
 #pragma pack(push, 1)

@@ -3,6 +3,10 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -158,6 +162,36 @@ bool StateOf(WindowRecord &w, UINT code)
     }
 }
 
+// The window whose control has the keyboard focus; with kFocusText only when
+// that control is a text field, with kFocusTyping only when it is one that takes
+// typed text another process may read back.
+HWND FocusAnswer(WPARAM which)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return 0;
+    if (which == kFocusText || which == kFocusTyping) {
+        bool typing = false;
+        // An editable combo box keeps the focus for its edit.
+        auto *combo = qobject_cast<QComboBox *>(focus);
+        QLineEdit *line = combo && combo->isEditable() ? combo->lineEdit() : qobject_cast<QLineEdit *>(focus);
+        if (line)
+            typing = !line->isReadOnly() && line->echoMode() == QLineEdit::Normal;
+        else if (auto *text = qobject_cast<QTextEdit *>(focus))
+            typing = !text->isReadOnly();
+        else if (auto *plain = qobject_cast<QPlainTextEdit *>(focus))
+            typing = !plain->isReadOnly();
+        else
+            return 0;
+        if (which == kFocusTyping && !typing)
+            return 0;
+    }
+    for (QWidget *widget = focus; widget; widget = widget->parentWidget())
+        if (HWND h = WindowOfWidget(widget))
+            return h;
+    return 0;
+}
+
 } // namespace
 
 std::mutex &WindowLock() { return T().lock; }
@@ -257,6 +291,8 @@ LRESULT QueryLocalWindow(HWND hwnd, UINT code, WPARAM arg)
             if (w->surface)
                 w->surface->BringToFront();
             return 1;
+        case kQueryFocus:
+            return static_cast<LRESULT>(FocusAnswer(arg));
         default:
             return StateOf(*w, code);
         }

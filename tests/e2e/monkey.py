@@ -4,7 +4,11 @@ programs and a flaky network under them, in the end-to-end tests' world (an X
 server of its own with openbox, a demo installation, the simulated servers, the
 programs of a finished build, logged in).
 
-    monkey.py [--minutes M] [--seed S] [--report DIR]
+    monkey.py [--minutes M] [--seed S] [--report DIR] [--host ADDR] [--display N]
+
+--host puts the simulated servers on another loopback address (127.0.0.N) and
+--display runs the X server as display :N, so that several runs go side by
+side on one machine and each can be watched and told apart.
 
 One seeded random generator takes every decision. Each step draws one number
 from it and works its own generator from that number, so that step N of a seed
@@ -23,6 +27,20 @@ What leaves the product is left out by construction: printing goes to a PDF file
 stand-ins that only note the launch, and no input goes to the window manager's
 own menus (no click outside the programs' windows, no right-click on a title, no
 Ctrl+Alt or Shift+Alt chord).
+
+Before the random input an opening goes once through sequences that once
+broke a program: in consign, an order's cancel question left open while the
+gateway drops the connection, consign logs in again and fills its lists anew
+and the box of the broken connection is closed; then the question is answered
+是; then characters that the pages take for hot keys typed into an input of the
+order page, and its edit menu (--no-opening leaves the opening out). Besides, on the way: digits typed where the
+keyboard goes to a text field (the program says which control has the focus,
+through the layer's question from another process) must land in it, as the
+field's text read back the same way shows; a part of the keys and texts go at
+once, without a pause between the keys; and no menu that opens may be one the
+toolkit makes for a control itself but the edit menu of the text field that has
+the focus (a program's own menus have no owner window: X has them transient
+for the program's hidden leader window, not for a window on the screen).
 
 Once the programs answer steadily after their start, every few
 seconds it checks that every program runs (one that ended with exit
@@ -66,6 +84,8 @@ CHECK_EVERY = 3.0          # seconds between the checks of the programs
 STUCK_EVERY = 40           # steps between the checks for stuck boxes
 LOGIN_WAIT = 180.0         # a sanitizer build starts slowly on a loaded machine
 KEPT_EVENTS = 300
+HOT_CHARACTERS = ' -/*?.'    # characters some views take as hot keys
+CHOOSER = '选择'            # the captions of the stock and indicator choosers
 
 CODES = ['010012', '010013', '600000', '000001', '399001', '600036', '1A0001', '8888', '0100', '99']
 INDICATORS = ['MACD', 'KDJ', 'RSI', 'BOLL', 'MA', 'VOL', 'OBV', 'CCI', 'DMI', 'WR', 'BIAS', 'SAR',
@@ -145,14 +165,30 @@ class Recorder(lumodrive.Display):
                                   '' if button == 1 else ' button %d' % button))
         super().click(x, y, button, double)
 
-    def key(self, *names):
-        for name in names:
-            self.note('key %s' % name)
-            super().key(name)
+    def at_once(self, burst):
+        """A context in which the keys go without a pause between them, as a
+        burst does (a fast typist, a scanner, a paste by a tool)."""
+        driver, pause = self, self.pause
 
-    def type_text(self, text):
-        self.note('type %r' % text)
-        super().type_text(text)
+        class Burst:
+            def __enter__(self):
+                if burst:
+                    driver.pause = 0
+
+            def __exit__(self, *exc):
+                driver.pause = pause
+        return Burst()
+
+    def key(self, *names, burst=False):
+        with self.at_once(burst):
+            for name in names:
+                self.note('key %s%s' % (name, ' (at once)' if burst else ''))
+                super().key(name)
+
+    def type_text(self, text, burst=False):
+        self.note('type %r%s' % (text, ' at once' if burst else ''))
+        with self.at_once(burst):
+            super().type_text(text)
 
     def activate(self, window):
         self.note('activate %r' % (window,))
@@ -193,8 +229,12 @@ class Querier:
     program has stopped handling its messages does not answer."""
 
     MAGIC = 0x574D554C
-    QUERY, ANSWER = 3, 4
-    VISIBLE = 2
+    SEND, QUERY, ANSWER = 2, 3, 4
+    VISIBLE, FOCUS = 2, 7
+    TYPING = 1                  # the focus only where it is a text field to read back
+    TEXT = 2                    # the focus only where it is a text field
+    WM_GETTEXT = 0x000D
+    HANDLED = 1
 
     def __init__(self, runtime):
         self.folder = os.path.join(runtime, 'lumo')
@@ -205,6 +245,38 @@ class Querier:
         s.connect(os.path.join(self.folder, 'p%d' % pid))
         s.send(struct.pack('<8I', self.MAGIC, self.QUERY, handle, self.VISIBLE, 0, 0, 0, 0))
         return s
+
+    def ask_once(self, pid, handle, kind, message, wparam, within):
+        """One request and its answer: (result, data), or None when none came
+        within the time or the request was not handled."""
+        s = socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+        try:
+            s.settimeout(within)
+            s.connect(os.path.join(self.folder, 'p%d' % pid))
+            s.send(struct.pack('<8I', self.MAGIC, kind, handle, message, wparam, 0, 0, 0))
+            answer = s.recv(32 + 65536)
+        except OSError:
+            return None
+        finally:
+            s.close()
+        if len(answer) < 32:
+            return None
+        magic, got, _, _, _, result, handled, length = struct.unpack_from('<8I', answer)
+        if magic != self.MAGIC or got != self.ANSWER or handled != self.HANDLED:
+            return None
+        return result, answer[32:32 + length]
+
+    def typing_focus(self, pid, handle, within, which=TYPING):
+        """The text field of the process that has the keyboard focus (asked of one
+        of its windows) and takes typed text to read back (with TEXT: any text
+        field), 0 when the focus is elsewhere, None when no answer came."""
+        answer = self.ask_once(pid, handle, self.QUERY, self.FOCUS, which, within)
+        return None if answer is None else answer[0]
+
+    def text(self, pid, handle, within):
+        """A window's text as WM_GETTEXT gives it to another process, or None."""
+        answer = self.ask_once(pid, handle, self.SEND, self.WM_GETTEXT, 4096, within)
+        return None if answer is None else answer[1].decode('gbk', 'replace')
 
     def unanswered(self, windows, within):
         """Asks every window (handle -> pid) at once and waits up to `within`
@@ -244,7 +316,10 @@ class Querier:
 # -- the monkey -----------------------------------------------------------------------
 
 class Monkey:
-    def __init__(self, seed, minutes, report, replay):
+    def __init__(self, seed, minutes, report, replay, host='127.0.0.1', display=None, opening=True):
+        self.with_opening = opening
+        self.host = host
+        self.display = display
         self.seed = seed
         self.minutes = minutes
         self.report = report
@@ -260,6 +335,7 @@ class Monkey:
         self.lumon_pid = None
         self.out_offsets = {}
         self.seen_boxes = {}        # X id -> step first seen at a stuck check
+        self.network_step = -100    # the step of the last network event
         self.restarts = collections.Counter()
         self.network_events = collections.Counter()
         self.log = []
@@ -273,7 +349,8 @@ class Monkey:
 
     def set_up(self):
         self.t0 = time.monotonic()
-        self.world = w = World('monkey', chat_options=['--user', 'demo:demo', '--autoreply', AUTOREPLY])
+        self.world = w = World('monkey', chat_options=['--user', 'demo:demo', '--autoreply', AUTOREPLY],
+                               host=self.host, display=self.display)
         # Nothing leaves the product: printing goes to a file, and the commands that
         # open documents, links and printers only note what they were asked.
         stubs = os.path.join(w.dir, 'outside')
@@ -471,6 +548,7 @@ class Monkey:
         popup = self.wait_popup(before)
         pick = r.random()
         if popup is not None:
+            self.check_menu(popup)
             if pick < 0.85:
                 self.menu_item(r, popup)
             else:
@@ -531,15 +609,123 @@ class Monkey:
         return ' '.join(r.choice(INDICATORS + CODES) for _ in range(r.randint(2, 3)))
 
     def act_type(self, r):
+        """Typed text, now and then at once (no pause between the keys). Where the
+        keyboard goes to a text field, digits (which every field takes), some
+        with a hot key's character before them, go after its text and must land
+        there."""
         text = self.text(r)
         enter = r.random() < 0.4
-        self.d.type_text(text)
+        burst = r.random() < 0.3
+        field = self.focused_field() if r.random() < 0.7 else None
+        if field is None:
+            self.d.type_text(text, burst=burst)
+        else:
+            typed = ''.join((r.choice(HOT_CHARACTERS) if r.random() < 0.3 else '') + r.choice('0123456789')
+                            for _ in range(r.randint(3, 6)))
+            self.type_into(field, typed, burst)
         if enter:
             self.d.key('Return')
 
+    def focused_field(self):
+        """(program's window, an exported handle of its process, field handle) of
+        the text field the keyboard goes to, as its program answers; None when
+        the keyboard goes elsewhere. The stock choosers are left out: they call up
+        the keyboard wizard, which takes the keys."""
+        top = next((x for x in reversed(self.ours()) if self.d.has_focus(x)), None)
+        if top is None or CHOOSER in top.caption:
+            return None
+        handles = sorted(h for h, e in self.world.window_entries().items() if e[0] == top.pid)
+        if not handles:
+            return None
+        field = self.querier.typing_focus(top.pid, handles[0], ANSWER_WITHIN)
+        return (top, handles[0], field) if field else None
+
+    def type_into(self, found, typed, burst):
+        """Types after the text of the focused field and checks that the digits
+        typed landed there, in order, as the field's program tells another
+        process. The keys between the digits are those programs take for hot
+        keys elsewhere (space, '-', '/', '*', '?', '.'): they land too, but in
+        a field for numbers, which refuses them; no key may call up a window
+        that takes the following ones. A field that is full takes the first
+        characters only; a box that comes up over the field by itself takes the
+        focus, and what it took is no fault of the field."""
+        top, handle, field = found
+        digits = ''.join(c for c in typed if c.isdigit())
+        q = self.querier
+        self.d.key('End')
+        before = q.text(top.pid, field, ANSWER_WITHIN)
+        if before is None or q.typing_focus(top.pid, handle, ANSWER_WITHIN) != field:
+            return self.d.type_text(typed, burst=burst)
+        windows = {x.id for x in self.ours() if x.pid == top.pid}
+        self.d.type_text(typed, burst=burst)
+        self.counts['typed into a field'] += 1
+
+        def landed(text):
+            """The digits of what the text gained after the field's text before."""
+            return ''.join(c for c in (text[len(before):] if text.startswith(before) else text) if c.isdigit())
+        def whole(text):
+            """Whether everything typed landed, or, in a field for numbers, every
+            digit (it refuses the rest)."""
+            if not text.startswith(before):
+                return digits in landed(text)
+            gained = text[len(before):]
+            return gained == typed or gained == digits
+        deadline = time.monotonic() + 2 * ANSWER_WITHIN
+        after = before
+        while True:
+            text = q.text(top.pid, field, ANSWER_WITHIN)
+            after = after if text is None else text
+            if whole(after):
+                return
+            if time.monotonic() >= deadline:
+                break
+            time.sleep(0.1)
+        if not alive(top.pid):
+            return
+        now = q.typing_focus(top.pid, handle, ANSWER_WITHIN)
+        where = 'the field %d of %s (process %d, window %r)' % (field, self.pid_names.get(top.pid, '?'),
+                                                                 top.pid, top.caption)
+        if now != field:
+            other = q.text(top.pid, now, ANSWER_WITHIN) if now else None
+            other_digits = ''.join(c for c in other or '' if c.isdigit())
+            if other and any(digits[i:] in other_digits for i in range(len(digits) - 1)):
+                raise Failure('typed %r into %s, whose text went from %r to %r: the keys went to the field %d '
+                              '(text %r) instead' % (typed, where, before, after, now, other))
+            # A window that came up with a text field of its own and took the
+            # keyboard: the keys called it up.
+            # (Not a login dialog, which a dropped connection brings up by itself.)
+            called = [x for x in self.ours() if x.pid == top.pid and x.id not in windows and self.d.has_focus(x)
+                      and x.caption not in (demorun.LUMON_LOGIN, demorun.CONSIGN_LOGIN)]
+            if now and called and not self.network_lately():
+                raise Failure('typed %r into %s, whose text went from %r to %r: the keys called up %r, whose field '
+                              '%d took the keyboard' % (typed, where, before, after, called[-1], now))
+            self.counts['typing checks left open (the focus moved)'] += 1
+            return
+        if not before and not after:
+            # Some fields answer another process with nothing whatever they show:
+            # an empty answer before and after tells nothing.
+            self.counts['typing checks left open (the field reads empty)'] += 1
+            return
+        # A field at its length limit keeps the first digits only, or none when it
+        # was full already; an empty field takes at least one.
+        gained = after[len(before):] if after.startswith(before) else None
+        if gained is not None and (before or gained) and (typed.startswith(gained) or digits.startswith(gained)):
+            self.counts['typing checks left open (the field is full)'] += 1
+            return
+        if not after.startswith(before) and self.network_lately():
+            # A program may fill its fields anew when it connects again.
+            self.counts['typing checks left open (the network changed)'] += 1
+            return
+        raise Failure('typed %r into %s: its text went from %r to %r' % (typed, where, before, after))
+
+    def network_lately(self):
+        """Whether a server stands still or the network changed within the last
+        few steps: boxes of the programs may come up by themselves then."""
+        return bool(self.paused) or self.step_no - self.network_step <= 10
+
     def act_key(self, r):
         keys = [r.choice(KEYS) for _ in range(r.choice([1, 1, 1, 2, 3, 5]))]
-        self.d.key(*keys)
+        self.d.key(*keys, burst=r.random() < 0.3)
 
     def act_chord(self, r):
         kind = r.random()
@@ -551,7 +737,13 @@ class Monkey:
             chord = 'shift+' + r.choice(SHIFT_KEYS)
         else:
             chord = 'ctrl+shift+' + r.choice(['Tab', 'Home', 'End', 'Left', 'Right'])
+        before = {p.id for p in self.our_popups()}
         self.d.key(chord)
+        if chord == 'shift+F10':
+            # The keyboard's way to a context menu.
+            popup = self.wait_popup(before, 1.0)
+            if popup is not None:
+                self.check_menu(popup)
 
     def act_switch(self, r):
         """Another program to the front, as a click on its task bar button does."""
@@ -590,6 +782,168 @@ class Monkey:
         if mains:
             self.d.close_window(r.choice(mains))
 
+    # -- the menus ---------------------------------------------------------------------
+
+    # Pop-ups that are no context menu: a menu bar's drop-down menus, tool tips.
+    NOT_CONTEXT = {'_NET_WM_WINDOW_TYPE_DROPDOWN_MENU', '_NET_WM_WINDOW_TYPE_TOOLTIP', '_NET_WM_WINDOW_TYPE_DND',
+                   '_NET_WM_WINDOW_TYPE_NOTIFICATION'}
+
+    def check_menu(self, popup):
+        """What opened on a right-click (or Shift+F10) is no menu the toolkit makes
+        for a control itself, but the standard edit menu of a text field. The
+        programs make their menus without an owner window, so that X has them
+        transient for the program's hidden leader window; a menu the toolkit
+        makes for a control (an edit box's, a scroll bar's) is owned by the
+        control and so transient for the control's window on the screen. Such a
+        menu may only be an edit menu: its text field (read-only or not) has the
+        focus while it is open."""
+        if self.d.window_types(popup) & self.NOT_CONTEXT:
+            return
+        owner_id = self.d.transient_for(popup)
+        owner = next((x for x in self.ours() if x.id == owner_id and x.pid == popup.pid), None)
+        if owner is None:
+            return
+        self.counts['menus owned by a window'] += 1
+        handles = sorted(h for h, e in self.world.window_entries().items() if e[0] == popup.pid)
+        field = self.querier.typing_focus(popup.pid, handles[0], ANSWER_WITHIN, Querier.TEXT) if handles else None
+        if field is None or field:
+            # No answer (a busy program: the liveness checks see to it), or an
+            # edit menu.
+            return
+        if not alive(popup.pid) or not any(p.id == popup.id for p in self.our_popups()):
+            return
+        raise Failure('a menu of the toolkit itself opened over %r: %r, transient for that window, while no '
+                      'text field has the focus' % (owner, popup))
+
+    # -- the opening -------------------------------------------------------------------
+
+    def opening(self):
+        """Sequences that once broke a program, each done once before the random
+        input, so that every run, however short, goes through them."""
+        self.say('opening: a cancel question left open across a dropped gateway connection')
+        self.cancel_question_across_a_drop()
+        self.check()
+        self.say("opening: keys into a field of consign's order page, its edit menu")
+        self.keys_into_an_order_field()
+        self.check()
+
+    def keys_into_an_order_field(self):
+        """On consign's order page (F1) the first of its inputs that takes the
+        keyboard gets digits with the characters that the pages take for hot keys
+        ('/' asks for a list, '-' cancels an order) between them, once key by key
+        and once at once; all of them land there. A right-click into it opens its
+        edit menu, which Esc closes."""
+        d = self.d
+        sheet = next((x for x in self.ours() if x.id == self.mains.get('consign')), None)
+        if sheet is None:
+            raise Failure('the opening found no consign sheet')
+        d.activate(sheet)
+        d.key('F1')
+        x, y, w, h = d.window_rect(sheet)
+        found = None
+        # The inputs stand in a column along the sheet's right edge.
+        for dy in range(30, h - 40, 20):
+            for dx in range(w - 120, w - 20, 25):
+                d.activate(sheet)
+                d.click(x + dx, y + dy)
+                found = self.focused_field()
+                if found:
+                    break
+            if found:
+                break
+        if found is None:
+            raise Failure("the opening found no input of consign's order page that takes the keyboard")
+        self.type_into(found, '1-2/3', False)
+        self.type_into(found, '4 5?6', True)
+        before = {p.id for p in self.our_popups()}
+        d.click(x + dx, y + dy, button=3)
+        popup = self.wait_popup(before)
+        if popup is not None:
+            self.check_menu(popup)
+            d.key('Escape')
+
+    def new_box(self, pid, before, timeout):
+        """A window of the process that was not there before, once it shows."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            new = [x for x in self.ours() if x.pid == pid and x.id not in before and not self.is_main(x)]
+            if new:
+                return new[-1]
+            time.sleep(0.1)
+        return None
+
+    def gateway_entries(self, code, direction):
+        return self.world.gateway.log.find(lambda e: e.get('dir') == direction and e.get('code') == code)
+
+    def cancel_question_across_a_drop(self):
+        """consign's orders page (F2): an order double-clicked asks whether to cancel
+        it; while the question waits, the gateway drops the connection, consign
+        connects again and fills its lists anew, and the box of the broken
+        connection is closed; then the question is answered 是 (its default
+        button). The program must live through it without a sanitizer report."""
+        d = self.d
+        sheet = next((x for x in self.ours() if x.id == self.mains.get('consign')), None)
+        if sheet is None:
+            raise Failure('the opening found no consign sheet')
+        pid = sheet.pid
+        d.activate(sheet)
+        # The page of the orders (F2), whose list '/' asks the gateway for.
+        d.key('F2')
+        d.key('slash')
+
+        def lines():
+            x, y, w, h = d.window_rect(sheet)
+            return d.ink_lines((x + 12, y + 64, w - 24, h - 150))
+        # The page as it stays once drawn (the heading and the orders).
+        deadline = time.monotonic() + LOGIN_WAIT
+        seen = None
+        while True:
+            now = lines()
+            if now and now == seen:
+                break
+            if time.monotonic() >= deadline:
+                raise Failure('the opening: consign\'s orders page does not settle')
+            seen = now
+            time.sleep(0.5)
+        question = None
+        x, _, w, _ = d.window_rect(sheet)
+        for top, bottom in seen[1:]:
+            before = {b.id for b in self.ours()}
+            d.activate(sheet)
+            d.click(x + w // 4, (top + bottom) // 2, double=True)
+            question = self.new_box(pid, before, 3)
+            if question:
+                break
+        if question is None:
+            raise Failure('the opening: no order on consign\'s orders page asks to be cancelled (lines %r)' % (seen,))
+        logins = len(self.gateway_entries(50, 'in'))
+        before = {b.id for b in self.ours()}
+        self.drop('gateway', None, False)
+        broken = self.new_box(pid, before | {question.id}, LOGIN_WAIT)
+        if broken is None:
+            raise Failure('the opening: consign showed no box for the dropped connection')
+        deadline = time.monotonic() + LOGIN_WAIT
+        while len(self.gateway_entries(50, 'in')) <= logins or not self.gateway_entries(188, 'out'):
+            if time.monotonic() >= deadline:
+                raise Failure('the opening: consign did not log in again and fill its lists')
+            time.sleep(0.2)
+        # The lists come after the login: once the answers have stopped a while.
+        quiet = len(self.world.gateway.log.entries())
+        while True:
+            time.sleep(1.0)
+            count = len(self.world.gateway.log.entries())
+            if count == quiet or time.monotonic() >= deadline:
+                break
+            quiet = count
+        self.check()
+        for box in (broken, question):
+            d.activate(box)
+            d.key('Return')
+            if not d.wait_gone(box, 30) and alive(pid):
+                raise Failure('the opening: the box %r stays after Enter' % (box,))
+            self.check()
+        self.counts['cancel questions answered after a dropped connection'] += 1
+
     # -- the network ------------------------------------------------------------------
 
     def servers(self):
@@ -605,7 +959,7 @@ class Monkey:
         named = dict(item.split('=') for item in server.ports if '=' in item)
         port = int(named['control'] if named else server.ports[-1])
         try:
-            with socket.create_connection(('127.0.0.1', port), timeout=20) as s:
+            with socket.create_connection((server.host, port), timeout=20) as s:
                 s.sendall((json.dumps(command) + '\n').encode())
                 s.makefile().readline()
         except OSError as e:
@@ -618,6 +972,7 @@ class Monkey:
         self.d.note('network: %s %s its connections%s' % (which, 'resets' if reset else 'closes',
                                                           ' (%s)' % listener if which == 'data' else ''))
         self.network_events['drop'] += 1
+        self.network_step = self.step_no
         if which == 'data':
             self.control(server, {'cmd': 'close', 'listener': listener, 'reset': reset})
         elif which == 'gateway':
@@ -631,6 +986,7 @@ class Monkey:
             return
         self.d.note('network: %s stands still' % which)
         self.network_events['pause'] += 1
+        self.network_step = self.step_no
         os.kill(server.proc.pid, signal.SIGSTOP)
         self.paused.add(server.name)
         return server
@@ -646,6 +1002,7 @@ class Monkey:
         self.resume(server)
         self.d.note('network: %s restarted' % which)
         self.network_events['restart'] += 1
+        self.network_step = self.step_no
         server.stop()
         # The port may linger a moment after the old server closed it.
         for attempt in range(20):
@@ -858,6 +1215,8 @@ class Monkey:
             self.set_up()
             self.settle()
             self.check()
+            if self.with_opening:
+                self.opening()
             self.say('logged in; random input for %g minutes, seed %d' % (self.minutes, self.seed))
             end = time.monotonic() + self.minutes * 60
             last_check = time.monotonic()
@@ -939,12 +1298,17 @@ def main(argv=None):
     parser.add_argument('--minutes', type=float, default=10.0)
     parser.add_argument('--seed', type=int, default=None)
     parser.add_argument('--report', default=None, help='where a failure is kept (default: a new folder)')
+    parser.add_argument('--host', default='127.0.0.1', help="the simulated servers' loopback address")
+    parser.add_argument('--display', type=int, default=None, help='the X display number (default: a free one)')
+    parser.add_argument('--no-opening', action='store_true',
+                        help='random input at once, without the opening sequences (to look past a fault they find)')
     args = parser.parse_args(argv)
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1, 1 << 31)
     report = args.report or os.path.join(os.environ.get('LUMO_SANDBOX') or os.getcwd(), 'monkey-%d' % seed)
     replay = 'LUMO_BUILD=%s %s %g %d' % (os.environ.get('LUMO_BUILD', ''),
                                          os.path.join(SOURCE, 'scripts', 'monkey'), args.minutes, seed)
-    return Monkey(seed, args.minutes, os.path.abspath(report), replay).run()
+    return Monkey(seed, args.minutes, os.path.abspath(report), replay, args.host, args.display,
+                  not args.no_opening).run()
 
 
 if __name__ == '__main__':

@@ -122,9 +122,11 @@ class Server:
 
     def __init__(self, world, name, argv):
         self.name = name
+        self.host = world.host
         self.log = JsonLog(os.path.join(world.dir, name + '.log'))
         self.out = open(os.path.join(world.dir, name + '.out'), 'w+')
-        self.proc = subprocess.Popen([sys.executable] + argv + ['--control', '0', '--log', self.log.path],
+        self.proc = subprocess.Popen([sys.executable] + argv + ['--host', self.host, '--control', '0',
+                                                               '--log', self.log.path],
                                      stdout=subprocess.PIPE, stderr=self.out, env=world.env, text=True,
                                      preexec_fn=_ahead_of_the_load)
         first = self.proc.stdout.readline().split()
@@ -156,7 +158,7 @@ def control(server, command):
     # control port last, bare.
     named = dict(item.split('=') for item in server.ports if '=' in item)
     port = int(named.get('control', server.ports[-1]))
-    with socket.create_connection(('127.0.0.1', port), timeout=TIMEOUT) as s:
+    with socket.create_connection((server.host, port), timeout=TIMEOUT) as s:
         s.sendall((json.dumps(command) + '\n').encode())
         answer = s.makefile().readline()
     reply = json.loads(answer)
@@ -165,9 +167,14 @@ def control(server, command):
 
 
 class World:
-    """One installation with its servers, display and programs."""
+    """One installation with its servers, display and programs. The servers
+    listen on `host` (a loopback address) and the X server is display number
+    `display` when given (else a free one), so that worlds of runs side by side
+    can be told apart by their addresses and displays."""
 
-    def __init__(self, name, maker_options=('--demo',), chat_options=()):
+    def __init__(self, name, maker_options=('--demo',), chat_options=(), host='127.0.0.1', display=None):
+        self.host = host
+        self.display = display
         missing = [p for p in PROGRAMS if not os.access(self.built(p), os.X_OK)]
         if missing:
             raise AssertionError('LUMO_BUILD=%r lacks the programs %s' % (BUILD, ', '.join(missing)))
@@ -212,15 +219,19 @@ class World:
 
     def _start_display(self):
         read, write = os.pipe()
-        self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', SCREEN,
-                                      '-nolisten', 'tcp'], pass_fds=(write,),
+        # With -displayfd the server writes the number it took (its own, when
+        # given one) once it accepts connections.
+        number = [] if self.display is None else [':%d' % self.display]
+        self.xvfb = subprocess.Popen(['Xvfb'] + number + ['-displayfd', str(write), '-screen', '0', SCREEN,
+                                                          '-nolisten', 'tcp'], pass_fds=(write,),
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         number = b''
         with os.fdopen(read, 'rb') as f:
             number = f.readline().strip()
         if not number:
-            raise AssertionError('Xvfb did not start')
+            raise AssertionError('Xvfb did not start%s' % ('' if self.display is None else
+                                                           ' on display :%d (in use?)' % self.display))
         self.env['DISPLAY'] = ':' + number.decode()
         self.driver = lumodrive.Display(self.env['DISPLAY'])
         self._start_window_manager()
@@ -250,15 +261,15 @@ class World:
     def _maker(self, root, data_server, options):
         subprocess.run([sys.executable, os.path.join(TOOLS, 'mkinstall.py'), root,
                         '--data-server', data_server,
-                        '--gateway', '127.0.0.1:%s' % self.gateway.ports[0],
-                        '--chat-server', '127.0.0.1:%s' % self.chat.ports[0]] + list(options),
+                        '--gateway', '%s:%s' % (self.host, self.gateway.ports[0]),
+                        '--chat-server', '%s:%s' % (self.host, self.chat.ports[0])] + list(options),
                        env=self.env, check=True, stdout=subprocess.DEVNULL)
 
     def _make_installation(self, options):
         # The data server serves the installation it is given, so it starts on the
         # installation; the terminal's server list then names the ports it took
         # (balancing port 0: the terminal logs in at the data port).
-        self._maker(self.root, '127.0.0.1:0:6666:6668', options)
+        self._maker(self.root, '%s:0:6666:6668' % self.host, options)
         data = Server(self, 'dataserver', [os.path.join(TOOLS, 'dataserver.py'), '--install', self.root,
                                            '--data-port', '0', '--realtime-port', '0'])
         self.servers.append(data)
@@ -267,7 +278,7 @@ class World:
         data.again = [os.path.join(TOOLS, 'dataserver.py'), '--install', self.root,
                       '--data-port', ports['data'], '--realtime-port', ports['realtime']]
         scratch = os.path.join(self.dir, 'ports')
-        self._maker(scratch, '127.0.0.1:0:%s:%s' % (ports['data'], ports['realtime']),
+        self._maker(scratch, '%s:0:%s:%s' % (self.host, ports['data'], ports['realtime']),
                     tuple(options) + ('--no-registry',))
         shutil.copy(os.path.join(scratch, 'bin', 'server.ini'), os.path.join(self.bin, 'server.ini'))
         shutil.rmtree(scratch)

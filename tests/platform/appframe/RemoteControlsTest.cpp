@@ -298,3 +298,46 @@ TEST_F(RemoteControlsTest, APasswordBoxKeepsItsTextFromOtherProcesses)
 }
 
 } // namespace
+
+// Another process learns which control has the focus; with kFocusText only a
+// text field, with kFocusTyping only one whose typed text it may read back: not
+// a password box, not a read-only one.
+TEST_F(RemoteControlsTest, AnotherProcessLearnsWhichTextFieldHasTheFocus)
+{
+    HWND secret = CreateFrameworkWindow(0, "Edit", "", WS_CHILD | WS_VISIBLE | ES_PASSWORD, 0, 40, 120, 24, host, 210,
+                                        nullptr);
+    HWND fixed = CreateFrameworkWindow(0, "Edit", "", WS_CHILD | WS_VISIBLE | ES_READONLY, 0, 70, 120, 24, host, 211,
+                                       nullptr);
+    HWND editable = CreateFrameworkWindow(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 0, 100, 120, 80,
+                                          host, 212, nullptr);
+    HWND listed = CreateFrameworkWindow(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 130, 120, 80,
+                                        host, 213, nullptr);
+    ASSERT_NE(secret, 0u);
+    ASSERT_NE(fixed, 0u);
+    ASSERT_NE(editable, 0u);
+    ASSERT_NE(listed, 0u);
+    ShowWindow(host, SW_SHOW);
+    SetForegroundWindow(host);
+    const HWND plain = controls["Edit"];
+    const HWND list = controls[WC_LISTVIEWA];
+    struct Case {
+        HWND focus;
+        HWND text;   // the answer with kFocusText
+        HWND typing; // the answer with kFocusTyping
+    };
+    for (const Case &c : {Case{plain, plain, plain}, Case{secret, secret, 0}, Case{fixed, fixed, 0},
+                          Case{editable, editable, editable}, Case{listed, 0, 0}, Case{list, 0, 0}}) {
+        SetFocus(c.focus);
+        ASSERT_TRUE(appframetest::PumpUntil([&] { return GetFocus() == c.focus; })) << c.focus;
+        auto answer = [](HWND h) { return std::vector<std::string>{"answer 1 " + std::to_string(h) + " "}; };
+        EXPECT_EQ(Forge(0, 0, {{'q', host, kQueryFocus}}), answer(c.focus)) << c.focus;
+        EXPECT_EQ(Forge(kFocusText, 0, {{'q', host, kQueryFocus}}), answer(c.text)) << c.focus;
+        EXPECT_EQ(Forge(kFocusTyping, 0, {{'q', host, kQueryFocus}}), answer(c.typing)) << c.focus;
+    }
+    const auto text = Forge(64, 0, {{'s', plain, WM_GETTEXT}});
+    EXPECT_EQ(text, (std::vector<std::string>{"answer 1 5 typed"}));
+    DestroyWindow(secret);
+    DestroyWindow(fixed);
+    DestroyWindow(editable);
+    DestroyWindow(listed);
+}
