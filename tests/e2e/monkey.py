@@ -85,6 +85,10 @@ STUCK_EVERY = 40           # steps between the checks for stuck boxes
 LOGIN_WAIT = 180.0         # a sanitizer build starts slowly on a loaded machine
 KEPT_EVENTS = 300
 HOT_CHARACTERS = ' -/*?.'    # characters some views take as hot keys
+# Characters a program's window takes for itself before any of its fields sees
+# them: consign's sheet takes the "/?" key as a refresh of the current page, as
+# its order fields never hold either.
+SHEET_KEYS = {'consign': '/?'}
 CHOOSER = '选择'            # the captions of the stock and indicator choosers
 
 CODES = ['010012', '010013', '600000', '000001', '399001', '600036', '1A0001', '8888', '0100', '99']
@@ -626,6 +630,10 @@ class Monkey:
         if enter:
             self.d.key('Return')
 
+    def program_of(self, pid):
+        """The name of the program a process runs, or None."""
+        return next((name for name in PROGRAM_NAMES if pid in self.world.programs(name)), None)
+
     def focused_field(self):
         """(program's window, an exported handle of its process, field handle) of
         the text field the keyboard goes to, as its program answers; None when
@@ -651,6 +659,8 @@ class Monkey:
         focus, and what it took is no fault of the field."""
         top, handle, field = found
         digits = ''.join(c for c in typed if c.isdigit())
+        taken = SHEET_KEYS.get(self.pid_names.get(top.pid) or self.program_of(top.pid), '')
+        expected = ''.join(c for c in typed if c not in taken)
         q = self.querier
         self.d.key('End')
         before = q.text(top.pid, field, ANSWER_WITHIN)
@@ -669,7 +679,7 @@ class Monkey:
             if not text.startswith(before):
                 return digits in landed(text)
             gained = text[len(before):]
-            return gained == typed or gained == digits
+            return gained == expected or gained == digits
         deadline = time.monotonic() + 2 * ANSWER_WITHIN
         after = before
         while True:
@@ -709,7 +719,7 @@ class Monkey:
         # A field at its length limit keeps the first digits only, or none when it
         # was full already; an empty field takes at least one.
         gained = after[len(before):] if after.startswith(before) else None
-        if gained is not None and (before or gained) and (typed.startswith(gained) or digits.startswith(gained)):
+        if gained is not None and (before or gained) and (expected.startswith(gained) or digits.startswith(gained)):
             self.counts['typing checks left open (the field is full)'] += 1
             return
         if not after.startswith(before) and self.network_lately():
@@ -830,8 +840,9 @@ class Monkey:
     def keys_into_an_order_field(self):
         """On consign's order page (F1) the first of its inputs that takes the
         keyboard gets digits with the characters that the pages take for hot keys
-        ('/' asks for a list, '-' cancels an order) between them, once key by key
-        and once at once; all of them land there. A right-click into it opens its
+        ('-' cancels an order on the orders page, '/' refreshes, which the sheet
+        takes before its fields) between them, once key by key and once at once;
+        all of them but '/' and '?' land there. A right-click into it opens its
         edit menu, which Esc closes."""
         d = self.d
         sheet = next((x for x in self.ours() if x.id == self.mains.get('consign')), None)
