@@ -307,6 +307,9 @@ private:
         if (!widget)
             return;
         std::unique_ptr<QMenu> menu(line_ ? line_->createStandardContextMenu() : multi_->createStandardContextMenu());
+        // The box takes the focus for its menu, whose commands act on it.
+        if (!widget->hasFocus())
+            widget->setFocus(Qt::PopupFocusReason);
         QPoint at(static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
                   static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam))));
         if (static_cast<DWORD>(lParam) == 0xFFFFFFFF)

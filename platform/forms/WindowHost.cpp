@@ -976,6 +976,10 @@ bool PopUpEditMenu(QWidget *widget, int x, int y)
         menu = text->createStandardContextMenu();
     if (!menu)
         return false;
+    // As an edit control does, the box takes the focus for its menu: its
+    // commands (paste, select all) act on it, and the keys go to it afterwards.
+    if (!widget->hasFocus())
+        widget->setFocus(Qt::PopupFocusReason);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(QPoint(x, y));
     return true;

@@ -325,13 +325,21 @@ TEST(MenuTest, ARightClickShowsTheControlsMenuTheEditMenuOrTheParentsNeverTheToo
             f->PopupMenu = popupWith(f, "form");
         QWidget *target = c.make(f, c.ownMenu ? ownMenu : nullptr);
         ASSERT_NE(target, nullptr);
+        // Another box has the focus when the right click comes.
+        auto *holder = new TEdit(f);
+        holder->Parent = f;
+        holder->SetBounds(200, 160, 80, 24);
         f->Show();
+        holder->SetFocus();
         App().ProcessMessages();
         RightClick(target, QPoint(5, 5));
         const std::string shown = ShownMenuTexts();
         if (c.shown == "edit") {
             EXPECT_NE(shown.find(QString::fromUtf16(u"复制").toStdString()), std::string::npos) << shown;
             EXPECT_NE(shown.find(QString::fromUtf16(u"全选").toStdString()), std::string::npos) << shown;
+            // The box takes the focus for its menu, as an edit control does.
+            EXPECT_TRUE(target->hasFocus() || target->isAncestorOf(QApplication::focusWidget()) ||
+                        (QApplication::focusWidget() && QApplication::focusWidget()->isAncestorOf(target)));
         } else {
             EXPECT_EQ(shown, c.shown);
         }
