@@ -277,6 +277,13 @@ public:
                 multi_->copy();
             return 0;
         case WM_CONTEXTMENU:
+            // A disabled box takes no mouse input: the click is its parent's,
+            // and so is the menu.
+            if (QWidget *box = line_ ? static_cast<QWidget *>(line_) : multi_; box && !box->isEnabled()) {
+                if (HWND parent = GetParent(hwnd))
+                    SendMessageA(parent, WM_CONTEXTMENU, static_cast<WPARAM>(parent), lParam);
+                return 0;
+            }
             ShowStandardMenu(lParam);
             return 0;
         default:

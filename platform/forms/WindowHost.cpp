@@ -964,7 +964,8 @@ bool InjectInput(QWidget *widget, UINT msg, WPARAM wParam, LPARAM lParam)
 
 bool PopUpEditMenu(QWidget *widget, int x, int y)
 {
-    if (!widget)
+    // A disabled box takes no mouse input: no menu of its own.
+    if (!widget || !widget->isEnabled())
         return false;
     QMenu *menu = nullptr;
     auto *line = qobject_cast<QLineEdit *>(widget);

@@ -271,6 +271,14 @@ TEST(MenuTest, ARightClickShowsTheControlsMenuTheEditMenuOrTheParentsNeverTheToo
              return e->Widget();
          },
          false, true, "edit"},
+        {"disabled edit box",
+         [](TForm *f, TPopupMenu *) {
+             auto *e = new TEdit(f);
+             e->Parent = f;
+             e->Enabled = false;
+             return e->Widget();
+         },
+         false, true, ""},
         {"edit box with a menu",
          [](TForm *f, TPopupMenu *m) {
              auto *e = new TEdit(f);
