@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <type_traits>
 
 #include "lumon/core/DataIO.h"
 #include "lumon/core/History.h"
@@ -357,8 +358,9 @@ int TRendForm::Notify(int code, int a, int b, intptr_t c)
         if (id == own) {
             // The stock's data came in: a pane widened over the earlier ticks
             // keeps the part of them the user went back to.
-            int first[std::size(Panes)] = {};
-            bool held[std::size(Panes)] = {};
+            constexpr size_t count = std::extent_v<decltype(Panes)>;
+            int first[count] = {};
+            bool held[count] = {};
             for (size_t i = 0; i < std::size(Panes); ++i)
                 if (Panes[i]) {
                     held[i] = Panes[i]->HistoryWanted != 0;
