@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -175,6 +176,9 @@ HWND FocusAnswer(WPARAM which)
         // An editable combo box keeps the focus for its edit.
         auto *combo = qobject_cast<QComboBox *>(focus);
         QLineEdit *line = combo && combo->isEditable() ? combo->lineEdit() : qobject_cast<QLineEdit *>(focus);
+        // So does a spin box, for the edit inside it.
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(focus); spin && !line)
+            line = spin->isReadOnly() ? nullptr : spin->findChild<QLineEdit *>();
         if (line)
             typing = !line->isReadOnly() && line->echoMode() == QLineEdit::Normal;
         else if (auto *text = qobject_cast<QTextEdit *>(focus))
