@@ -544,10 +544,18 @@ void COrderPage::OnContractKillFocus()
         inKillFocus_ = false;
         return;
     }
-    if (m_TradeCodeBox.GetCount() >= 2)
-        FocusField(1055, false);
-    else
-        FocusField(m_Rows[0].inputId);
+    // The focus goes on to the trade codes or the first row, unless the user
+    // took it to another field of the page himself (a click into 客户 or into a
+    // row further down): what he types next goes where he put it.
+    const CWnd *now = CWnd::GetFocus();
+    const bool chosen = now && now->m_hWnd != GetDlgItem(1012)->m_hWnd && now->m_hWnd != m_TradeCodeBox.m_hWnd &&
+                        IsChild(now);
+    if (!chosen) {
+        if (m_TradeCodeBox.GetCount() >= 2)
+            FocusField(1055, false);
+        else
+            FocusField(m_Rows[0].inputId);
+    }
     inKillFocus_ = false;
 }
 

@@ -83,6 +83,43 @@ class OrdersTest(EndToEndTest):
         d.save_png(os.path.join(world.dir, 'order-sent.png'), window)
         self.assertTrue(alive(consign))
 
+    def test_a_customer_typed_at_once_after_a_hand_over_goes_into_the_field_clicked(self):
+        # The trader's sheet runs, started by itself as the demo starts it; 买进
+        # hands a contract over and brings the sheet forward; at once a click into
+        # 客户 and the customer typed: every key goes into that field, and the
+        # order sent goes out for that customer.
+        world, lumon = self.order_world(FUEL_CODE)
+        d = world.driver
+        consign = world.start('consign').pid
+        self.assertIsNotNone(demorun.log_in_consign(d, consign), 'consign showed no login dialog')
+        window = d.wait_window('交易员', pid=consign, timeout=TIMEOUT, exact=False)
+        sheet = OrderSheet(d, window)
+        wait_until(lambda: len(sheet.rows()) == 9, message='the order page is not shown')
+        d.activate(lumon.frame)
+        wait_until(lambda: d.windows()[-1].id != window.id, message='the terminal does not come over the sheet')
+        lumon.buy()
+        wait_until(lambda: d.windows()[-1].id == window.id, message='买进 did not bring the sheet forward')
+        # The price handed over shows (the contract beside 合约 is selected, light
+        # on dark); 客户 is empty.
+        rows = wait_until(lambda: (lambda r: r if len(r) == 9 and r[5][1] and not r[0][1] else None)(sheet.rows()),
+                          message='the hand-over did not fill the price: %r' % (sheet.rows(),))
+        sheet.click_row(rows[0][0])
+        d.type_text('10000002')
+        wait_until(lambda: sheet.rows()[0][1], message='the customer typed does not show in 客户')
+        # The contract confirmed again for that customer (his trade codes), as
+        # the trader passes through 合约; then a click into 数量, the second row
+        # of the order sequence, which keeps the keyboard too.
+        sheet.click_row(rows[1][0])
+        sheet.click_row(rows[4][0])
+        d.type_text('1')
+        wait_until(lambda: sheet.rows()[4][1], message='the volume typed does not show')
+        d.save_png(os.path.join(world.dir, 'customer-after-hand-over.png'), window)
+        sheet.send()
+        sent = world.gateway.log.wait_for(lambda e: e.get('dir') == 'in' and e.get('code') == 52,
+                                          what='the order (code 52)')
+        self.assertEqual(order_fields(bytes.fromhex(sent[-1]['body']))['customer'], '10000002')
+        self.assertTrue(alive(consign))
+
     def test_buy_beside_windows_that_never_answer_keeps_the_terminal_answering(self):
         world, lumon = self.order_world(FUEL_CODE)
         folder = os.path.join(world.runtime, 'lumo')

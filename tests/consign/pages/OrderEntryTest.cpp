@@ -160,6 +160,28 @@ TEST_F(OrderEntryTest, ClientModeTakesTheTradeCodesOfTheClientModeList)
     EXPECT_EQ(FocusId(), 1012);
 }
 
+// A contract confirmed as the focus leaves its field moves the focus on to the
+// order's rows only when the user sent it nowhere himself: a click into the
+// customer field (or into a row further down) keeps the keyboard there, so that
+// what he types next goes into the field he clicked.
+TEST_F(OrderEntryTest, AClickIntoAnotherFieldAfterTheContractKeepsTheKeyboardThere)
+{
+    Open();
+    for (const int clicked : {1011, 1005}) {
+        SCOPED_TRACE(clicked);
+        Page().SetDlgItemText(1011, "10000002");
+        Page().SetDlgItemText(1012, "cu2512");
+        Page().GetDlgItem(1012)->SetFocus();
+        Pump();
+        ASSERT_EQ(FocusId(), 1012);
+        Page().GetDlgItem(clicked)->SetFocus();
+        Pump();
+        EXPECT_EQ(FocusId(), clicked);
+        EXPECT_EQ(Text(Page(), 1012), "cu2512") << "the contract is confirmed all the same";
+        EXPECT_GT(Page().m_TradeCodeBox.GetCount(), 0);
+    }
+}
+
 // An order handed over on the command line names a contract but no trade code
 // (the terminal does not know them): the sheet opens before the contracts are
 // known, and once they are, the contract's trade codes fill the box as its
