@@ -282,7 +282,11 @@ class OrdersTest(EndToEndTest):
         d.click(x + w - 50, (rows[8][0][0] + rows[8][0][1]) // 2)
         d.key('alt+7')
         wait_until(lambda: self.pre_order_listed(d, window), message='7预埋单 does not list the pre-order')
-        left = d.place(window, 380, 260, w, window.height).rect
+        # Moved, as the user drags it; on a loaded machine the window manager may
+        # take a while.
+        left = (380, 260, w, window.height)
+        d.place(window, *left)
+        wait_until(lambda: d.window_rect(window) == left, message='the sheet did not move to %r' % (left,))
         self.close_order_client(world, first, window)
 
         # Started again by itself, then by 买进: each time the pre-order is on
