@@ -10,25 +10,14 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import ORDER_LINE, EndToEndTest, OrderClient, Terminal  # noqa: E402
+from user import ORDER_LINE, EndToEndTest, OrderClient  # noqa: E402
 from world import TIMEOUT, command_line, wait_until  # noqa: E402
 from test_terminal import highlighted_rows  # noqa: E402
 
 WIZARD = '智能键盘'
-SHOTS = os.environ.get('LUMO_E2E_SHOTS')
 
 
 class ChartTest(EndToEndTest):
-    def desktop(self):
-        world = self.chat_world()
-        lumon = Terminal(world)
-        lumon.login()
-        return world, lumon, world.driver
-
-    def shot(self, world, name):
-        path = os.path.join(SHOTS or world.dir, name)
-        world.driver.save_png(path)
-
     def typed_opens_wizard(self, lumon, at, keys):
         """Keys pressed over the chart after a click at `at`: the keyboard wizard,
         up and holding the keyboard."""

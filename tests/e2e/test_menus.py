@@ -11,11 +11,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import EndToEndTest, Terminal  # noqa: E402
+from user import EndToEndTest  # noqa: E402
 from world import TIMEOUT, wait_until  # noqa: E402
 
 WIZARD = '智能键盘'
-SHOTS = os.environ.get('LUMO_E2E_SHOTS')
 
 
 def settled(read):
@@ -31,15 +30,6 @@ def settled(read):
 
 
 class MenuJourney(EndToEndTest):
-    def desktop(self):
-        world = self.chat_world()
-        lumon = Terminal(world)
-        lumon.login()
-        return world, lumon, world.driver
-
-    def shot(self, world, name):
-        world.driver.save_png(os.path.join(SHOTS or world.dir, name))
-
     def menu_items(self, d, at):
         """A right click at `at`: the menu that opens and the rows of its items."""
         before = len(d.popups())

@@ -267,6 +267,18 @@ class EndToEndTest(unittest.TestCase):
         lumon.login()
         return world, lumon
 
+    def desktop(self):
+        """The chat world with the terminal logged in: the world, the terminal and
+        the driver."""
+        world = self.chat_world()
+        lumon = Terminal(world)
+        lumon.login()
+        return world, lumon, world.driver
+
+    def shot(self, world, name):
+        """A picture of the screen in the world's folder (or LUMO_E2E_SHOTS)."""
+        world.driver.save_png(os.path.join(os.environ.get('LUMO_E2E_SHOTS') or world.dir, name))
+
     def order_world(self, code=FUTURES_CODE):
         world, lumon = self.logged_in()
         lumon.choose(code)

@@ -493,13 +493,16 @@ PdfInfo ReadPdfInfo(const std::string &path)
     return info;
 }
 
+// Printing goes to this PDF file while it lives.
+struct PdfOutput {
+    explicit PdfOutput(const std::string &file) { setenv("LUMO_PRINT_PDF", file.c_str(), 1); }
+    ~PdfOutput() { unsetenv("LUMO_PRINT_PDF"); }
+};
+
 TEST_F(RichEditTest, PrintsTheWholeTextOnAsManyPagesAsItNeeds)
 {
     const std::string path = QDir::currentPath().toStdString() + "/richedit.pdf";
-    struct PdfOutput {
-        explicit PdfOutput(const std::string &file) { setenv("LUMO_PRINT_PDF", file.c_str(), 1); }
-        ~PdfOutput() { unsetenv("LUMO_PRINT_PDF"); }
-    } output(path);
+    PdfOutput output(path);
     auto *edit = NewViewer();
     edit->Font->Size = 12;
 
@@ -542,10 +545,7 @@ std::string PdfText(const std::string &path)
 TEST_F(RichEditTest, ThePrintedFileHoldsItsTextAsText)
 {
     const std::string path = QDir::currentPath().toStdString() + "/article.pdf";
-    struct PdfOutput {
-        explicit PdfOutput(const std::string &file) { setenv("LUMO_PRINT_PDF", file.c_str(), 1); }
-        ~PdfOutput() { unsetenv("LUMO_PRINT_PDF"); }
-    } output(path);
+    PdfOutput output(path);
     auto *edit = NewViewer();
     edit->Font->Size = 12;
     edit->Lines->Add("上证指数收盘上涨");
@@ -562,10 +562,7 @@ TEST_F(RichEditTest, ThePrintedFileHoldsItsTextAsText)
 TEST_F(RichEditTest, PrintingKeepsTheFontsSizesColoursAndAlignment)
 {
     const std::string path = QDir::currentPath().toStdString() + "/styled.pdf";
-    struct PdfOutput {
-        explicit PdfOutput(const std::string &file) { setenv("LUMO_PRINT_PDF", file.c_str(), 1); }
-        ~PdfOutput() { unsetenv("LUMO_PRINT_PDF"); }
-    } output(path);
+    PdfOutput output(path);
     auto *edit = NewViewer();
     edit->Font->Size = 10;
     edit->Font->Color = clYellow;
