@@ -247,12 +247,17 @@ class OrdersTest(EndToEndTest):
 
     def close_order_client(self, world, pid, window):
         """The close box, "确定要关闭吗?" answered with its default 是."""
+        world.driver.close_window(window)
+        self.confirm_close(world, pid, 'the order client closed')
+
+    @staticmethod
+    def confirm_close(world, pid, what):
+        """"确定要关闭吗?" answered with its default 是, and the order client gone."""
         d = world.driver
-        d.close_window(window)
         box = d.wait_window('确认', pid=pid, timeout=TIMEOUT)
         d.activate(box)
         d.key('Return')
-        world.wait_ended(pid, what='the order client closed')
+        world.wait_ended(pid, what=what)
 
     def test_a_pre_order_stored_after_buy_is_there_at_each_next_start_and_the_sheet_where_it_was_left(self):
         world, lumon = self.order_world()
@@ -337,10 +342,7 @@ class OrdersTest(EndToEndTest):
                 d.save_png(os.path.join(world.dir, 'f12-f12.png'))
                 # Its keys reach it: Esc asks whether to close.
                 d.key('Escape')
-                box = d.wait_window('确认', pid=pid, timeout=TIMEOUT)
-                d.activate(box)
-                d.key('Return')
-                world.wait_ended(pid, what='the order client closed with Esc')
+                self.confirm_close(world, pid, 'the order client closed with Esc')
 
     def test_f12_over_the_terminal_and_a_second_start_bring_the_order_client_forward(self):
         world, lumon = self.logged_in()
