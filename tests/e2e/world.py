@@ -283,7 +283,14 @@ class World:
         shutil.copy(os.path.join(scratch, 'bin', 'server.ini'), os.path.join(self.bin, 'server.ini'))
         shutil.rmtree(scratch)
         for program, name in PROGRAMS.items():
-            shutil.copy(self.built(program), os.path.join(self.bin, name))
+            target = os.path.join(self.bin, name)
+            # A hard link where the build and the sandbox share a file system: the
+            # sanitizer build's four programs are some 450 MB, and every world of a
+            # parallel run would otherwise hold its own copy.
+            try:
+                os.link(self.built(program), target)
+            except OSError:
+                shutil.copy(self.built(program), target)
 
     def restart(self, server):
         """Starts a stopped server again at the ports it had, which the programs

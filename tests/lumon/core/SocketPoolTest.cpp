@@ -269,13 +269,27 @@ TEST_F(SocketPoolTest, SendsRetryWhileTheSocketIsFullAndNeverReportPartOfAFrameA
     // system may still take a few small sends after the chunk that filled it, as
     // acknowledgements of data the peer's buffer took free room, so small sends
     // are made until the socket is really full.
-    int small = 100;
-    for (int i = 0; i < 100000 && small == 100; ++i)
-        small = client.Send(big.data(), 100, 0);
-    EXPECT_EQ(small, 0);
+    const auto fill = [&] {
+        int small = 100;
+        for (int i = 0; i < 100000 && small == 100; ++i)
+            small = client.Send(big.data(), 100, 0);
+        return small;
+    };
+    EXPECT_EQ(fill(), 0);
     EXPECT_EQ(win::MonotonicNowMs() - start, 150u);
-    EXPECT_EQ(client.Send(big.data(), 100, 2), 0);
-    EXPECT_EQ(win::MonotonicNowMs() - start, 250u);
+    // With retries, a send that keeps finding the socket full pauses before each
+    // retry and sends nothing. On a loaded machine acknowledgements can come late
+    // and free room between the fill and the send, which then goes through whole:
+    // the socket is filled again and the send tried anew.
+    int sent = 100;
+    win::ULONGLONG before = 0;
+    for (int i = 0; i < 1000 && sent == 100; ++i) {
+        ASSERT_EQ(fill(), 0);
+        before = win::MonotonicNowMs();
+        sent = client.Send(big.data(), 100, 2);
+    }
+    EXPECT_EQ(sent, 0);
+    EXPECT_EQ(win::MonotonicNowMs() - before, 100u);
     win::ClearTestClock();
 
     // A broken connection fails at once.
