@@ -123,7 +123,7 @@ public:
             push->setDefault(kind_ == BS_DEFPUSHBUTTON);
             button_ = push;
         }
-        QObject::connect(button_, &QAbstractButton::clicked, button_, [this] { Notify(BN_CLICKED); });
+        QObject::connect(button_, &QAbstractButton::clicked, Context(), [this] { Notify(BN_CLICKED); });
         return button_;
     }
 

@@ -66,12 +66,12 @@ public:
         box_->setEditable((style & 0x3) == CBS_DROPDOWN || (style & 0x3) == CBS_SIMPLE);
         box_->setInsertPolicy(QComboBox::NoInsert);
         box_->setMaxVisibleItems(12);
-        QObject::connect(box_, &QComboBox::currentIndexChanged, box_, [this](int) {
+        QObject::connect(box_, &QComboBox::currentIndexChanged, Context(), [this](int) {
             if (!quiet_)
                 Notify(CBN_SELCHANGE);
         });
         if (box_->lineEdit()) {
-            QObject::connect(box_, &QComboBox::editTextChanged, box_, [this](const QString &) {
+            QObject::connect(box_, &QComboBox::editTextChanged, Context(), [this](const QString &) {
                 if (!quiet_)
                     Notify(CBN_EDITCHANGE);
             });

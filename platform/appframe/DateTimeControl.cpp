@@ -57,7 +57,7 @@ public:
         bool time = (static_cast<DWORD>(cs.style) & DTS_TIMEFORMAT) == DTS_TIMEFORMAT;
         edit_->setDisplayFormat(time ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy-MM-dd"));
         edit_->setCalendarPopup(!time && !(static_cast<DWORD>(cs.style) & DTS_UPDOWN));
-        QObject::connect(edit_, &QDateTimeEdit::dateTimeChanged, edit_, [this](const QDateTime &dt) {
+        QObject::connect(edit_, &QDateTimeEdit::dateTimeChanged, Context(), [this](const QDateTime &dt) {
             if (quiet_)
                 return;
             HWND parent = Parent();

@@ -111,7 +111,7 @@ public:
             multi_->setPlainText(QtText(WithoutCR(text)));
             if constexpr (kRich)
                 multi_->setAcceptRichText(false);
-            QObject::connect(multi_, &MultiLine::textChanged, multi_, [this] { Changed(); });
+            QObject::connect(multi_, &MultiLine::textChanged, Context(), [this] { Changed(); });
             // The menu's position comes in the viewport's coordinates.
             AskForMenu(multi_, multi_->viewport());
             last_ = Text();
@@ -125,7 +125,7 @@ public:
         Qt::Alignment align = (style & ES_CENTER) ? Qt::AlignHCenter : (style & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
         line_->setAlignment(align | Qt::AlignVCenter);
         line_->setText(QtText(text));
-        QObject::connect(line_, &QLineEdit::textChanged, line_, [this] { Changed(); });
+        QObject::connect(line_, &QLineEdit::textChanged, Context(), [this] { Changed(); });
         AskForMenu(line_, line_);
         last_ = Text();
         return line_;
@@ -298,7 +298,7 @@ private:
     void AskForMenu(QWidget *widget, QWidget *origin)
     {
         widget->setContextMenuPolicy(Qt::CustomContextMenu);
-        QObject::connect(widget, &QWidget::customContextMenuRequested, widget, [this, origin](const QPoint &pos) {
+        QObject::connect(widget, &QWidget::customContextMenuRequested, Context(), [this, origin](const QPoint &pos) {
             const QPoint at = origin->mapToGlobal(pos);
             SendMessageA(hwnd, WM_CONTEXTMENU, static_cast<WPARAM>(hwnd),
                          static_cast<LPARAM>(MAKELONG(static_cast<WORD>(at.x()), static_cast<WORD>(at.y()))));

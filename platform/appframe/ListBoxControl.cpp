@@ -37,7 +37,7 @@ public:
     {
         bar_ = new QScrollBar(Qt::Vertical, widget_);
         bar_->hide();
-        QObject::connect(bar_, &QScrollBar::valueChanged, bar_, [this](int v) {
+        QObject::connect(bar_, &QScrollBar::valueChanged, Context(), [this](int v) {
             if (v != top_) {
                 top_ = v;
                 Repaint();

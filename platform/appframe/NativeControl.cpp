@@ -85,8 +85,16 @@ void NativeControl::Attach(HWND h, const CREATESTRUCTA &cs)
     Created();
 }
 
+QObject *NativeControl::Context()
+{
+    if (!context_)
+        context_ = std::make_unique<QObject>();
+    return context_.get();
+}
+
 void NativeControl::Detach()
 {
+    context_.reset();
     SetWindowSurface(hwnd, nullptr);
     delete surface_;
     surface_ = nullptr;

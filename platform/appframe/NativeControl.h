@@ -61,6 +61,11 @@ public:
     void Detach();
 
 protected:
+    // The object the handlers of the widget's signals are connected under, gone
+    // with the window: the widget is deleted only once the event loop is back,
+    // and what it signals meanwhile must not reach this object, freed by then.
+    QObject *Context();
+
     std::string title_;
     HFONT font_ = 0;
     QPointer<QWidget> widget_;
@@ -68,6 +73,7 @@ protected:
     WidgetSurface *surface_ = nullptr;
     InputFilter *filter_ = nullptr;
     QObject *painter_ = nullptr;
+    std::unique_ptr<QObject> context_;
 };
 
 // The objects of the control windows.

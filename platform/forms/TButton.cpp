@@ -13,7 +13,7 @@ QWidget *TButton::CreateWidget(QWidget *parent)
 {
     auto *b = new QPushButton(parent);
     b->setAutoDefault(false);
-    QObject::connect(b, &QPushButton::clicked, [this] { Click(); });
+    QObject::connect(b, &QPushButton::clicked, Context(), [this] { Click(); });
     return b;
 }
 

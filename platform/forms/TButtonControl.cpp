@@ -9,7 +9,7 @@ namespace win {
 QWidget *TButtonControl::HookButton(QAbstractButton *button)
 {
     button->setChecked(checked_);
-    QObject::connect(button, &QAbstractButton::toggled, [this](bool on) { SetChecked(on); });
+    QObject::connect(button, &QAbstractButton::toggled, Context(), [this](bool on) { SetChecked(on); });
     return button;
 }
 

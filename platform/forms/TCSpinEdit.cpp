@@ -15,7 +15,7 @@ TCSpinEdit::TCSpinEdit(TComponent *Owner) : TWinControl(Owner) { SetBounds(0, 0,
 QWidget *TCSpinEdit::CreateWidget(QWidget *parent)
 {
     auto *box = new QSpinBox(parent);
-    QObject::connect(box, &QSpinBox::valueChanged, [this](int v) {
+    QObject::connect(box, &QSpinBox::valueChanged, Context(), [this](int v) {
         if (!applying_)
             SetValue(v);
     });

@@ -80,7 +80,7 @@ QWidget *TComboBox::CreateWidget(QWidget *parent)
 {
     if (style_ == csSimple) {
         auto *simple = new SimpleCombo(parent);
-        QObject::connect(simple->list, &QListWidget::currentRowChanged, [this, simple](int row) {
+        QObject::connect(simple->list, &QListWidget::currentRowChanged, Context(), [this, simple](int row) {
             if (filling_ || row < 0)
                 return;
             itemIndex_ = row;
@@ -91,7 +91,7 @@ QWidget *TComboBox::CreateWidget(QWidget *parent)
             if (OnChange)
                 OnChange(this);
         });
-        QObject::connect(simple->edit, &QLineEdit::textEdited, [this, simple](const QString &text) {
+        QObject::connect(simple->edit, &QLineEdit::textEdited, Context(), [this, simple](const QString &text) {
             caption_ = GbkText(text).c_str();
             itemIndex_ = Items->IndexOf(caption_);
             filling_ = true;
@@ -104,14 +104,14 @@ QWidget *TComboBox::CreateWidget(QWidget *parent)
     }
     auto *box = new QComboBox(parent);
     box->setInsertPolicy(QComboBox::NoInsert);
-    QObject::connect(box, &QComboBox::currentIndexChanged, [this](int index) {
+    QObject::connect(box, &QComboBox::currentIndexChanged, Context(), [this](int index) {
         if (filling_)
             return;
         itemIndex_ = index;
         if (OnChange)
             OnChange(this);
     });
-    QObject::connect(box, &QComboBox::editTextChanged, [this, box](const QString &text) {
+    QObject::connect(box, &QComboBox::editTextChanged, Context(), [this, box](const QString &text) {
         if (filling_)
             return;
         caption_ = GbkText(text).c_str();

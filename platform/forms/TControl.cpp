@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <set>
 #include <unordered_map>
 
@@ -20,6 +21,7 @@ namespace win {
 thread_local bool creatingControlWindow = false;
 
 struct ControlPrivate {
+    std::unique_ptr<QObject> context;
     QPointer<QWidget> widget;
     HostWidget *host = nullptr;
     InputFilter *filter = nullptr;
@@ -91,6 +93,7 @@ TControl::TControl(TComponent *Owner) : TComponent(Owner), priv_(new ControlPriv
 
 TControl::~TControl()
 {
+    priv_->context.reset();
     if (parent_)
         parent_->RemoveControl(this);
     if (HWND h = priv_->hwnd) {
@@ -175,6 +178,13 @@ HWND TControl::GetHandle()
 bool TControl::HandleAllocated() const { return priv_->hwnd != 0; }
 
 bool TControl::CreatingWindow() const { return priv_->creating; }
+
+QObject *TControl::Context()
+{
+    if (!priv_->context)
+        priv_->context = std::make_unique<QObject>();
+    return priv_->context.get();
+}
 
 QWidget *TControl::Widget()
 {

@@ -9,6 +9,7 @@
 #include "platform/gdi/Property.h"
 #include "platform/gdi/TFont.h"
 
+class QObject;
 class QWidget;
 
 namespace win {
@@ -140,6 +141,12 @@ protected:
     virtual void DefaultHandler(TMessage &Message);
     // True for a standard (Qt) widget, false for one that paints itself.
     bool IsNative();
+    // The object the handlers of the widget's signals are connected under. It goes
+    // first when the control goes, cutting them: the widget itself is deleted only
+    // once the event loop is back (it may be handling an event of its own), and
+    // what it signals meanwhile (a key let go on a button, a text set) must not
+    // call into the control that is gone.
+    QObject *Context();
     // Marks that the input message being handled must not reach Qt's handling.
     static void ConsumeInput();
 

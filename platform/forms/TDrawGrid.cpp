@@ -59,11 +59,11 @@ void TDrawGrid::CreateWnd()
         bar->setFocusPolicy(Qt::NoFocus);
         bar->hide();
     }
-    QObject::connect(vertBar_, &QScrollBar::valueChanged, [this](int value) {
+    QObject::connect(vertBar_, &QScrollBar::valueChanged, Context(), [this](int value) {
         if (value != topRow_)
             ScrollTo(leftCol_, value);
     });
-    QObject::connect(horzBar_, &QScrollBar::valueChanged, [this](int value) {
+    QObject::connect(horzBar_, &QScrollBar::valueChanged, Context(), [this](int value) {
         if (value != leftCol_)
             ScrollTo(value, topRow_);
     });

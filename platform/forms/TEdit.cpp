@@ -27,7 +27,7 @@ QWidget *TEdit::CreateWidget(QWidget *parent)
     e->setReadOnly(readOnly_);
     if (passwordChar_)
         e->setEchoMode(QLineEdit::Password);
-    QObject::connect(e, &QLineEdit::textChanged, [this] {
+    QObject::connect(e, &QLineEdit::textChanged, Context(), [this] {
         caption_ = GbkText(static_cast<QLineEdit *>(Widget())->text()).c_str();
         if (!applying_ && OnChange)
             OnChange(this);

@@ -45,7 +45,7 @@ void TListBox::CreateWnd()
     horzBar_ = new QScrollBar(Qt::Horizontal, Widget());
     horzBar_->setFocusPolicy(Qt::NoFocus);
     horzBar_->hide();
-    QObject::connect(horzBar_, &QScrollBar::valueChanged, [this](int value) {
+    QObject::connect(horzBar_, &QScrollBar::valueChanged, Context(), [this](int value) {
         if (columns_ > 0 && value * RowsPerColumn() != topIndex_)
             SetTopIndex(value * RowsPerColumn());
     });

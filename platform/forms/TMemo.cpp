@@ -58,7 +58,7 @@ QWidget *TMemo::CreateWidget(QWidget *parent)
 {
     auto *edit = new QTextEdit(parent);
     edit->setAcceptRichText(false);
-    QObject::connect(edit, &QTextEdit::textChanged, [this, edit] {
+    QObject::connect(edit, &QTextEdit::textChanged, Context(), [this, edit] {
         if (showing_)
             return;
         showing_ = true;

@@ -31,7 +31,7 @@ QWidget *TPageControl::CreateWidget(QWidget *parent)
     auto *box = new QWidget(parent);
     auto *bar = new QTabBar(box);
     bar->setDrawBase(true);
-    QObject::connect(bar, &QTabBar::currentChanged, [this](int index) {
+    QObject::connect(bar, &QTabBar::currentChanged, Context(), [this](int index) {
         if (priv_->filling || index < 0 || index == active_)
             return;
         SetActivePageIndex(index);

@@ -42,7 +42,7 @@ void TRadioGroup::BuildButtons()
     for (int i = 0; i < count; ++i) {
         auto *button = new QRadioButton(QtText(items_->Strings(i).c_str()), box);
         button->setChecked(i == itemIndex_);
-        QObject::connect(button, &QRadioButton::clicked, [this, i] {
+        QObject::connect(button, &QRadioButton::clicked, Context(), [this, i] {
             if (i != itemIndex_) {
                 SetItemIndex(i);
             }

@@ -15,7 +15,7 @@ TScrollBar::TScrollBar(TComponent *Owner) : TWinControl(Owner)
 QWidget *TScrollBar::CreateWidget(QWidget *parent)
 {
     auto *bar = new QScrollBar(kind_ == sbVertical ? Qt::Vertical : Qt::Horizontal, parent);
-    QObject::connect(bar, &QAbstractSlider::actionTriggered, [this, bar](int action) {
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, Context(), [this, bar](int action) {
         if (applying_)
             return;
         TScrollCode code;
@@ -54,7 +54,7 @@ QWidget *TScrollBar::CreateWidget(QWidget *parent)
             Scroll(scEndScroll, end);
         }
     });
-    QObject::connect(bar, &QAbstractSlider::sliderReleased, [this] {
+    QObject::connect(bar, &QAbstractSlider::sliderReleased, Context(), [this] {
         int pos = position_;
         Scroll(scPosition, pos);
         int end = position_;

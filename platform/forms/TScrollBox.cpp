@@ -79,7 +79,7 @@ QWidget *TScrollBox::CreateWidget(QWidget *parent)
     for (QScrollBar *bar : {priv_->horz.data(), priv_->vert.data()}) {
         bar->hide();
         bar->setFocusPolicy(Qt::NoFocus);
-        QObject::connect(bar, &QScrollBar::valueChanged, [this](int) {
+        QObject::connect(bar, &QScrollBar::valueChanged, Context(), [this](int) {
             if (!updating_ && priv_->horz && priv_->vert)
                 ScrollTo(priv_->horz->value(), priv_->vert->value());
         });

@@ -65,7 +65,7 @@ QWidget *TSpeedButton::CreateWidget(QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(button, &QToolButton::clicked, [this] { Click(); });
+    QObject::connect(button, &QToolButton::clicked, Context(), [this] { Click(); });
     return button;
 }
 

@@ -255,7 +255,7 @@ QWidget *TTreeView::CreateWidget(QWidget *parent)
         } else if (event->type() == QEvent::MouseButtonRelease) {
             p.pressed = false;
             if (p.expandPending && p.tree)
-                QMetaObject::invokeMethod(p.tree, [this] {
+                QMetaObject::invokeMethod(Context(), [this] {
                     TreeViewPrivate &q = *priv_;
                     if (!q.expandPending || q.pressed)
                         return;

@@ -16,6 +16,9 @@
 #include "platform/win/SystemInfo.h"
 #include "tests/platform/appframe/AppframeFixture.h"
 
+#include <QAbstractButton>
+#include <QPointer>
+#include <functional>
 #include <QClipboard>
 #include <QImage>
 #include <QWidget>
@@ -682,6 +685,58 @@ TEST_F(ControlsTest, ControlsMadeAtRunTime)
     ASSERT_EQ(date.GetTime(&back), static_cast<DWORD>(GDT_VALID));
     EXPECT_EQ(back.wMonth, 12);
     EXPECT_EQ(back.wDay, 31);
+}
+
+// A control window's widget is deleted once the event loop is back (it may be in
+// the middle of an event of its own when the window goes). What it signals
+// meanwhile, a click or a text set, reaches nothing of the control that is gone.
+TEST_F(ControlsTest, AWidgetSignallingAfterItsWindowWentCallsNothing)
+{
+    struct Case {
+        const char *name;
+        std::function<HWND()> make;
+        std::function<void(QWidget *)> poke;
+    };
+    CButton button;
+    CEdit edit;
+    CComboBox box;
+    const Case cases[] = {
+        {"button", [&] {
+             button.Create("确定", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(5, 5, 80, 25), &dlg, 2301);
+             return button.m_hWnd;
+         },
+         [](QWidget *w) { (qobject_cast<QAbstractButton *>(w) ? qobject_cast<QAbstractButton *>(w)
+                                                                : w->findChild<QAbstractButton *>())->click(); }},
+        {"edit", [&] {
+             edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(5, 30, 80, 50), &dlg, 2302);
+             return edit.m_hWnd;
+         },
+         [](QWidget *w) { (qobject_cast<QLineEdit *>(w) ? qobject_cast<QLineEdit *>(w) : w->findChild<QLineEdit *>())
+                              ->setText("x"); }},
+        {"combo box", [&] {
+             box.Create(CBS_DROPDOWN | WS_CHILD | WS_VISIBLE, CRect(5, 55, 80, 140), &dlg, 2303);
+             box.AddString("买入");
+             box.AddString("卖出");
+             return box.m_hWnd;
+         },
+         [](QWidget *w) {
+             auto *combo = qobject_cast<QComboBox *>(w) ? qobject_cast<QComboBox *>(w) : w->findChild<QComboBox *>();
+             combo->setCurrentIndex(1);
+             combo->setEditText("x");
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const HWND hwnd = c.make();
+        ASSERT_TRUE(hwnd);
+        QPointer<QWidget> widget = WindowWidget(hwnd);
+        ASSERT_TRUE(widget);
+        ASSERT_TRUE(DestroyWindow(hwnd));
+        ASSERT_TRUE(widget) << "the widget goes when the event loop is back";
+        c.poke(widget);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(widget.isNull());
+    }
 }
 
 } // namespace

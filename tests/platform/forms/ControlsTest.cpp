@@ -1,13 +1,28 @@
 // Panels laid out by their alignment and painted with their bevel and caption,
 // paint boxes painting through OnPaint, and labels sized to their text.
+#include <functional>
+
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QWidget>
 
 #include "FormsFixture.h"
 #include "platform/forms/TButton.h"
 #include "platform/forms/TForm.h"
+#include "platform/forms/TSpeedButton.h"
+#include "platform/forms/TMemo.h"
+#include "platform/forms/TEdit.h"
+#include "platform/forms/TComboBox.h"
+#include "platform/forms/TCheckBox.h"
+#include "platform/forms/TCSpinEdit.h"
 #include "platform/forms/TLabel.h"
 #include "platform/forms/TPaintBox.h"
 #include "platform/forms/TPanel.h"
@@ -165,6 +180,58 @@ TEST_F(ControlsTest, ADisabledButtonGreysItsTextWhateverTheFontColour)
     EXPECT_GT(redPixels(), 0);
     button->Enabled = false;
     EXPECT_EQ(redPixels(), 0);
+}
+
+// A control's widget stays until the event loop is back, since it may be in the
+// middle of an event of its own when its control goes (a space pressed on the
+// hot-key help's button closes the help). Whatever the widget signals meanwhile,
+// the space let go, a text or a value set, reaches nothing of the gone control.
+TEST_F(ControlsTest, AWidgetSignallingAfterItsControlWentCallsNothing)
+{
+    struct Case {
+        const char *name;
+        std::function<TControl *()> make;
+        std::function<void(QWidget *)> poke;
+    };
+    const Case cases[] = {
+        {"button", [&] { return Add<TButton>(form, alNone, 80, 24); },
+         [](QWidget *w) { static_cast<QAbstractButton *>(w)->click(); }},
+        {"speed button", [&] { return Add<TSpeedButton>(form, alNone, 80, 24); },
+         [](QWidget *w) { w->findChild<QAbstractButton *>() ? w->findChild<QAbstractButton *>()->click()
+                                                            : static_cast<QAbstractButton *>(w)->click(); }},
+        {"check box", [&] { return Add<TCheckBox>(form, alNone, 80, 24); },
+         [](QWidget *w) { static_cast<QAbstractButton *>(w)->toggle(); }},
+        {"edit", [&] { return Add<TEdit>(form, alNone, 80, 24); },
+         [](QWidget *w) { static_cast<QLineEdit *>(w)->setText("x"); }},
+        {"memo", [&] { return Add<TMemo>(form, alNone, 80, 60); },
+         [](QWidget *w) { (qobject_cast<QTextEdit *>(w) ? qobject_cast<QTextEdit *>(w) : w->findChild<QTextEdit *>())
+                              ->setPlainText("x"); }},
+        {"combo box", [&] {
+             auto *box = Add<TComboBox>(form, alNone, 80, 24);
+             box->Items->Add("一");
+             box->Items->Add("二");
+             return box;
+         },
+         [](QWidget *w) {
+             auto *box = qobject_cast<QComboBox *>(w) ? qobject_cast<QComboBox *>(w) : w->findChild<QComboBox *>();
+             box->setCurrentIndex(box->currentIndex() == 1 ? 0 : 1);
+         }},
+        {"spin edit", [&] { return Add<TCSpinEdit>(form, alNone, 80, 24); },
+         [](QWidget *w) { (qobject_cast<QSpinBox *>(w) ? qobject_cast<QSpinBox *>(w) : w->findChild<QSpinBox *>())
+                              ->setValue(7); }},
+    };
+    form->Show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TControl *control = c.make();
+        QPointer<QWidget> widget = control->Widget();
+        ASSERT_TRUE(widget);
+        delete control;
+        ASSERT_TRUE(widget) << "the widget goes when the event loop is back";
+        c.poke(widget);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(widget.isNull());
+    }
 }
 
 } // namespace
