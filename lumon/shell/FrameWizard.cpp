@@ -71,7 +71,10 @@ bool TMFrame::WizardKeyChar(MSG &msg)
     // In a modal dialog the characters are its boxes' (the stock choosers take
     // the wizard's choice instead).
     const bool dialog = ModalDialogOpen(true);
-    bool openable = c != '\r' && c != 0x1B && c != ' ';
+    // Keys that make control characters (Tab, Backspace, the Ctrl+letter chords,
+    // Delete) are not typing: they open no wizard.
+    const auto u = static_cast<unsigned char>(c);
+    bool openable = u > ' ' && u != 0x7F;
     if (dialog || !SmartKB || !openable || SmartKB->Visible)
         return !dialog && (c == '\r' || c == 0x1B);
 

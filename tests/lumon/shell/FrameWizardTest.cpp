@@ -117,6 +117,19 @@ TEST_F(FrameWizardTest, TypingOpensTheWizardAtTheLowerRightWithTheCharacter)
         MSG msg{frame->Handle, WM_CHAR, WPARAM(c), 0, 0, {0, 0}};
         EXPECT_FALSE(frame->WizardKeyChar(msg));
     }
+    // Keys that make control characters (Tab, Backspace, Ctrl+C, Ctrl+V, Delete)
+    // are not typing: they call up no wizard and go on to the window.
+    for (char c : {'\t', '\b', '\x03', '\x16', '\x7F'}) {
+        bool opened = false;
+        TSmartKB *kb = frame->SmartKB;
+        testsupport::ModalScript script("智能键盘", [&opened, kb](HWND) {
+            opened = true;
+            Press(kb, VK_ESCAPE);
+        });
+        MSG msg{frame->Handle, WM_CHAR, WPARAM(uint8_t(c)), 0, 0, {0, 0}};
+        EXPECT_FALSE(frame->WizardKeyChar(msg)) << int(c);
+        EXPECT_FALSE(opened) << int(c);
+    }
 }
 
 // A frame reaching beyond the screen's lower right (placed so by the window
