@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 #include "platform/forms/WindowHost.h"
 
@@ -19,6 +20,7 @@ QWidget *TCSpinEdit::CreateWidget(QWidget *parent)
         if (!applying_)
             SetValue(v);
     });
+    QObject::connect(box, &QSpinBox::textChanged, [this](const QString &text) { caption_ = GbkText(text).c_str(); });
     return box;
 }
 
@@ -26,6 +28,11 @@ void TCSpinEdit::CreateWnd()
 {
     TWinControl::CreateWnd();
     Apply();
+}
+
+AnsiString TCSpinEdit::GetCaption() const
+{
+    return HandleAllocated() ? caption_ : AnsiString(std::to_string(value_).c_str());
 }
 
 int TCSpinEdit::Checked(int value) const
@@ -82,6 +89,7 @@ void TCSpinEdit::Apply()
         box->setRange(std::min(minValue_, maxValue_), maxValue_);
     box->setSingleStep(increment_);
     box->setValue(value_);
+    caption_ = GbkText(box->text()).c_str();
     // The text field refuses typing; the arrows still step the value.
     if (auto *line = box->findChild<QLineEdit *>())
         line->setReadOnly(!editorEnabled_);

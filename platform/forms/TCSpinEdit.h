@@ -12,6 +12,8 @@ class TCSpinEdit : public TWinControl {
 public:
     explicit TCSpinEdit(TComponent *Owner);
     AnsiString ClassName() const override { return "TCSpinEdit"; }
+    // The text in the box, as typed.
+    AnsiString GetCaption() const override;
 
     int GetValue() const { return value_; }
     void SetValue(int value);
@@ -36,6 +38,7 @@ protected:
     void CreateWnd() override;
     // The standard edit menu where the control has no popup menu.
     bool StandardMenu(TPoint at) override;
+    bool EditsText() const override { return true; }
 
 private:
     int Checked(int value) const;

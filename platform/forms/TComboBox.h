@@ -40,6 +40,7 @@ protected:
     QWidget *CreateWidget(QWidget *parent) override;
     void CreateWnd() override;
     void ApplyCaption() override;
+    bool EditsText() const override { return true; }
     // The standard edit menu of the box's edit (none for a drop-down list).
     bool StandardMenu(TPoint at) override;
 

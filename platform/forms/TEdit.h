@@ -22,6 +22,7 @@ public:
 
 protected:
     void WndProc(TMessage &Message) override;
+    bool EditsText() const override { return true; }
     QWidget *CreateWidget(QWidget *parent) override;
     void ApplyCaption() override;
     // The standard edit menu where the control has no popup menu.

@@ -86,6 +86,15 @@ AnsiString TMemo::GetCaption() const { return Lines->Text(); }
 
 void TMemo::SetCaption(AnsiString caption) { Lines->SetText(caption); }
 
+AnsiString TMemo::WindowText() const
+{
+    const AnsiString text = Lines->Text();
+    const int length = text.Length();
+    if (length >= 2 && text.c_str()[length - 2] == '\r' && text.c_str()[length - 1] == '\n')
+        return AnsiString(text.c_str(), length - 2);
+    return text;
+}
+
 void TMemo::LinesChanged() { ShowLines(); }
 
 void TMemo::ShowLines()

@@ -37,6 +37,9 @@ protected:
     void CreateWnd() override;
     // The standard edit menu where the control has no popup menu.
     bool StandardMenu(TPoint at) override;
+    // The window's text is the lines without the line end after the last one.
+    bool EditsText() const override { return true; }
+    AnsiString WindowText() const override;
     // Passes ReadOnly and ScrollBars to the widget.
     virtual void Apply();
     // The lines were changed (in code, or loaded): they are shown.

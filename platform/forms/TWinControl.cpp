@@ -3,8 +3,11 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "platform/forms/WindowHost.h"
+#include "platform/win/Text.h"
 
 namespace win {
 
@@ -254,10 +257,37 @@ void TWinControl::WndProc(TMessage &Message)
         if (OnExit)
             OnExit(this);
         return;
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+        if (EditsText()) {
+            AnswerText(Message);
+            return;
+        }
+        TControl::WndProc(Message);
+        return;
     default:
         TControl::WndProc(Message);
         return;
     }
+}
+
+void TWinControl::AnswerText(TMessage &m) const
+{
+    const AnsiString text = WindowText();
+    const std::string_view bytes(text.c_str(), static_cast<size_t>(text.Length()));
+    if (m.Msg == WM_GETTEXTLENGTH) {
+        m.Result = static_cast<LRESULT>(bytes.size());
+        return;
+    }
+    auto *buffer = reinterpret_cast<char *>(m.LParam);
+    if (!buffer || m.WParam == 0) {
+        m.Result = 0;
+        return;
+    }
+    const size_t n = GbkFitLength(bytes, static_cast<size_t>(m.WParam) - 1);
+    std::memcpy(buffer, bytes.data(), n);
+    buffer[n] = '\0';
+    m.Result = static_cast<LRESULT>(n);
 }
 
 } // namespace win

@@ -50,11 +50,18 @@ protected:
     virtual bool IsForm() const { return false; }
     virtual bool PreviewKeys() const { return false; }
     virtual bool DialogKey(WORD key) { return false; }
+    // Boxes the user types into (edits, combo boxes, memos, spin edits) answer
+    // WM_GETTEXT and WM_GETTEXTLENGTH, from this program or another, with the
+    // text they hold now, WindowText(), as an edit control does; other controls
+    // with the text their window was given.
+    virtual bool EditsText() const { return false; }
+    virtual AnsiString WindowText() const { return GetCaption(); }
     void CreateWnd() override;
     void Resize() override;
 
 private:
     void KeyMessage(TMessage &m);
+    void AnswerText(TMessage &m) const;
     void CollectFocusable(std::vector<TWinControl *> &out);
 
     std::vector<TControl *> controls_;

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """End-to-end journeys of typing, by real input: the terminal's text boxes keep
-every character typed into them (no hot-key help, no keyboard wizard), codes
-typed as fast as a scanner over a chart, a list and the stock choosers reach the
-keyboard wizard whole before its Enter."""
+every character typed into them (no hot-key help, no keyboard wizard), swept
+box by box through its dialogs and panes and read back as another program reads
+them; codes typed as fast as a scanner over a chart, a list and the stock
+choosers reach the keyboard wizard whole before its Enter."""
 
 import os
 import sys
@@ -10,8 +11,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from monkey import Querier  # noqa: E402
 from user import EndToEndTest  # noqa: E402
 from world import TIMEOUT, wait_until  # noqa: E402
+import demorun  # noqa: E402
 import mkinstall  # noqa: E402
 
 WIZARD = '智能键盘'
@@ -22,6 +25,20 @@ CODES = [code for code, *_ in mkinstall.SH_STOCKS]
 # Seconds between two keys: none at all (a scanner, xdotool without delay), a
 # fast typist, and the pace at which characters used to get lost.
 GAPS = (0.0, 0.005, 0.030)
+# Seconds the terminal has to answer a question about its windows.
+ANSWER_WITHIN = 10
+
+
+class Box:
+    """A text box of a dialog: where to click in the dialog (its client area),
+    what it keeps of SWEEP_TEXT (the first `length` characters, or all),
+    whether it is a password box (which tells another program nothing) or a
+    box that takes no typing (which keeps its number), and the check box that
+    lets it take typing, clicked first."""
+
+    def __init__(self, name, at, length=None, secret=False, fixed=False, tick=None):
+        self.name, self.at, self.secret, self.fixed, self.tick = name, at, secret, fixed, tick
+        self.keeps = SWEEP_TEXT[:length] if length else SWEEP_TEXT
 
 
 class TypingTest(EndToEndTest):
@@ -47,7 +64,215 @@ class TypingTest(EndToEndTest):
         self.assertEqual(self.read_back(d), text)
         self.no_box_opened(lumon)
 
-    # -- the text boxes ----------------------------------------------------
+    # -- the sweep of the text boxes ----------------------------------------
+
+    def focused_box(self, world, lumon, which=Querier.TEXT):
+        """The terminal's text box that has the keyboard, as it tells another
+        program (with Querier.TYPING only one whose text it tells), else 0."""
+        handles = sorted(h for h, e in world.window_entries().items() if e[0] == lumon.pid)
+        answer = Querier(world.runtime).typing_focus(lumon.pid, handles[0], ANSWER_WITHIN, which)
+        self.assertIsNotNone(answer, 'the terminal did not say where its keyboard is')
+        return answer
+
+    def box_text(self, world, lumon, box):
+        return Querier(world.runtime).text(lumon.pid, box, ANSWER_WITHIN)
+
+    def sweep(self, world, lumon, dialog, boxes):
+        """Each box of `dialog` clicked, emptied and SWEEP_TEXT typed into it by
+        real input: the box with the keyboard holds what it keeps of the keys,
+        as the terminal tells another program (so none went elsewhere), and
+        neither the hot-key help nor the wizard came up. The terminal answers
+        its questions apart from its input: the box is known by what it holds
+        once the keys are in (and, where the box before holds the same, by the
+        keyboard having left that one), or where it tells nothing, by the
+        keyboard having left the box before."""
+        d = world.driver
+        for box in boxes:
+            where = '%s of %r' % (box.name, dialog.caption)
+            before = self.focused_box(world, lumon)
+
+            def moved():
+                field = self.focused_box(world, lumon)
+                return field if field not in (0, before) else None
+            d.activate(dialog)
+            if box.tick:
+                d.click_in(dialog, *box.tick)
+            d.click_in(dialog, *box.at)
+            if not box.fixed:
+                d.key('End', 'shift+Home', 'BackSpace')
+            d.type_text(SWEEP_TEXT)
+            if box.secret:
+                # A password box tells another program nothing, not even that it
+                # is one to read.
+                field = wait_until(moved, message='a click on %s gave it no keyboard' % where)
+                self.assertEqual(self.focused_box(world, lumon, Querier.TYPING), 0, where)
+                self.assertEqual(self.box_text(world, lumon, field), '', where)
+            elif box.fixed:
+                # A box that takes no typing keeps its number.
+                field = wait_until(moved, message='a click on %s gave it no keyboard' % where)
+                self.assertRegex(self.box_text(world, lumon, field), r'^\d+$', where)
+            else:
+                # The box before may hold the same text: it does not count.
+                stale = before if before and self.box_text(world, lumon, before) == box.keeps else None
+
+                def kept():
+                    field = self.focused_box(world, lumon)
+                    return field if field and field != stale and self.box_text(world, lumon, field) == box.keeps \
+                        else None
+                try:
+                    wait_until(kept, timeout=20)
+                except AssertionError:
+                    field = self.focused_box(world, lumon)
+                    self.assertEqual(self.box_text(world, lumon, field) if field else 'no text box with the keyboard',
+                                     box.keeps, '%s lost what was typed' % where)
+            self.no_box_opened(lumon)
+        d.save_png(os.path.join(world.dir, 'swept-%s.png' % dialog.caption))
+
+    def close(self, d, dialog, key='Escape'):
+        d.activate(dialog)
+        d.key(key)
+        self.assertTrue(d.wait_gone(dialog, TIMEOUT), '%s left %r open' % (key, dialog.caption))
+
+    def test_the_login_dialogs_boxes_keep_every_character_typed(self):
+        world, lumon = self.logged_in()
+        d = world.driver
+        # 系统 > 断开连接, then 连接主站: the login dialog over the frame, whose
+        # hot keys stay live.
+        lumon.menu_command(0, ['d'])
+        lumon.confirm('确认')
+        lumon.connect_command()
+        login = d.wait_window(demorun.LUMON_LOGIN, pid=lumon.pid, timeout=TIMEOUT)
+        d.activate(login)
+        # 配置>> opens the lower part; 代理服务器 enables the proxy's boxes (its
+        # user and password too, 使用用户/密码协商 being ticked).
+        d.click_in(login, 341, 202)
+        wait_until(lambda: d.window_rect(login)[3] > 300, message='配置>> did not open the lower part')
+        d.click_in(login, 130, 240)
+        self.sweep(world, lumon, login, [
+            Box('用户名', (230, 59)), Box('密码', (230, 91), secret=True),
+            Box('代理 IP 地址', (234, 277)), Box('代理端口', (351, 277)),
+            Box('代理用户名', (210, 325)), Box('代理密码', (333, 325), secret=True),
+            Box('代理 IP 地址', (234, 277))])
+        # 添加: the new server's four boxes.
+        d.click_in(login, 62, 272)
+        server = d.wait_window('新增服务器', pid=lumon.pid, timeout=TIMEOUT)
+        self.sweep(world, lumon, server, [Box('服务器IP地址', (170, 39)), Box('服务器名称', (170, 89)),
+                                          Box('公司主页', (170, 139)), Box('联系电话', (170, 189))])
+        self.close(d, server)
+        self.close(d, login)
+
+    def test_the_tool_dialogs_boxes_keep_every_character_typed(self):
+        world, lumon = self.logged_in()
+        d = world.driver
+        x, y, w, h = d.window_rect(lumon.frame)
+        # 工具 > 预警设置, 添加: the stock chooser keeps the wizard, which takes
+        # the code typed over it; the alarm editor's five limits, each ticked
+        # first (a limit not ticked takes no typing).
+        lumon.menu_command(-2, ['s'])
+        alarms = d.wait_window('预警系统', pid=lumon.pid, timeout=TIMEOUT)
+        d.activate(alarms)
+        lines = wait_until(lambda: (lambda found: found if len(found) >= 2 else None)(
+            d.ink_lines((alarms.x, alarms.y, alarms.width, 60))), message='no tool bar in the alarm list')
+        top, bottom = lines[1]
+        left, right = d.ink_clusters((alarms.x, top, alarms.width, bottom - top))[0]
+        d.click((left + right) // 2, (top + bottom) // 2)
+        chooser = d.wait_window('选择商品', pid=lumon.pid, timeout=TIMEOUT)
+        d.activate(chooser)
+        d.type_text(CODES[0][0])
+        wizard = d.wait_window(WIZARD, pid=lumon.pid, timeout=TIMEOUT)
+        wait_until(lambda: d.has_focus(wizard), message='the keyboard wizard did not get the keyboard')
+        d.type_text(CODES[0][1:])
+        d.key('Return')
+        self.assertTrue(d.wait_gone(chooser, TIMEOUT), 'the stock chooser did not take the stock')
+        editor = d.wait_window('修改预警条件', pid=lumon.pid, timeout=TIMEOUT)
+        limits = ('价格上限', '价格下限', '最大单笔', '成交量', '持仓/金额')
+        self.sweep(world, lumon, editor, [Box(name, (175, 47 + 28 * i), tick=(26, 48 + 28 * i))
+                                          for i, name in enumerate(limits)])
+        self.close(d, editor)
+        d.close_window(alarms)
+        self.assertTrue(d.wait_gone(alarms, TIMEOUT), 'the alarm list stayed')
+
+        # 工具 > 编辑栏目 of the quote list: the heading's name (8 characters);
+        # the two numbers are stepped by their arrows only.
+        d.click(x + 150, y + h // 2)
+        lumon.menu_command(-2, ['e'])
+        columns = d.wait_window('编辑栏目', pid=lumon.pid, timeout=TIMEOUT)
+        self.sweep(world, lumon, columns, [Box('抬头名称', (407, 89), length=8),
+                                           Box('固定栏目的数量', (382, 147), fixed=True),
+                                           Box('所选栏宽度', (204, 277), fixed=True)])
+        self.close(d, columns)
+
+        # 工具 > 板块设置, 新建: the block's name and the search box (8 characters).
+        lumon.menu_command(-2, ['b'])
+        blocks = d.wait_window('编辑板块', pid=lumon.pid, timeout=TIMEOUT)
+        d.activate(blocks)
+        d.click_in(blocks, 215, 89)
+        members = d.wait_window('编辑板块股', pid=lumon.pid, timeout=TIMEOUT)
+        self.sweep(world, lumon, members, [Box('板块名称', (132, 19)), Box('查找', (388, 327), length=8)])
+        self.close(d, members)
+        self.close(d, blocks)
+
+        # 工具 > 循环报价: the seconds.
+        lumon.menu_command(-2, ['Down'] * 6 + ['Return'])
+        cycle = d.wait_window('循环报价时间设定', pid=lumon.pid, timeout=TIMEOUT)
+        self.sweep(world, lumon, cycle, [Box('秒数', (156, 25))])
+        self.close(d, cycle)
+
+        # 页面管理 > 另存页面: the page's name (10 characters).
+        lumon.menu_command(1, ['a'])
+        page = d.wait_window('页面管理', pid=lumon.pid, timeout=TIMEOUT)
+        self.sweep(world, lumon, page, [Box('页面名称', (164, 177), length=10)])
+        self.close(d, page)
+
+        # 网上交易 > 交易设置, 新建: the order program's name and file.
+        lumon.menu_command(-3, ['s'])
+        programs = d.wait_window('下单程序', pid=lumon.pid, timeout=TIMEOUT)
+        d.activate(programs)
+        d.click_in(programs, 248, 24)
+        program = d.wait_window('交易设置', pid=lumon.pid, timeout=TIMEOUT)
+        self.sweep(world, lumon, program, [Box('名称', (160, 23)), Box('程序', (160, 53))])
+        self.close(d, program)
+        self.close(d, programs)
+
+    def test_the_chart_dialogs_boxes_keep_every_character_typed(self):
+        world, lumon = self.logged_in()
+        d = world.driver
+        x, y, w, h = d.window_rect(lumon.frame)
+        # The K-line chart active (the quote list clicked first, then the chart,
+        # whose tools join the tool bar): 技术分析 follows 图表分析 in the menu bar.
+        d.click(x + w // 4, y + 200)
+        listed = wait_until(lambda: lumon.bars()[1], message='no tool bar')
+        d.click(x + w * 2 // 3, y + h * 3 // 4)
+        wait_until(lambda: len(lumon.bars()[1]) >= len(listed) + 2,
+                   message='the tool bar did not take the K-line chart\'s tools')
+        # 指标参数: the moving averages' parameters (3 characters each).
+        lumon.menu_command(3, ['p'])
+        params = d.wait_window('修改参数', pid=lumon.pid, timeout=TIMEOUT, exact=False)
+        self.sweep(world, lumon, params, [Box('参数 %d' % (i + 1), (232, 26 + 24 * i), length=3) for i in range(2)])
+        self.close(d, params)
+        # 设置参考线: a level, once ticked.
+        lumon.menu_command(3, ['s'])
+        levels = d.wait_window('设定指标参考线', pid=lumon.pid, timeout=TIMEOUT)
+        self.sweep(world, lumon, levels, [Box('参考线', (160, 22), tick=(20, 22))])
+        self.close(d, levels)
+        # 分析周期 > 任意天: the days.
+        lumon.menu_command(3, ['Down'] * 8 + ['Right'] + ['Down'] * 4 + ['Return'])
+        days = d.wait_window('任意天技术分析', pid=lumon.pid, timeout=TIMEOUT)
+        self.sweep(world, lumon, days, [Box('天数', (156, 25))])
+        self.close(d, days)
+        # The intraday chart's 大单提取: a number, which keeps only the digits.
+        trend = (x + w * 2 // 3, y + h // 4)
+        d.click(*trend)
+        d.click(*trend, button=3)
+        wait_until(lambda: d.popups(), message='the intraday chart\'s menu did not open')
+        d.key(*(['Down'] * 8 + ['Return']))
+        big = d.wait_window('大单提取', pid=lumon.pid, timeout=TIMEOUT)
+        box = Box('大单标准', (120, 25))
+        box.keeps = '125'
+        self.sweep(world, lumon, big, [box])
+        # It has no cancel button: 确定 closes it.
+        self.close(d, big, 'Return')
+
 
     def news_page(self, lumon):
         """页面管理 > 导入页面 > 报价新闻: the quote list above the news; the screen

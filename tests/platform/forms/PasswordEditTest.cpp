@@ -1,6 +1,6 @@
-// A form's password box reached from another process: it answers the text
-// questions with nothing, as on Windows; a box that shows its text answers as
-// it does within the program.
+// A form's text boxes reached from another process: a password box answers the
+// text questions with nothing, as on Windows; a box that shows its text answers
+// as it does within the program, with the text it holds now.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "FormsFixture.h"
+#include "platform/forms/TCSpinEdit.h"
+#include "platform/forms/TComboBox.h"
 #include "platform/forms/TEdit.h"
+#include "platform/forms/TMemo.h"
 #include "platform/win/Remote.h"
 #include "tests/support/PeerProcess.h"
 
@@ -73,6 +76,40 @@ TEST_F(PasswordEditTest, APasswordBoxAnswersAnotherProcessWithNothing)
     EXPECT_EQ(SendMessageA(p, WM_GETTEXT, sizeof again, reinterpret_cast<LPARAM>(again)), length);
     EXPECT_STREQ(again, own);
     EXPECT_EQ(password->Text, AnsiString("secret"));
+}
+
+// The text a box holds now, however it got there (typed, chosen or set after
+// its window was made), is the text it answers, within the program and to
+// another process alike.
+TEST_F(PasswordEditTest, ABoxAnswersWithTheTextItHoldsNow)
+{
+    auto *edit = Add<TEdit>();
+    edit->Text = "made";
+    auto *combo = Add<TComboBox>();
+    combo->Items->Add("铜");
+    auto *memo = Add<TMemo>();
+    auto *spin = Add<TCSpinEdit>();
+    form->Show();
+    edit->Text = "ab cd 12.5";
+    combo->Text = "LME 铜价";
+    memo->Text = "ab cd";
+    spin->Value = 125;
+    const std::vector<std::pair<TWinControl *, std::string>> boxes = {
+        {edit, "ab cd 12.5"}, {combo, "LME 铜价"}, {memo, "ab cd"}, {spin, "125"}};
+    std::vector<std::pair<HWND, UINT>> requests;
+    std::vector<std::string> expected;
+    for (const auto &[box, text] : boxes) {
+        char own[64] = {};
+        EXPECT_EQ(SendMessageA(box->Handle, WM_GETTEXTLENGTH, 0, 0), LRESULT(text.size())) << text;
+        EXPECT_EQ(SendMessageA(box->Handle, WM_GETTEXT, sizeof own, reinterpret_cast<LPARAM>(own)),
+                  LRESULT(text.size()));
+        EXPECT_EQ(std::string(own), text);
+        requests.push_back({box->Handle, WM_GETTEXT});
+        requests.push_back({box->Handle, WM_GETTEXTLENGTH});
+        expected.push_back("answer 1 " + std::to_string(text.size()) + " " + text);
+        expected.push_back("answer 1 " + std::to_string(text.size()) + " ");
+    }
+    EXPECT_EQ(Ask(requests), expected);
 }
 
 } // namespace
