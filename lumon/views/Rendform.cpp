@@ -305,6 +305,18 @@ int TRendForm::Notify(int code, int a, int b, intptr_t c)
 {
     const StockId id = StockId(uint32_t(a));
     const StockId own = Attr.Stock;
+    // Another stock opens on its own day, as a fresh chart does: the earlier
+    // ticks or days the user went back to were the old stock's, and a pane that
+    // kept them would neither follow the new stock's deals nor offer its history.
+    auto forgetEarlier = [this] {
+        MoreHistory = 1;
+        for (TDynIndex *pane : Panes)
+            if (pane) {
+                pane->HistoryWanted = 0;
+                pane->WindowSize = 0;
+                pane->HistoryDayOffset = 0;
+            }
+    };
     switch (code) {
     case 0:
         if (StockMarket(id) == StockMarket(own) && (id == own || b == 1) && c != 0) {
@@ -335,6 +347,7 @@ int TRendForm::Notify(int code, int a, int b, intptr_t c)
         ::BrowseIndex(Attr) = BrowseIndex;
         Attr.Stock = id;
         Attr.BlockId = b;
+        forgetEarlier();
         LoadStock(false);
         RepaintChart(nullptr, true);
         // The deals below the panel are the new stock's.
@@ -347,6 +360,8 @@ int TRendForm::Notify(int code, int a, int b, intptr_t c)
     case 8:
         if (b == 0) {
             Attr.Stock = NextStockInBlock(Attr.BlockId, own);
+            if (Attr.Stock != own)
+                forgetEarlier();
             LoadStock(true);
             RepaintChart(this, true);
             LoadTicks();

@@ -300,6 +300,21 @@ class ChartTest(EndToEndTest):
         self.assertEqual(press('ctrl+Left'), shown, 'Ctrl+Left moved on from the first tick')
         self.assertEqual(press('shift+Left'), shown, 'Shift+Left moved on from the first tick')
 
+        # Another stock with earlier ticks, 600036 (招商银行), chosen with the
+        # wizard: it opens on its own morning, and Shift+Left widens it as the
+        # first one.
+        before = d.grab(title)
+        lumon.choose('600036', opened=lambda: d.grab(title) != before)
+        lumon.dismiss_wizard()
+        first = wait_until(tick_chart, message='600036 did not open on its own morning')
+        d.click(*first['axis'])
+        d.key('Home')
+        shown = press('shift+Left')
+        self.shot(world, 'tick-other.png')
+        in_time_order(shown, 'Shift+Left on 600036')
+        self.assertTrue(shown['days'] and abs(shown['days'][0] - (shown['left'] + shown['right']) / 2) <= 20,
+                        'Shift+Left on 600036 did not widen it by half a page: %r' % shown)
+
     def test_a_press_on_a_contracts_code_picks_it_for_the_order_client(self):
         world, lumon, d = self.desktop()
         x, y, w, h = d.window_rect(lumon.frame)
