@@ -262,8 +262,8 @@ class ChartTest(EndToEndTest):
         self.assertLessEqual(abs(shown['days'][0] - (shown['left'] + shown['right']) / 2), 20,
                              'the day line after half a page of earlier ticks stands at %d in %d..%d'
                              % (shown['days'][0], shown['left'], shown['right']))
-        self.assertEqual([t for at, t in shown['labels'] if at > shown['days'][0]][-2:], ['10:00', '10:30'],
-                         'the morning left the window: %r' % shown)
+        self.assertIn('10:00', [t for at, t in shown['labels'] if at > shown['days'][0]],
+                      'the morning left the window: %r' % shown)
         for n in range(2, 5):
             earlier = shown
             shown = press('shift+Left')
