@@ -117,6 +117,7 @@ void TRendForm::BuildRendComponents()
         label->Parent = WatchPage;
         label->Font->Assign(*Fonts[3]);
         label->Font->Color = TColor(KeyColor(31));
+        label->FontChanged();
         label->Transparent = true;
         label->Left = 2;
         label->AutoSize = true;
@@ -269,6 +270,7 @@ void TRendForm::SetColors()
     for (TLabel *label : Labels) {
         label->Font->Assign(*Fonts[3]);
         label->Font->Color = TColor(KeyColor(31));
+        label->FontChanged();
     }
     MsgPage->Color = TColor(KeyColor(1));
     MsgPage->Canvas->Font->Assign(*Fonts[4]);
@@ -672,8 +674,18 @@ void TRendForm::UpdateInfoColumn(int index)
     } else {
         showUpTo(3, 8, -1);
     }
-    for (int i : {5, 12, 6, 7, 8, 9, 11})
+    static constexpr int values[] = {5, 12, 6, 7, 8, 9, 11};
+    for (int i : values)
         L[i]->Font->Color = TColor(KeyColor(31));
+    // The values' colours reach the labels once they are all set.
+    struct Recolour {
+        TLabel *const *labels;
+        ~Recolour()
+        {
+            for (int i : values)
+                labels[i]->FontChanged();
+        }
+    } recolour{L};
     const char *none = "------";
     TDynIndex *p0 = Panes[0];
     const bool data = v.Static && v.Quote && p0 && index >= 0 && index < p0->PointTotal() && p0->Records;

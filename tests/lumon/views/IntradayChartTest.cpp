@@ -4,6 +4,10 @@
 // the simulated data server.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -829,6 +833,44 @@ TEST_F(IntradayTest, AnotherStockOpensOnItsOwnDayAfterTheWindowWasWidened)
         EXPECT_EQ(p0->PointTotal(), shown + 1) << "the new deal";
         widen();
         EXPECT_EQ(p0->HistoryCount, earlier);
+    }
+}
+
+// The information column writes its captions in the label colour on the chart's
+// background, and the price of the record under the cursor in its change
+// colour, also after the theme is applied again: the labels are not black on
+// black.
+TEST_F(IntradayTest, TheInformationColumnShowsItsTextInTheThemeColours)
+{
+    StartQuiet();
+    const StockId stock = ByCode(0, "600000");
+    TRendForm *chart = Open(stock, 2);
+    ASSERT_NE(chart, nullptr);
+    chart->Show();
+    TDynIndex *p0 = chart->Panes[0];
+    ASSERT_GT(p0->PointTotal(), 1);
+    const int record = p0->PointTotal() - 1;
+    const COLORREF priceColour = TDrawView::ChangeColorIndex(p0->Records[record].Close, Quote(stock).PrevClose);
+    ASSERT_NE(priceColour, KeyColor(1));
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "after SetColors" : "as built");
+        if (again)
+            chart->SetColors();
+        chart->CursorIndex = record;
+        chart->KeyCursor = 1;
+        Key(chart, VK_RETURN);
+        ASSERT_TRUE(chart->WatchPage->Visible);
+        framefixture::App().ProcessMessages();
+        const QImage image = chart->WatchPage->Widget()->grab().toImage();
+        std::set<COLORREF> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                colours.insert(RGB(qRed(p), qGreen(p), qBlue(p)));
+            }
+        EXPECT_TRUE(colours.count(KeyColor(31))) << "no caption shows";
+        EXPECT_TRUE(colours.count(priceColour)) << "no price shows";
+        Key(chart, VK_RETURN);
     }
 }
 
