@@ -117,6 +117,7 @@ void TRendForm::BuildRendComponents()
         label->Parent = WatchPage;
         label->Font->Assign(*Fonts[3]);
         label->Font->Color = TColor(KeyColor(31));
+        label->FontChanged();
         label->Transparent = true;
         label->Left = 2;
         label->AutoSize = true;
@@ -269,6 +270,7 @@ void TRendForm::SetColors()
     for (TLabel *label : Labels) {
         label->Font->Assign(*Fonts[3]);
         label->Font->Color = TColor(KeyColor(31));
+        label->FontChanged();
     }
     MsgPage->Color = TColor(KeyColor(1));
     MsgPage->Canvas->Font->Assign(*Fonts[4]);
@@ -305,6 +307,18 @@ int TRendForm::Notify(int code, int a, int b, intptr_t c)
 {
     const StockId id = StockId(uint32_t(a));
     const StockId own = Attr.Stock;
+    // Another stock opens on its own day, as a fresh chart does: the earlier
+    // ticks or days the user went back to were the old stock's, and a pane that
+    // kept them would neither follow the new stock's deals nor offer its history.
+    auto forgetEarlier = [this] {
+        MoreHistory = 1;
+        for (TDynIndex *pane : Panes)
+            if (pane) {
+                pane->HistoryWanted = 0;
+                pane->WindowSize = 0;
+                pane->HistoryDayOffset = 0;
+            }
+    };
     switch (code) {
     case 0:
         if (StockMarket(id) == StockMarket(own) && (id == own || b == 1) && c != 0) {
@@ -335,6 +349,7 @@ int TRendForm::Notify(int code, int a, int b, intptr_t c)
         ::BrowseIndex(Attr) = BrowseIndex;
         Attr.Stock = id;
         Attr.BlockId = b;
+        forgetEarlier();
         LoadStock(false);
         RepaintChart(nullptr, true);
         // The deals below the panel are the new stock's.
@@ -347,6 +362,8 @@ int TRendForm::Notify(int code, int a, int b, intptr_t c)
     case 8:
         if (b == 0) {
             Attr.Stock = NextStockInBlock(Attr.BlockId, own);
+            if (Attr.Stock != own)
+                forgetEarlier();
             LoadStock(true);
             RepaintChart(this, true);
             LoadTicks();
@@ -657,8 +674,18 @@ void TRendForm::UpdateInfoColumn(int index)
     } else {
         showUpTo(3, 8, -1);
     }
-    for (int i : {5, 12, 6, 7, 8, 9, 11})
+    static constexpr int values[] = {5, 12, 6, 7, 8, 9, 11};
+    for (int i : values)
         L[i]->Font->Color = TColor(KeyColor(31));
+    // The values' colours reach the labels once they are all set.
+    struct Recolour {
+        TLabel *const *labels;
+        ~Recolour()
+        {
+            for (int i : values)
+                labels[i]->FontChanged();
+        }
+    } recolour{L};
     const char *none = "------";
     TDynIndex *p0 = Panes[0];
     const bool data = v.Static && v.Quote && p0 && index >= 0 && index < p0->PointTotal() && p0->Records;

@@ -167,8 +167,10 @@ void TTechForm::BuildChartComponents()
     Panel2->Visible = false;
     Panel2->Font->Assign(*Fonts[3]);
     const int h = std::max(ThemeLineHeight(), 8);
+    // The labels stand on the block's own background.
     DateLabel = new TLabel(this);
     DateLabel->Parent = Panel2;
+    DateLabel->Transparent = true;
     DateLabel->SetBounds(1, 1, 58, h);
     DateLabel->Caption = "------";
     static const char *const captions[9] = {"开    盘", "最    高", "最    低", "收    盘", "成 交 量",
@@ -176,10 +178,12 @@ void TTechForm::BuildChartComponents()
     for (int i = 0; i < 9; ++i) {
         Captions[i] = new TLabel(this);
         Captions[i]->Parent = Panel2;
+        Captions[i]->Transparent = true;
         Captions[i]->SetBounds(1, 1 + h * (1 + 2 * i), 58, h);
         Captions[i]->Caption = captions[i];
         Values[i] = new TLabel(this);
         Values[i]->Parent = Panel2;
+        Values[i]->Transparent = true;
         Values[i]->SetBounds(1, 1 + h * (2 + 2 * i), 58, h);
         Values[i]->Alignment = taRightJustify;
         Values[i]->Caption = "------";

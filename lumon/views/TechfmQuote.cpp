@@ -49,6 +49,19 @@ void TTechForm::ShowQuoteBlock(int record)
     const StockView v = Look();
     Panel2->Font->Assign(*Fonts[3]);
     Panel2->Font->Color = TColor(KeyColor(31));
+    // The labels write in the block's font, the captions in its colour and the
+    // date and values in their own; a font reaches a label's widget through
+    // FontChanged.
+    auto dress = [this](TLabel *label, TColor colour) {
+        label->Font = Panel2->Font;
+        label->Font->Color = colour;
+        label->FontChanged();
+    };
+    for (TLabel *caption : Captions)
+        dress(caption, Panel2->Font->Color);
+    dress(DateLabel, DateLabel->Font->Color);
+    for (TLabel *value : Values)
+        dress(value, value->Font->Color);
     const std::string valueFormat = DecimalsFormat("%%8.%df", v.Decimals);
     const bool futures = v.Kind == 2;
     Captions[7]->Visible = !futures;
@@ -85,7 +98,7 @@ void TTechForm::ShowQuoteBlock(int record)
     DateLabel->Caption = text;
     auto put = [&](int i, const std::string &s, COLORREF colour) {
         Values[i]->Caption = s.c_str();
-        Values[i]->Font->Color = TColor(colour);
+        dress(Values[i], TColor(colour));
     };
     const COLORREF closeColour = ChangeColorIndex(r.Close, reference);
     put(6, Format(DecimalsFormat("%%+8.%df", v.Decimals), change), closeColour);

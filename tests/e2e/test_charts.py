@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""End-to-end journeys through the K-line chart and the quote list by real input:
-capitals typed over the chart call up the keyboard wizard, a drawn line survives
-the chart's indicator changes, and a press on a row's code picks the contract
-that 买进 hands to the order client."""
+"""End-to-end journeys through the charts and the quote list by real input:
+capitals typed over the K-line chart call up the keyboard wizard, a drawn line
+survives the chart's indicator changes, the tick chart widens back over the
+earlier ticks in time order, and a press on a row's code picks the contract that
+买进 hands to the order client."""
 
 import os
 import sys
@@ -15,6 +16,81 @@ from world import TIMEOUT, command_line, wait_until  # noqa: E402
 from test_terminal import highlighted_rows  # noqa: E402
 
 WIZARD = '智能键盘'
+
+# The demo theme's colours of the intraday chart: its grid, axis and day lines,
+# and the labels of its time axis.
+GRID = b'\x80\x00\x00'
+AXIS_LABEL = b'\xc0\xc0\xc0'
+# The labels of the minute trend's time axis on the default page, left to right:
+# every half hour of the stock market's sessions (13:00 falls where 11:30 is).
+SESSION_LABELS = ('09:30', '10:00', '10:30', '11:00', '11:30', '13:30', '14:00', '14:30', '15:00')
+
+
+class IntradayChart:
+    """The default page's intraday chart (the upper right of the page, left of its
+    quote panel), read from the screen: the labels of its time axis and the day
+    lines of its price pane. The labels are read by their pictures, learnt from
+    the minute trend's axis, which labels every half hour of the session."""
+
+    def __init__(self, d, frame):
+        x, y, w, h = d.window_rect(frame)
+        self.d = d
+        self.area = (x + w // 2, y + 48, w * 2 // 5, h // 2)
+        self.pictures = {}
+
+    def read(self):
+        """{'labels': [(x, picture or time)], 'days': [x of day lines], 'left':
+        x of the plot's left axis, 'right': of its right axis}, the columns
+        counted from the chart's left; None while no chart shows."""
+        w, h, rgb = self.d.grab(self.area)
+        rows = [[rgb[3 * (r * w + c):3 * (r * w + c) + 3] for c in range(w)] for r in range(h)]
+        # The lines under the panes: two rows of the grid colour across the chart.
+        counts = [row.count(GRID) for row in rows]
+        widest = max(counts)
+        if widest < w // 2:
+            return None
+        lines = [r for r in range(h) if counts[r] >= widest * 95 // 100]
+        bottoms = [r for r in lines if r + 1 in lines and r - 1 not in lines and r + 2 not in lines]
+        if len(bottoms) < 2:
+            return None
+        chart = [c for c in range(w) if rows[bottoms[0]][c] == GRID]
+        left_edge, right_edge = chart[0], chart[-1]
+        # The price pane: its axes and day lines run down the whole plot.
+        upright = [sum(rows[r][c] == GRID for r in range(bottoms[0])) for c in range(w)]
+        tallest = max(upright[left_edge + 2:right_edge - 1])
+        tall = [c for c in range(left_edge + 2, right_edge - 1) if upright[c] >= tallest * 4 // 5]
+        if tallest < 40 or len(tall) < 2:
+            return None
+        left, right = tall[0], tall[-1]
+        days = [c for c in tall[1:-1] if c - 1 not in tall]
+        # The time axis: the strip under the last pane's line.
+        band = rows[bottoms[1] + 2:bottoms[1] + 18]
+        inked = [c for c in range(left_edge, right_edge) if any(row[c] == AXIS_LABEL for row in band)]
+        # The characters of a label stand at most 4 columns apart, labels at
+        # least half a font height more.
+        labels = []
+        for c in inked:
+            if labels and c - labels[-1][1] <= 5:
+                labels[-1][1] = c
+            else:
+                labels.append([c, c])
+        read = []
+        for first, last in labels:
+            picture = tuple(sum(1 << i for i, row in enumerate(band) if row[c] == AXIS_LABEL)
+                            for c in range(first, last + 1))
+            read.append((first - left_edge, self.pictures.get(picture, picture)))
+        return {'labels': read, 'days': [c - left_edge for c in days], 'left': left - left_edge,
+                'right': right - left_edge, 'axis': (self.area[0] + (left_edge + right_edge) // 2,
+                                                     self.area[1] + bottoms[1] + 10)}
+
+    def learn_labels(self):
+        """The pictures of the time labels, from the minute trend's axis."""
+        def session():
+            seen = self.read()
+            return seen if seen and len(seen['labels']) == len(SESSION_LABELS) else None
+        seen = wait_until(session, message='the minute trend\'s axis does not label the session\'s half hours')
+        self.pictures = {picture: text for (_, picture), text in zip(seen['labels'], SESSION_LABELS)}
+        assert len(self.pictures) == len(SESSION_LABELS), 'two half hours of the axis look alike'
 
 
 class ChartTest(EndToEndTest):
@@ -113,6 +189,131 @@ class ChartTest(EndToEndTest):
         d.key('Escape')
         self.assertTrue(d.wait_gone(wizard, TIMEOUT), 'Esc left the wizard')
         self.assertIsNone(lumon.proc.poll(), 'lumon ended')
+
+    def test_the_tick_chart_widens_back_over_the_earlier_ticks_in_time_order(self):
+        world, lumon, d = self.desktop()
+        chart = IntradayChart(d, lumon.frame)
+        # The page's chart shows 上证指数's minute trend, whose axis teaches the
+        # labels' pictures.
+        chart.learn_labels()
+        x, y, w, h = d.window_rect(lumon.frame)
+        ax, ay, aw, ah = chart.area
+        # 600000 (浦发银行), whose installation holds the day before's ticks,
+        # chosen with the wizard over the chart and shown as its tick chart (the
+        # chart's menu: 变换画面, 闪电图, with 分时图 left out in the minute trend).
+        title = (x + w // 2, y + 60, w // 4, 24)
+        before = d.grab(title)
+        d.click(ax + aw // 2, ay + ah // 3)
+        lumon.choose('600000', opened=lambda: d.grab(title) != before)
+        lumon.dismiss_wizard()
+
+        def menu_at(point, *keys):
+            d.click(*point, button=3)
+            wait_until(lambda: d.popups(), message='the chart\'s menu did not open')
+            d.key(*keys)
+            wait_until(lambda: not d.popups(), message='the chart\'s menu stayed')
+
+        def readable():
+            seen = chart.read()
+            return seen if seen and seen['labels'] and all(isinstance(t, str) for _, t in seen['labels']) else None
+
+        def tick_chart():
+            """The morning's ticks alone, up to the clock (about 10:30)."""
+            seen = readable()
+            return seen if seen and seen['labels'][0][1] == '09:30' and \
+                {t for _, t in seen['labels']} <= {'09:30', '10:00', '10:30', '11:00'} else None
+
+        def show_tick_chart():
+            menu_at((ax + aw // 2, ay + ah // 3), 'Down', 'Down', 'Right', 'Down', 'Return')
+            seen = wait_until(tick_chart, message='the tick chart of the morning did not show')
+            # A press on the time axis gives the chart the keyboard and opens no
+            # information column over the scale; Home sets the cursor at the first
+            # tick shown, as the user did.
+            d.click(*seen['axis'])
+            d.key('Home')
+            return seen
+
+        def press(*keys):
+            """What the chart shows once it has handled the keys: its menu opened
+            and closed after them."""
+            d.key(*keys)
+            menu_at(first['axis'], 'Escape')
+            return wait_until(readable, message='the chart shows no time axis it can be read by')
+
+        def in_time_order(seen, after):
+            """Times rise from left to right, and start again only after a day line."""
+            stamps = [(sum(1 for day in seen['days'] if day < at), t) for at, t in seen['labels']]
+            self.assertEqual(stamps, sorted(set(stamps)), 'after %s the axis reads %r, day lines at %r'
+                             % (after, seen['labels'], seen['days']))
+
+        def at_first_tick(seen):
+            return seen['labels'][0][1] == '09:30' and seen['labels'][0][0] - seen['left'] <= 4
+
+        first = show_tick_chart()
+        self.shot(world, 'tick-chart.png')
+        # Shift+Left at the first record: each press widens the window by half a
+        # page over the day before's ticks, in time order, up to its first tick.
+        shown = press('shift+Left')
+        self.shot(world, 'tick-shift-1.png')
+        in_time_order(shown, 'Shift+Left 1')
+        # Half a page of the day before, then the morning: the day line halves the
+        # plot (give or take the few deals that came in meanwhile).
+        self.assertTrue(shown['days'], 'Shift+Left showed no earlier day: %r' % shown)
+        self.assertLessEqual(abs(shown['days'][0] - (shown['left'] + shown['right']) / 2), 20,
+                             'the day line after half a page of earlier ticks stands at %d in %d..%d'
+                             % (shown['days'][0], shown['left'], shown['right']))
+        self.assertIn('10:00', [t for at, t in shown['labels'] if at > shown['days'][0]],
+                      'the morning left the window: %r' % shown)
+        for n in range(2, 5):
+            earlier = shown
+            shown = press('shift+Left')
+            self.shot(world, 'tick-shift-%d.png' % n)
+            in_time_order(shown, 'Shift+Left %d' % n)
+            if at_first_tick(earlier):
+                self.assertEqual(shown, earlier, 'Shift+Left %d moved on from the first tick' % n)
+            else:
+                self.assertLess(shown['labels'][0][1], earlier['labels'][0][1],
+                                'Shift+Left %d did not widen the window back: %r, then %r' % (n, earlier, shown))
+        self.assertTrue(at_first_tick(shown), 'four Shift+Left did not reach the first tick: %r' % shown)
+        for n in (1, 2):
+            self.assertEqual(press('ctrl+Left'), shown, 'Ctrl+Left %d moved on from the first tick' % n)
+
+        # The tick chart anew (分时图, then 闪电图): Ctrl+Left widens by a whole
+        # page, the day before's last ticks filling it, then reaches the first.
+        menu_at((ax + aw // 2, ay + ah // 3), 'Down', 'Down', 'Right', 'Down', 'Return')
+        wait_until(lambda: (lambda seen: seen and len(seen['labels']) == len(SESSION_LABELS))(readable()),
+                   message='the minute trend did not come back')
+        first = show_tick_chart()
+        shown = press('ctrl+Left')
+        self.shot(world, 'tick-ctrl-1.png')
+        in_time_order(shown, 'Ctrl+Left 1')
+        # (Less the few deals that came in meanwhile.)
+        self.assertTrue(all(day >= shown['right'] - 20 for day in shown['days']),
+                        'a page of earlier ticks shows the morning too: %r' % shown)
+        self.assertFalse(at_first_tick(shown), 'a page of earlier ticks is the whole day before: %r' % shown)
+        earlier = shown
+        shown = press('ctrl+Left')
+        self.shot(world, 'tick-ctrl-2.png')
+        in_time_order(shown, 'Ctrl+Left 2')
+        self.assertTrue(at_first_tick(shown), 'two Ctrl+Left did not reach the first tick: %r, then %r'
+                        % (earlier, shown))
+        self.assertEqual(press('ctrl+Left'), shown, 'Ctrl+Left moved on from the first tick')
+        self.assertEqual(press('shift+Left'), shown, 'Shift+Left moved on from the first tick')
+
+        # Another stock with earlier ticks, 600036 (招商银行), chosen with the
+        # wizard: it opens on its own morning, and Shift+Left widens it as the
+        # first one.
+        before = d.grab(title)
+        lumon.choose('600036', opened=lambda: d.grab(title) != before)
+        lumon.dismiss_wizard()
+        first = wait_until(tick_chart, message='600036 did not open on its own morning')
+        d.click(*first['axis'])
+        d.key('Home')
+        shown = press('shift+Left')
+        self.shot(world, 'tick-other.png')
+        in_time_order(shown, 'Shift+Left on 600036')
+        self.assertTrue(shown['days'] and abs(shown['days'][0] - (shown['left'] + shown['right']) / 2) <= 20,
+                        'Shift+Left on 600036 did not widen it by half a page: %r' % shown)
 
     def test_a_press_on_a_contracts_code_picks_it_for_the_order_client(self):
         world, lumon, d = self.desktop()

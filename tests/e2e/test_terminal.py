@@ -118,11 +118,11 @@ def light_pixels(d, rect, level=150):
     return sum(1 for i in range(0, 3 * w * h, 3) if min(rgb[i], rgb[i + 1], rgb[i + 2]) > level)
 
 
-def grey_ground(d, rect):
-    """How many pixels in `rect` have the button-face grey of the K-line chart's
-    quote block (#d4d0c8)."""
+def label_ink(d, rect):
+    """How many pixels in `rect` have the light grey of the K-line chart's quote
+    block captions (the demo theme's label colour, #c0c0c0)."""
     w, h, rgb = d.grab(rect)
-    return sum(1 for i in range(0, 3 * w * h, 3) if rgb[i:i + 3] == b'\xd4\xd0\xc8')
+    return sum(1 for i in range(0, 3 * w * h, 3) if rgb[i:i + 3] == b'\xc0\xc0\xc0')
 
 
 def highlighted_rows(d, rect):
@@ -367,11 +367,12 @@ class TerminalTest(EndToEndTest):
         lower, upper = (x + w * 2 // 3, y + h * 3 // 4), (x + w * 2 // 3, y + h // 4)
         # The first character of a K-line chart's period name, right of its time
         # axis, at the foot of the lower and of the upper pane of the right half
-        # (an intraday chart's time axis ends left of it); the right of the upper
-        # pane, where a click on its K-line chart shows the quote block.
+        # (an intraday chart's time axis ends left of it); the column above them
+        # in the upper pane, the K-line chart's price axis, where a click on the
+        # chart shows its quote block.
         lower_period = (x + w - 235, y + h - 40, 9, 16)
         upper_period = (x + w - 235, y + h // 2 - 6, 9, 16)
-        upper_block = (x + w - 300, y + 60, 300, h // 2 - 120)
+        upper_block = (x + w - 240, y + 60, 66, h // 2 - 120)
 
         def chart(period):
             # The period's name is light grey; an intraday chart has only its
@@ -379,7 +380,7 @@ class TerminalTest(EndToEndTest):
             return light_pixels(d, period) > 5
 
         def block_shown():
-            return grey_ground(d, upper_block) > 500
+            return label_ink(d, upper_block) > 300
 
         def key(name):
             self.no_notice(lumon)

@@ -4,6 +4,10 @@
 // the simulated data server.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -783,6 +787,91 @@ TEST_F(IntradayTest, WideningTheTickChartGoesBackInTimeOrderToTheFirstEarlierTic
             EXPECT_EQ(p0->PointTotal(), before) << "the first earlier tick is the last";
         }
     md->Now = today;
+}
+
+// Another stock shown in a tick chart that was widened to its first tick opens
+// on its own day, as a fresh chart does: no earlier ticks, its live deals coming
+// in, and its own earlier ticks reached with Shift+Left; the same for the next
+// member that page cycling shows.
+TEST_F(IntradayTest, AnotherStockOpensOnItsOwnDayAfterTheWindowWasWidened)
+{
+    StartQuiet();
+    const StockId first = ByCode(0, "600000"), next = ByCode(0, "600036");
+    const int earlier = int(EarlierDeals(next).size());
+    ASSERT_GT(earlier, 0);
+    for (const int code : {1, 8}) {
+        SCOPED_TRACE(code);
+        TRendForm *chart = Open(first, 2);
+        ASSERT_NE(chart, nullptr);
+        TDynIndex *p0 = chart->Panes[0];
+        auto widen = [&] {
+            for (int presses = 0; chart->MoreHistory && presses < 100; ++presses) {
+                for (int i = 0; i < chart->PaneCount; ++i)
+                    chart->Panes[i]->FirstVisible = 0;
+                Key(chart, VK_LEFT, With(ssShift));
+            }
+        };
+        widen();
+        ASSERT_GT(p0->HistoryCount, 0);
+        ASSERT_EQ(chart->MoreHistory, 0);
+        chart->Notify(code, code == 1 ? int32_t(next) : 0, code == 1 ? chart->Attr.BlockId : 0, 0);
+        const StockId now = chart->Attr.Stock;
+        ASSERT_NE(now, first);
+        for (int i = 0; i < chart->PaneCount; ++i) {
+            EXPECT_EQ(chart->Panes[i]->HistoryWanted, 0) << "pane " << i;
+            EXPECT_EQ(chart->Panes[i]->HistoryCount, 0) << "pane " << i;
+        }
+        EXPECT_EQ(chart->MoreHistory, 1);
+        if (code != 1)
+            continue;
+        // A deal of the stock comes in and shows.
+        const int shown = p0->PointTotal();
+        RealQuoteRecord &q = Quote(next);
+        q.LastVolume = 100;
+        q.Volume += 100;
+        chart->Notify(0, int32_t(next), 0, 0x100);
+        EXPECT_EQ(p0->PointTotal(), shown + 1) << "the new deal";
+        widen();
+        EXPECT_EQ(p0->HistoryCount, earlier);
+    }
+}
+
+// The information column writes its captions in the label colour on the chart's
+// background, and the price of the record under the cursor in its change
+// colour, also after the theme is applied again: the labels are not black on
+// black.
+TEST_F(IntradayTest, TheInformationColumnShowsItsTextInTheThemeColours)
+{
+    StartQuiet();
+    const StockId stock = ByCode(0, "600000");
+    TRendForm *chart = Open(stock, 2);
+    ASSERT_NE(chart, nullptr);
+    chart->Show();
+    TDynIndex *p0 = chart->Panes[0];
+    ASSERT_GT(p0->PointTotal(), 1);
+    const int record = p0->PointTotal() - 1;
+    const COLORREF priceColour = TDrawView::ChangeColorIndex(p0->Records[record].Close, Quote(stock).PrevClose);
+    ASSERT_NE(priceColour, KeyColor(1));
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "after SetColors" : "as built");
+        if (again)
+            chart->SetColors();
+        chart->CursorIndex = record;
+        chart->KeyCursor = 1;
+        Key(chart, VK_RETURN);
+        ASSERT_TRUE(chart->WatchPage->Visible);
+        framefixture::App().ProcessMessages();
+        const QImage image = chart->WatchPage->Widget()->grab().toImage();
+        std::set<COLORREF> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                colours.insert(RGB(qRed(p), qGreen(p), qBlue(p)));
+            }
+        EXPECT_TRUE(colours.count(KeyColor(31))) << "no caption shows";
+        EXPECT_TRUE(colours.count(priceColour)) << "no price shows";
+        Key(chart, VK_RETURN);
+    }
 }
 
 TEST_F(IntradayTest, ASplitterStaysTwoPixelsInsideItsPanesAndArrowsMoveThePointer)

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QImage>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -659,6 +662,43 @@ TEST_F(KLineTest, QuoteBlockValues)
     EXPECT_EQ(Caption(futures->Captions[5]), "持    仓");
     EXPECT_FALSE(futures->Values[7]->Visible);
     EXPECT_LT(futures->Panel2->Height, chart->Panel2->Height);
+}
+
+// The quote block writes its captions in the block's colour on its background and
+// each value in its own colour: the labels are neither black on black nor
+// boxes of the toolkit's grey.
+TEST_F(KLineTest, TheQuoteBlockShowsItsTextInTheThemeColours)
+{
+    StartQuiet();
+    TTechForm *chart = AddChart(Stock(0, "600000"));
+    ASSERT_NE(chart, nullptr);
+    chart->Show();
+    TIndex *price = Price(chart);
+    ASSERT_GT(price->RecordCount, 1);
+    const int record = price->RecordCount - 2;
+    const KLineRecord &r = price->Records[record];
+    const COLORREF closeColour = TDrawView::ChangeColorIndex(r.Close, price->Records[record - 1].Close);
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "after SetColors" : "as built");
+        if (again)
+            chart->SetColors();
+        chart->Panel2->Visible = true;
+        chart->ShowQuoteBlock(record);
+        framefixture::App().ProcessMessages();
+        const QImage image = chart->Panel2->Widget()->grab().toImage();
+        std::set<COLORREF> colours;
+        int background = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                colours.insert(RGB(qRed(p), qGreen(p), qBlue(p)));
+                background += RGB(qRed(p), qGreen(p), qBlue(p)) == KeyColor(1);
+            }
+        EXPECT_TRUE(colours.count(KeyColor(31))) << "no caption shows";
+        EXPECT_TRUE(colours.count(closeColour)) << "no close shows";
+        // The labels stand on the block's own background.
+        EXPECT_GT(background, image.width() * image.height() / 2);
+    }
 }
 
 TEST_F(KLineTest, AmountsAndCellsThatDoNotFit)
