@@ -20,7 +20,7 @@ QWidget *TCSpinEdit::CreateWidget(QWidget *parent)
         if (!applying_)
             SetValue(v);
     });
-    QObject::connect(box, &QSpinBox::textChanged, [this](const QString &text) { caption_ = GbkText(text).c_str(); });
+    QObject::connect(box, &QSpinBox::textChanged, Context(), [this](const QString &text) { caption_ = GbkText(text).c_str(); });
     return box;
 }
 

@@ -23,6 +23,9 @@ thread_local bool creatingControlWindow = false;
 struct ControlPrivate {
     std::unique_ptr<QObject> context;
     QPointer<QWidget> widget;
+    // The font and text colour last given to a standard widget.
+    HFONT appliedFont = 0;
+    TColor appliedColor = clNone;
     HostWidget *host = nullptr;
     InputFilter *filter = nullptr;
     WidgetSurface *surface = nullptr;
@@ -153,7 +156,7 @@ void TControl::HandleNeeded()
     priv_->surface = new WidgetSurface(w, priv_->host, false);
     SetWindowSurface(h, priv_->surface);
     ApplyColor();
-    ApplyFont();
+    FontChanged();
     ApplyCaption();
     if (priv_->host) {
         priv_->host->SetWindow(h);
@@ -290,8 +293,10 @@ void TControl::SetColor(TColor color)
 void TControl::SetCaption(AnsiString caption)
 {
     caption_ = caption;
-    if (priv_->widget)
+    if (priv_->widget) {
+        SyncFont();
         ApplyCaption();
+    }
 }
 
 void TControl::SetAlign(TAlign align)
@@ -303,8 +308,18 @@ void TControl::SetAlign(TAlign align)
 
 void TControl::FontChanged()
 {
-    if (priv_->widget)
-        ApplyFont();
+    if (!priv_->widget)
+        return;
+    ApplyFont();
+    priv_->appliedFont = Font->GetHandle();
+    priv_->appliedColor = Font->Color;
+}
+
+void TControl::SyncFont()
+{
+    if (priv_->widget && !priv_->host &&
+        (Font->GetHandle() != priv_->appliedFont || Font->Color != priv_->appliedColor))
+        FontChanged();
 }
 
 void TControl::ApplyColor()

@@ -64,6 +64,9 @@ public:
     void SetAlign(TAlign align);
     // Applies a changed Font to the control.
     void FontChanged();
+    // Applies the Font when it changed since it was last applied: a font set on
+    // a control on the screen shows at its next painting, or with a new caption.
+    void SyncFont();
 
     Property<TControl, int, &TControl::GetLeft, &TControl::SetLeft> Left{this};
     Property<TControl, int, &TControl::GetTop, &TControl::SetTop> Top{this};

@@ -1,6 +1,7 @@
 #include "platform/forms/WindowHost.h"
 
 #include "platform/forms/KeyState.h"
+#include "platform/forms/TControl.h"
 #include "platform/forms/TypeAhead.h"
 
 #include <QApplication>
@@ -990,6 +991,13 @@ bool InputFilter::eventFilter(QObject *watched, QEvent *e)
 {
     if (e->type() == QEvent::Close)
         return false;
+    if (e->type() == QEvent::Paint) {
+        // The form library's fonts change by assignment to their fields: a font
+        // set on a control since its last painting is given to its widget now.
+        if (TControl *control = ControlOfWindow(hwnd_))
+            control->SyncFont();
+        return false;
+    }
     return TranslateQtInput(hwnd_, static_cast<QWidget *>(watched), e);
 }
 

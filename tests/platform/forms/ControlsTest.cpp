@@ -234,4 +234,33 @@ TEST_F(ControlsTest, AWidgetSignallingAfterItsControlWentCallsNothing)
     }
 }
 
+// A font changed after the control is on the screen shows at its next painting,
+// as the form library's controls repaint on a change of their font: a label's
+// colour set alone, or set before a new caption.
+TEST_F(ControlsTest, AFontChangedOnAShownControlShowsWithoutBeingApplied)
+{
+    auto *alone = Add<TLabel>(form, alNone, 120, 20);
+    auto *captioned = Add<TLabel>(form, alNone, 120, 20);
+    captioned->Top = 30;
+    alone->Caption = "最高 2096.19";
+    captioned->Caption = "------";
+    form->Show();
+    auto colourPixels = [](TControl *control, QColor colour) {
+        const QImage image = control->Widget()->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixelColor(x, y) == colour;
+        return n;
+    };
+    ASSERT_EQ(colourPixels(alone, QColor(255, 0, 0)), 0);
+    alone->Font->Color = clRed;
+    EXPECT_GT(colourPixels(alone, QColor(255, 0, 0)), 0) << "a colour set alone";
+    captioned->Font->Color = clLime;
+    captioned->Font->Height = -16;
+    captioned->Caption = "最低 2094.39";
+    EXPECT_GT(colourPixels(captioned, QColor(0, 255, 0)), 0) << "a colour set before a caption";
+    EXPECT_EQ(captioned->Widget()->font().pixelSize(), 16);
+}
+
 } // namespace
