@@ -193,6 +193,39 @@ void TComboBox::SetDropDownCount(int count)
     Fill();
 }
 
-bool TComboBox::StandardMenu(TPoint at) { return PopUpEditMenu(Widget(), at.x, at.y); }
+namespace {
+
+// The edit of a combo box's widget; none for a drop-down list.
+QLineEdit *EditOf(QWidget *widget)
+{
+    if (auto *simple = dynamic_cast<SimpleCombo *>(widget))
+        return simple->edit;
+    if (auto *box = qobject_cast<QComboBox *>(widget))
+        return box->lineEdit();
+    return nullptr;
+}
+
+} // namespace
+
+bool TComboBox::StandardMenu(TPoint at)
+{
+    QLineEdit *edit = EditOf(Widget());
+    if (!edit || !edit->rect().contains(edit->mapFromGlobal(QPoint(at.x, at.y))))
+        return false;
+    return PopUpEditMenu(edit, at.x, at.y);
+}
+
+void TComboBox::WndProc(TMessage &Message)
+{
+    if (Message.Msg == WM_CONTEXTMENU && static_cast<DWORD>(Message.LParam) == 0xFFFFFFFF) {
+        QLineEdit *edit = EditOf(Widget());
+        if (edit && edit->hasFocus()) {
+            const QPoint middle = edit->mapToGlobal(edit->rect().center());
+            Message.LParam = static_cast<LPARAM>(
+                MAKELONG(static_cast<WORD>(middle.x()), static_cast<WORD>(middle.y())));
+        }
+    }
+    TWinControl::WndProc(Message);
+}
 
 } // namespace win

@@ -40,8 +40,11 @@ protected:
     QWidget *CreateWidget(QWidget *parent) override;
     void CreateWnd() override;
     void ApplyCaption() override;
-    // The standard edit menu of the box's edit (none for a drop-down list).
+    // The standard edit menu of the box's edit, over that edit only: its list
+    // and its button have none, as a drop-down list has none.
     bool StandardMenu(TPoint at) override;
+    // The menu key asks for the edit's menu in the middle of the edit.
+    void WndProc(TMessage &Message) override;
 
 private:
     void Fill();
