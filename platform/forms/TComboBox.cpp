@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -23,6 +24,7 @@ public:
     {
         setFocusProxy(edit);
         edit->installEventFilter(this);
+        list->viewport()->installEventFilter(this);
     }
     QLineEdit *const edit;
     QListWidget *const list;
@@ -55,6 +57,13 @@ protected:
     }
     bool eventFilter(QObject *watched, QEvent *e) override
     {
+        // As in a list box, the right button chooses no row (its release still
+        // asks for the menu, which the list has none of).
+        if (watched == list->viewport() &&
+            (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick ||
+             e->type() == QEvent::MouseButtonRelease) &&
+            static_cast<QMouseEvent *>(e)->button() == Qt::RightButton)
+            return true;
         if (watched == edit && e->type() == QEvent::KeyPress) {
             int key = static_cast<QKeyEvent *>(e)->key();
             if ((key == Qt::Key_Up || key == Qt::Key_Down) && list->count() > 0) {
