@@ -73,12 +73,21 @@ class XSelectionEvent(ctypes.Structure):
                 ('target', Atom), ('property', Atom), ('time', ctypes.c_ulong)]
 
 
+class XMapEvent(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('event', XWindow), ('window', XWindow),
+                ('override_redirect', ctypes.c_int)]
+
+
 class XEvent(ctypes.Union):
-    _fields_ = [('xclient', XClientMessageEvent), ('xselection', XSelectionEvent), ('pad', ctypes.c_long * 24)]
+    _fields_ = [('xclient', XClientMessageEvent), ('xselection', XSelectionEvent), ('xmap', XMapEvent),
+                ('pad', ctypes.c_long * 24)]
 
 
 ClientMessage = 33
 SelectionNotify = 31
+MapNotify = 19
+SubstructureNotifyMask = 1 << 19
 
 
 class XImageFuncs(ctypes.Structure):
@@ -167,6 +176,8 @@ def _libraries():
                                             ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
         x11.XConvertSelection.argtypes = [ctypes.c_void_p, Atom, Atom, Atom, XWindow, ctypes.c_ulong]
         x11.XCheckTypedWindowEvent.argtypes = [ctypes.c_void_p, XWindow, ctypes.c_int, ctypes.POINTER(XEvent)]
+        x11.XCheckMaskEvent.argtypes = [ctypes.c_void_p, ctypes.c_long, ctypes.POINTER(XEvent)]
+        x11.XSelectInput.argtypes = [ctypes.c_void_p, XWindow, ctypes.c_long]
         x11.XSetErrorHandler.argtypes = [ERROR_HANDLER]
         x11.XSetErrorHandler.restype = ctypes.c_void_p
         x11.XSetErrorHandler(_ignore_errors)
@@ -228,6 +239,7 @@ class Display:
         self.pause = pause
         self._atoms = {}
         self._requestor = None
+        self._watching = False
 
     def close(self):
         if self.dpy:
@@ -334,6 +346,20 @@ class Display:
             if described and described[1] and described[2] and described[0][2] > 1 and described[0][3] > 1:
                 found.append(Window(xid, self._caption(xid) or '', self._pid(xid), *described[0]))
         return found
+
+    def popups_mapped(self):
+        """The X ids of the pop-ups (menus, tool tips, drop-down lists) put on the
+        screen since the last call, however briefly they stayed; the first call
+        starts the watch and gives none."""
+        if not self._watching:
+            self.x11.XSelectInput(self.dpy, self.root, SubstructureNotifyMask)
+            self._watching = True
+        self.x11.XSync(self.dpy, False)
+        mapped, event = [], XEvent()
+        while self.x11.XCheckMaskEvent(self.dpy, SubstructureNotifyMask, ctypes.byref(event)):
+            if event.xmap.type == MapNotify and event.xmap.override_redirect:
+                mapped.append(event.xmap.window)
+        return mapped
 
     def find_window(self, caption, pid=None, timeout=0.0, exact=True):
         """The viewable window of that caption (whole, or a part of it when not

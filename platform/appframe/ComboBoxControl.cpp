@@ -170,6 +170,13 @@ public:
             return open_;
         case CB_GETEDITSEL:
             return 0;
+        case WM_CONTEXTMENU:
+            // The edit of an editable box has the standard edit menu, as an edit
+            // control has; its button and a drop-down list have none, and the
+            // request goes on to the parent.
+            if (ShowEditMenu(static_cast<DWORD>(lParam)))
+                return 0;
+            return NativeControl::WndProc(msg, wParam, lParam);
         default:
             return NativeControl::WndProc(msg, wParam, lParam);
         }
@@ -182,6 +189,25 @@ private:
         ComboBoxControl *c_;
         bool saved_;
     };
+
+    // The edit's menu at the screen point packed in `at`, when that point lies on
+    // the edit; the menu key's request (-1) puts it in the middle of an edit
+    // that has the keyboard.
+    bool ShowEditMenu(DWORD at) const
+    {
+        QLineEdit *edit = box_ ? box_->lineEdit() : nullptr;
+        if (!edit)
+            return false;
+        QPoint point(static_cast<int16_t>(LOWORD(at)), static_cast<int16_t>(HIWORD(at)));
+        if (at == 0xFFFFFFFF) {
+            if (!edit->hasFocus())
+                return false;
+            point = edit->mapToGlobal(edit->rect().center());
+        }
+        if (!edit->rect().contains(edit->mapFromGlobal(point)))
+            return false;
+        return PopUpEditMenu(edit, point.x(), point.y());
+    }
 
     int Insert(int index, const std::string &text, bool sorted)
     {

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -23,6 +24,7 @@ public:
     {
         setFocusProxy(edit);
         edit->installEventFilter(this);
+        list->viewport()->installEventFilter(this);
     }
     QLineEdit *const edit;
     QListWidget *const list;
@@ -55,6 +57,13 @@ protected:
     }
     bool eventFilter(QObject *watched, QEvent *e) override
     {
+        // As in a list box, the right button chooses no row (its release still
+        // asks for the menu, which the list has none of).
+        if (watched == list->viewport() &&
+            (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick ||
+             e->type() == QEvent::MouseButtonRelease) &&
+            static_cast<QMouseEvent *>(e)->button() == Qt::RightButton)
+            return true;
         if (watched == edit && e->type() == QEvent::KeyPress) {
             int key = static_cast<QKeyEvent *>(e)->key();
             if ((key == Qt::Key_Up || key == Qt::Key_Down) && list->count() > 0) {
@@ -193,6 +202,39 @@ void TComboBox::SetDropDownCount(int count)
     Fill();
 }
 
-bool TComboBox::StandardMenu(TPoint at) { return PopUpEditMenu(Widget(), at.x, at.y); }
+namespace {
+
+// The edit of a combo box's widget; none for a drop-down list.
+QLineEdit *EditOf(QWidget *widget)
+{
+    if (auto *simple = dynamic_cast<SimpleCombo *>(widget))
+        return simple->edit;
+    if (auto *box = qobject_cast<QComboBox *>(widget))
+        return box->lineEdit();
+    return nullptr;
+}
+
+} // namespace
+
+bool TComboBox::StandardMenu(TPoint at)
+{
+    QLineEdit *edit = EditOf(Widget());
+    if (!edit || !edit->rect().contains(edit->mapFromGlobal(QPoint(at.x, at.y))))
+        return false;
+    return PopUpEditMenu(edit, at.x, at.y);
+}
+
+void TComboBox::WndProc(TMessage &Message)
+{
+    if (Message.Msg == WM_CONTEXTMENU && static_cast<DWORD>(Message.LParam) == 0xFFFFFFFF) {
+        QLineEdit *edit = EditOf(Widget());
+        if (edit && edit->hasFocus()) {
+            const QPoint middle = edit->mapToGlobal(edit->rect().center());
+            Message.LParam = static_cast<LPARAM>(
+                MAKELONG(static_cast<WORD>(middle.x()), static_cast<WORD>(middle.y())));
+        }
+    }
+    TWinControl::WndProc(Message);
+}
 
 } // namespace win

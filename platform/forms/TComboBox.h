@@ -41,8 +41,11 @@ protected:
     void CreateWnd() override;
     void ApplyCaption() override;
     bool EditsText() const override { return true; }
-    // The standard edit menu of the box's edit (none for a drop-down list).
+    // The standard edit menu of the box's edit, over that edit only: its list
+    // and its button have none, as a drop-down list has none.
     bool StandardMenu(TPoint at) override;
+    // The menu key asks for the edit's menu in the middle of the edit.
+    void WndProc(TMessage &Message) override;
 
 private:
     void Fill();

@@ -30,11 +30,17 @@ def settled(read):
 
 
 class MenuJourney(EndToEndTest):
+    @staticmethod
+    def menus(d):
+        """The pop-ups on the screen that are no tool tip (a pointer resting on a
+        pane may bring one, and take it away at the next click)."""
+        return [p for p in d.popups() if '_NET_WM_WINDOW_TYPE_TOOLTIP' not in d.window_types(p)]
+
     def menu_items(self, d, at):
         """A right click at `at`: the menu that opens and the rows of its items."""
-        before = len(d.popups())
+        before = {p.id for p in self.menus(d)}
         d.click(*at, button=3)
-        menu = wait_until(lambda: (lambda p: p[-1] if len(p) > before else None)(d.popups()),
+        menu = wait_until(lambda: next((p for p in self.menus(d) if p.id not in before), None),
                           message='no menu opened at %r' % (at,))
         rect = d.window_rect(menu)
         return menu, settled(lambda: d.ink_lines(rect))
@@ -46,10 +52,10 @@ class MenuJourney(EndToEndTest):
     def no_menu_at(self, d, at, reference, items):
         """A right click at `at` shows no menu: the right click at `reference`
         that follows shows its own menu of `items` items, alone."""
-        before = len(d.popups())
+        before = len(self.menus(d))
         d.click(*at, button=3)
         menu, rows = self.menu_items(d, reference)
-        self.assertEqual(len(d.popups()), before + 1, 'a menu opened at %r' % (at,))
+        self.assertEqual(len(self.menus(d)), before + 1, 'a menu opened at %r' % (at,))
         self.assertEqual(len(rows), items, 'the menu at %r is not its own' % (reference,))
         self.close_menu(d, menu)
 

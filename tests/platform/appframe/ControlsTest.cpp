@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QWidget>
 #include <QGuiApplication>
+#include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -443,6 +444,38 @@ TEST_F(ControlsTest, EditableComboShowsItsTextInItsOneVisibleLine)
     EXPECT_LT(box->height(), 40);
     EXPECT_LE(box->lineEdit()->geometry().bottom(), box->height());
     EXPECT_GE(box->lineEdit()->height(), box->fontMetrics().height());
+}
+
+TEST_F(ControlsTest, AnEditableCombosEditHasTheStandardEditMenuItsButtonAndAListNone)
+{
+    CComboBox editable, list;
+    ASSERT_TRUE(editable.Create(CBS_DROPDOWN | WS_VSCROLL | WS_VISIBLE, CRect(200, 5, 300, 140), &dlg, 2012));
+    ASSERT_TRUE(list.Create(CBS_DROPDOWNLIST | WS_VSCROLL | WS_VISIBLE, CRect(200, 40, 300, 140), &dlg, 2013));
+    appframetest::Pump(20);
+    auto menuAt = [](CComboBox &combo, QPoint local) {
+        QWidget *box = WindowWidget(combo.m_hWnd);
+        const QPoint at = box->mapToGlobal(local);
+        combo.SendMessage(WM_CONTEXTMENU, static_cast<WPARAM>(combo.m_hWnd),
+                          static_cast<LPARAM>(MAKELONG(static_cast<WORD>(at.x()), static_cast<WORD>(at.y()))));
+        QString texts;
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (QAction *action : menu->actions())
+                texts += action->text() + u'|';
+            menu->close();
+            QCoreApplication::processEvents();
+        }
+        return texts;
+    };
+    auto *box = qobject_cast<QComboBox *>(WindowWidget(editable.m_hWnd));
+    ASSERT_NE(box, nullptr);
+    const QString onEdit = menuAt(editable, box->lineEdit()->geometry().center());
+    EXPECT_TRUE(onEdit.contains(QString::fromUtf16(u"复制"))) << onEdit.toStdString();
+    EXPECT_TRUE(onEdit.contains(QString::fromUtf16(u"粘贴"))) << onEdit.toStdString();
+    // The box takes the focus for its menu, whose commands act on it.
+    QWidget *focus = box->window()->focusWidget();
+    EXPECT_TRUE(focus == box || focus == box->lineEdit());
+    EXPECT_EQ(menuAt(editable, QPoint(box->width() - 4, box->height() / 2)), QString());
+    EXPECT_EQ(menuAt(list, QPoint(10, 10)), QString());
 }
 
 TEST_F(ControlsTest, RichEditCentresAndSizesItsSelection)

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QTextEdit>
@@ -262,6 +263,39 @@ TEST_F(ListControlsTest, SimpleComboBoxKeepsItsListOpen)
 
     // Only the edit where the control is no taller than it.
     EXPECT_FALSE(small->Widget()->findChild<QListWidget *>()->isVisible());
+}
+
+// A right click on the list of a simple combo box chooses nothing, as on a list
+// box; a left click chooses the row.
+TEST_F(ListControlsTest, SimpleComboBoxListChoosesByTheLeftButtonOnly)
+{
+    auto *combo = Add<TComboBox>();
+    combo->Style = csSimple;
+    for (const char *item : {"01 指标背景", "02 阴线颜色", "03 阳线颜色"})
+        combo->Items->Add(item);
+    combo->SetBounds(0, 0, 160, 120);
+    combo->ItemIndex = 0;
+    int changes = 0;
+    combo->OnChange = [&](TObject *) { ++changes; };
+    form->Show();
+    auto *list = combo->Widget()->findChild<QListWidget *>();
+    ASSERT_TRUE(list);
+    const QPoint row = list->visualItemRect(list->item(2)).center();
+    auto click = [&](Qt::MouseButton button) {
+        const QPointF global(list->viewport()->mapToGlobal(row));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(row), global, button, button, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(row), global, button, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &release);
+        QCoreApplication::processEvents();
+    };
+    click(Qt::RightButton);
+    EXPECT_EQ(combo->ItemIndex, 0);
+    EXPECT_EQ(changes, 0);
+    click(Qt::LeftButton);
+    EXPECT_EQ(combo->ItemIndex, 2);
+    EXPECT_EQ(changes, 1);
 }
 
 // A simple combo box shows no row cut at the bottom: its list is rounded down

@@ -9,7 +9,9 @@
 #include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -23,6 +25,7 @@
 #include "FormsFixture.h"
 #include "platform/forms/TCSpinEdit.h"
 #include "platform/forms/TCheckBox.h"
+#include "platform/forms/TComboBox.h"
 #include "platform/forms/TEdit.h"
 #include "platform/forms/TForm.h"
 #include "platform/forms/TListView.h"
@@ -301,6 +304,25 @@ TEST(MenuTest, ARightClickShowsTheControlsMenuTheEditMenuOrTheParentsNeverTheToo
              return static_cast<QWidget *>(e->Widget()->findChild<QLineEdit *>());
          },
          false, true, "edit"},
+        {"simple combo box's edit",
+         [](TForm *f, TPopupMenu *) {
+             auto *c = new TComboBox(f);
+             c->Style = csSimple;
+             c->Parent = f;
+             c->SetBounds(0, 0, 120, 100);
+             return static_cast<QWidget *>(c->Widget()->findChild<QLineEdit *>());
+         },
+         false, true, "edit"},
+        {"simple combo box's list",
+         [](TForm *f, TPopupMenu *) {
+             auto *c = new TComboBox(f);
+             c->Style = csSimple;
+             c->Parent = f;
+             c->SetBounds(0, 0, 120, 100);
+             c->Items->Add("01");
+             return c->Widget()->findChild<QListWidget *>()->viewport();
+         },
+         false, true, form},
         {"list view",
          [](TForm *f, TPopupMenu *) {
              auto *l = new TListView(f);
