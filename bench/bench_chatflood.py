@@ -1,16 +1,19 @@
 #!/usr/bin/python3
-"""The chat program's memory under a flood of system notices from its chat
+"""The chat program's memory under floods of system notices from its chat
 server, as a hostile server could send them: the chat program as a process on an
 installation of its own, started by the chat tests' starter (which plays the
 terminal's side of the link and hands over the account), logged in at the
-simulated chat server on loopback; then for 30 seconds (LUMO_FLOOD_SECONDS) the
-server writes notices of 1,000 bytes each as fast as the link takes them, and
-the program reads, shows and answers as usual.
+simulated chat server on loopback; then the server writes notices of 1,000
+bytes each as fast as the link takes them, and the program reads, shows and
+answers as usual.
 
-Reported: the notices sent (each batch is read by the program before the next
-is sent), the resident memory of the program before the flood, its peak, after
-the flood and again after a quiet spell. Goal: the peak and the memory after the
-flood stay within 100 MB of the memory before it, and the program runs on.
+One run compares floods of two sizes: N notices (LUMO_FLOOD_NOTICES, default
+50,000), then 3N more, so that the program has taken 4N. The resident memory is
+taken before the flood, after N and after 4N notices, and again after a quiet
+spell; a program that kept what a flood brings would grow about four times as
+much by 4N as by N, one that bounds it stays where it was after N. Goal: the
+peak and the memory after each flood stay within 100 MB of the memory before
+it, and the program runs on.
 
     LUMO_BUILD=build/release bench/bench_chatflood.py
 
@@ -30,7 +33,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 BUILD = os.path.abspath(os.environ.get('LUMO_BUILD', os.path.join(SOURCE, 'build', 'release')))
-SECONDS = float(os.environ.get('LUMO_FLOOD_SECONDS', '30'))
+NOTICES = int(os.environ.get('LUMO_FLOOD_NOTICES', '50000'))
+SIZES = (NOTICES, 4 * NOTICES)
 QUIET = 10.0
 WAIT = 60.0
 NOTICE_BYTES = 1000
@@ -142,34 +146,35 @@ def main():
 
         sent = 0
         began = time.monotonic()
-        while time.monotonic() - began < SECONDS:
-            records = b''.join(flood_record(sent + i) for i in range(PER_COMMAND))
-            control({'cmd': 'raw', 'to': 'user01', 'hex': records.hex()})
-            sent += PER_COMMAND
-            # The server's queue for the program is kept short: the flood goes at
-            # the pace the program reads.
-            control({'cmd': 'wait', 'for': 'flushed', 'to': 'user01', 'timeout': WAIT})
-        seconds = time.monotonic() - began
-        after = resident(chat)
-        peak = resident(chat, 'VmHWM')
+        stages = []
+        for size in SIZES:
+            while sent < size:
+                count = min(PER_COMMAND, size - sent)
+                records = b''.join(flood_record(sent + i) for i in range(count))
+                control({'cmd': 'raw', 'to': 'user01', 'hex': records.hex()})
+                sent += count
+                # The server's queue for the program is kept short: the flood
+                # goes at the pace the program reads.
+                control({'cmd': 'wait', 'for': 'flushed', 'to': 'user01', 'timeout': WAIT})
+            stages.append((sent, time.monotonic() - began, resident(chat), resident(chat, 'VmHWM')))
         time.sleep(QUIET)
         quiet = resident(chat)
         alive = proc.poll() is None and os.path.exists('/proc/%d' % chat)
 
-        print('== a flood of %d-byte notices from the chat server' % NOTICE_BYTES)
-        print('%-34s %12s' % ('figure', 'value'))
-        for label, value in (('notices sent and read', '%d' % sent),
-                             ('seconds', '%.1f' % seconds),
-                             ('notices a second', '%.0f' % (sent / seconds)),
-                             ('resident before (MB)', '%.1f' % before),
-                             ('resident peak (MB)', '%.1f' % peak),
-                             ('resident after (MB)', '%.1f' % after),
-                             ('resident %g s later (MB)' % QUIET, '%.1f' % quiet),
-                             ('growth after (MB)', '%.1f' % (after - before)),
-                             ('program still running', 'yes' if alive else 'NO')):
-            print('%-34s %12s' % (label, value), flush=True)
-        ok = alive and after - before <= GOAL_MB and peak - before <= GOAL_MB
-        print('goal (growth and peak within %d MB of the start): %s' % (GOAL_MB, 'met' if ok else 'MISSED'))
+        print('== floods of %d-byte notices from the chat server, one after the other' % NOTICE_BYTES)
+        print('%-16s %10s %14s %14s %14s %14s' % ('notices so far', 'seconds', 'notices/s', 'resident (MB)',
+                                                   'peak (MB)', 'growth (MB)'))
+        print('%-16s %10s %14s %14.1f %14s %14s' % ('0', '', '', before, '', ''))
+        for count, seconds, after, peak in stages:
+            print('%-16d %10.1f %14.0f %14.1f %14.1f %14.1f' % (count, seconds, count / seconds, after, peak,
+                                                                 after - before), flush=True)
+        (n, _, after_n, _), (n4, _, after_4n, peak) = stages
+        print('%-34s %12.1f' % ('growth from %d to %d notices (MB)' % (n, n4), after_4n - after_n))
+        print('%-34s %12.1f' % ('resident %g s later (MB)' % QUIET, quiet))
+        print('%-34s %12s' % ('program still running', 'yes' if alive else 'NO'), flush=True)
+        ok = alive and all(after - before <= GOAL_MB for _, _, after, _ in stages) and peak - before <= GOAL_MB
+        print('goal (growth and peak within %d MB of the start after each flood): %s'
+              % (GOAL_MB, 'met' if ok else 'MISSED'))
         return 0 if ok else 1
     finally:
         if control:
