@@ -66,5 +66,7 @@ function(lumo_test_folder name)
     LUMO_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
   add_test(NAME ${name}
            COMMAND ${PROJECT_SOURCE_DIR}/tests/sandbox/run-in-sandbox $<TARGET_FILE:${name}>)
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED sandbox TIMEOUT 600)
+  # A bound for a hung program, not a speed target: beside a full load of other
+  # work the largest suites take ten minutes and more.
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED sandbox TIMEOUT 1800)
 endfunction()

@@ -140,7 +140,8 @@ TEST_F(PageWindowTest, MaximisingSwapsPanesWithoutShowingTheOthers)
     EXPECT_EQ(page->MaximizedPane, nullptr);
     EXPECT_TRUE(a->Visible && b->Visible && c->Visible);
     EXPECT_EQ(PaneRect(b), (Rect{402, 2, 396, 296}));
-    EXPECT_EQ(frame.window->counts[WM_SUBSCRIBE_VIEWS] >= 3, true);
+    // The panes shown again ask for their data through posted messages.
+    EXPECT_TRUE(PumpUntil([&] { return frame.window->counts[WM_SUBSCRIBE_VIEWS] >= 3; }));
 }
 
 TEST_F(PageWindowTest, DraggedBordersStopAtTheMinimumOfTheShrinkingPart)
