@@ -106,8 +106,10 @@ void TRendForm::BuildRendComponents()
     WatchPage->BevelOuter = bvNone;
     WatchPage->Canvas->Font->Assign(*Fonts[3]);
     const int h = WatchPage->Canvas->TextHeight("0");
-    static const char *const captions[6] = {"日期", "时间", "价格", "涨跌", "成交量", ""};
     // Captions Label1..Label5 and Label11; values Label6, Label13, Label7..Label10, Label12.
+    // Each caption heads the values below it: the date and time, the price, the
+    // change, the volume; Label5 and Label11 are named by the kind of chart.
+    static const char *const captions[6] = {"时间", "价格", "涨跌", "成交量", "", ""};
     const int captionIndex[6] = {0, 1, 2, 3, 4, 10};
     const int captionTop[6] = {8, 3 * h + 16, 5 * h + 24, 7 * h + 32, 9 * h + 40, 11 * h + 48};
     const int valueIndex[7] = {5, 12, 6, 7, 8, 9, 11};
@@ -677,15 +679,6 @@ void TRendForm::UpdateInfoColumn(int index)
     static constexpr int values[] = {5, 12, 6, 7, 8, 9, 11};
     for (int i : values)
         L[i]->Font->Color = TColor(KeyColor(31));
-    // The values' colours reach the labels once they are all set.
-    struct Recolour {
-        TLabel *const *labels;
-        ~Recolour()
-        {
-            for (int i : values)
-                labels[i]->FontChanged();
-        }
-    } recolour{L};
     const char *none = "------";
     TDynIndex *p0 = Panes[0];
     const bool data = v.Static && v.Quote && p0 && index >= 0 && index < p0->PointTotal() && p0->Records;

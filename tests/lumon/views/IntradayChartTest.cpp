@@ -874,6 +874,30 @@ TEST_F(IntradayTest, TheInformationColumnShowsItsTextInTheThemeColours)
     }
 }
 
+// Each value of the information column stands under the caption that names it:
+// the date and time under 时间, then the price, the change and the volume.
+TEST_F(IntradayTest, EachInformationValueStandsUnderItsCaption)
+{
+    StartQuiet();
+    TRendForm *chart = Open(ByCode(0, "600000"), 2);
+    ASSERT_NE(chart, nullptr);
+    const int captions[] = {0, 1, 2, 3, 4, 10};
+    auto captionAbove = [&](int value) {
+        const TLabel *above = nullptr;
+        for (int c : captions)
+            if (chart->Labels[c]->Top < chart->Labels[value]->Top &&
+                (!above || chart->Labels[c]->Top > above->Top))
+                above = chart->Labels[c];
+        return above ? std::string(AnsiString(above->Caption).c_str()) : std::string();
+    };
+    const struct {
+        int value;  // Label6 date, Label13 time, Label7 price, Label8 change, Label9 volume
+        const char *caption;
+    } cases[] = {{5, "时间"}, {12, "时间"}, {6, "价格"}, {7, "涨跌"}, {8, "成交量"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(captionAbove(c.value), c.caption) << "Label" << c.value + 1;
+}
+
 TEST_F(IntradayTest, ASplitterStaysTwoPixelsInsideItsPanesAndArrowsMoveThePointer)
 {
     StartQuiet();
