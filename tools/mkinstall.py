@@ -1340,7 +1340,9 @@ def _alarms(markets, history_days, futures):
               amount=_float32(round(copper.quote.amount) + 500)),
     ]
     fired = date_of(history_days[-1])
-    upper = price(moutai, 1.02)
+    # A start re-arms every fired alarm: its limit lies beyond the day's price
+    # limit (10%), so that it does not fire again by itself in a session.
+    upper = price(moutai, 1.12)
     triggered = [
         Alarm(0, moutai.index, moutai.code, upper=upper, reason=1, price=_float32(upper + 0.01),
               trigger_time=(fired.year, fired.month, (fired.weekday() + 1) % 7, fired.day,

@@ -234,17 +234,25 @@ class TypingTest(EndToEndTest):
         self.close(d, program)
         self.close(d, programs)
 
+    @staticmethod
+    def chart_made_active(world, lumon):
+        """Clicks the quote list, then the K-line chart, whose tools join the tool
+        bar (后退 闪电图 K线图 起始页 新闻 背景资料 技术分析 画线 ...); the tool
+        bar's buttons then."""
+        d = world.driver
+        x, y, w, h = d.window_rect(lumon.frame)
+        d.click(x + w // 4, y + 200)
+        listed = wait_until(lambda: lumon.bars()[1], message='no tool bar')
+        d.click(x + w * 2 // 3, y + h * 3 // 4)
+        return wait_until(lambda: (lambda b: b if len(b) >= len(listed) + 2 else None)(lumon.bars()[1]),
+                          message='the tool bar did not take the K-line chart\'s tools')
+
     def test_the_chart_dialogs_boxes_keep_every_character_typed(self):
         world, lumon = self.logged_in()
         d = world.driver
         x, y, w, h = d.window_rect(lumon.frame)
-        # The K-line chart active (the quote list clicked first, then the chart,
-        # whose tools join the tool bar): 技术分析 follows 图表分析 in the menu bar.
-        d.click(x + w // 4, y + 200)
-        listed = wait_until(lambda: lumon.bars()[1], message='no tool bar')
-        d.click(x + w * 2 // 3, y + h * 3 // 4)
-        wait_until(lambda: len(lumon.bars()[1]) >= len(listed) + 2,
-                   message='the tool bar did not take the K-line chart\'s tools')
+        # 技术分析 follows 图表分析 in the menu bar once the chart is active.
+        self.chart_made_active(world, lumon)
         # 指标参数: the moving averages' parameters (3 characters each).
         lumon.menu_command(3, ['p'])
         params = d.wait_window('修改参数', pid=lumon.pid, timeout=TIMEOUT, exact=False)
@@ -319,13 +327,7 @@ class TypingTest(EndToEndTest):
         world, lumon = self.logged_in()
         d = world.driver
         x, y, w, h = d.window_rect(lumon.frame)
-        # The K-line chart clicked adds 技术分析 and 画线 to the tool bar's
-        # buttons (后退 闪电图 K线图 起始页 新闻 背景资料 技术分析 画线 ...).
-        d.click(x + w // 4, y + 200)
-        listed = wait_until(lambda: lumon.bars()[1], message='no tool bar')
-        d.click(x + w * 2 // 3, y + h * 3 // 4)
-        charted = wait_until(lambda: (lambda b: b if len(b) >= len(listed) + 2 else None)(lumon.bars()[1]),
-                             message='the tool bar did not take the K-line chart\'s tools')
+        charted = self.chart_made_active(world, lumon)
         left, right, row = charted[7]
         d.click((left + right) // 2, row)
         tools = d.wait_window('画线', pid=lumon.pid, timeout=TIMEOUT)
