@@ -90,9 +90,16 @@ class MenuJourney(EndToEndTest):
         d.click(*headline, double=True)
         wait_until(lambda: d.light_lines((x + w // 2 + 10, y + h * 11 // 20, w // 3, h // 3)) != listed,
                    message='the headline opened no article')
-        menu, rows = self.menu_items(d, (headline[0] + 40, headline[1] + 60))
+        # The list may change before the article shows (the double click's first
+        # click moves the selection): until then the list's own menu opens.
+        def article_menu():
+            menu, rows = self.menu_items(d, (headline[0] + 40, headline[1] + 60))
+            if len(rows) == 4:
+                return menu, rows
+            self.close_menu(d, menu)
+            return None
+        menu, rows = wait_until(article_menu, message='the article\'s menu has not its four items')
         self.shot(world, 'news-article-menu.png')
-        self.assertEqual(len(rows), 4, 'the article\'s menu has not its four items')
         self.close_menu(d, menu)
         # Ctrl+C in the article copies it, rich text too, and calls up no wizard.
         d.click(headline[0] + 40, headline[1] + 60)

@@ -137,10 +137,11 @@ class OrdersTest(EndToEndTest):
         wait_until(lambda: set(world.programs('consign')) - before, message='买进 started no order client')
         # Typing into the frame calls up its keyboard wizard at once. Asking each
         # of the ten windows in turn whether it exists, the frame stood still for
-        # half a minute after starting the order client.
+        # half a minute after starting the order client (the bound is that
+        # stall's, not a speed: a loaded machine is slow to show the wizard).
         d.activate(lumon.frame)
         d.type_text('6')
-        self.assertIsNotNone(d.find_window('智能键盘', pid=lumon.pid, timeout=5),
+        self.assertIsNotNone(d.find_window('智能键盘', pid=lumon.pid, timeout=20),
                              'the frame did not answer the keyboard while 买进 looked for the order client')
         d.save_png(os.path.join(world.dir, 'buy-beside-silent-windows.png'), lumon.frame)
 

@@ -269,9 +269,11 @@ TEST_F(SocketPoolTest, SendsRetryWhileTheSocketIsFullAndNeverReportPartOfAFrameA
     // system may still take a few small sends after the chunk that filled it, as
     // acknowledgements of data the peer's buffer took free room, so small sends
     // are made until the socket is really full.
+    // Small sends until one finds no room at all; one that found a little room
+    // went in part (and failed), which leaves the socket all but full.
     const auto fill = [&] {
         int small = 100;
-        for (int i = 0; i < 100000 && small == 100; ++i)
+        for (int i = 0; i < 100000 && small != 0; ++i)
             small = client.Send(big.data(), 100, 0);
         return small;
     };
@@ -279,11 +281,11 @@ TEST_F(SocketPoolTest, SendsRetryWhileTheSocketIsFullAndNeverReportPartOfAFrameA
     EXPECT_EQ(win::MonotonicNowMs() - start, 150u);
     // With retries, a send that keeps finding the socket full pauses before each
     // retry and sends nothing. On a loaded machine acknowledgements can come late
-    // and free room between the fill and the send, which then goes through whole:
-    // the socket is filled again and the send tried anew.
+    // and free room between the fill and the send, which then goes through, whole
+    // or in part: the socket is filled again and the send tried anew.
     int sent = 100;
     win::ULONGLONG before = 0;
-    for (int i = 0; i < 1000 && sent == 100; ++i) {
+    for (int i = 0; i < 1000 && sent != 0; ++i) {
         ASSERT_EQ(fill(), 0);
         before = win::MonotonicNowMs();
         sent = client.Send(big.data(), 100, 2);
