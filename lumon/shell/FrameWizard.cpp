@@ -4,6 +4,8 @@
 // user-information box of the menu.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "lumon/core/DataIO.h"
 #include "lumon/shell/AboutBox.h"
@@ -61,11 +63,21 @@ void TMFrame::PlaceSmartKB(TSmartKB *kb)
 bool TMFrame::WizardKeyChar(MSG &msg)
 {
     auto c = static_cast<char>(msg.wParam & 0xFF);
-    TMultiViewChild *active = CurrentPage ? CurrentPage->ActivePane : nullptr;
     // A text box with the keyboard (the news pane's search box, a dialog's
     // edit) takes every character typed into it.
     if (TypedIntoTextBox(msg.hwnd))
         return false;
+    const auto u = static_cast<unsigned char>(c);
+    const bool printable = u > ' ' && u != 0x7F;
+    // A character typed while the wizard closes (a space or a choice ended it,
+    // its loop has not returned yet) would go into the box that is going: it
+    // calls the wizard up again, after the characters typed before it.
+    if (SmartKB && SmartKB->Modal() && SmartKB->ModalResult != mrNone) {
+        if (!printable)
+            return false;
+        WizardTypedAhead += c;
+        return true;
+    }
     if (c == '?' || c == '*' || c == '/')
         return false;
     // In a modal dialog the characters are its boxes' (the stock choosers take
@@ -73,16 +85,27 @@ bool TMFrame::WizardKeyChar(MSG &msg)
     const bool dialog = ModalDialogOpen(true);
     // Keys that make control characters (Tab, Backspace, the Ctrl+letter chords,
     // Delete) are not typing: they open no wizard.
-    const auto u = static_cast<unsigned char>(c);
-    bool openable = u > ' ' && u != 0x7F;
-    if (dialog || !SmartKB || !openable || SmartKB->Visible)
+    if (dialog || !SmartKB || !printable || SmartKB->Visible)
         return !dialog && (c == '\r' || c == 0x1B);
 
+    const bool handled = RunWizard(std::string(1, c));
+    // What was typed while it closed opens it again, for as long as the user
+    // goes on typing so.
+    while (!WizardTypedAhead.empty() && SmartKB && !SmartKB->Visible && !ModalDialogOpen(true))
+        RunWizard(std::exchange(WizardTypedAhead, std::string()));
+    WizardTypedAhead.clear();
+    return handled;
+}
+
+bool TMFrame::RunWizard(const std::string &typed)
+{
+    TMultiViewChild *active = CurrentPage ? CurrentPage->ActivePane : nullptr;
     TSmartKB *kb = SmartKB;
     PlaceSmartKB(kb);
     kb->OK = 0;
     kb->Edit1->Text = "";
-    PostMessageA(kb->Edit1->Handle, WM_CHAR, msg.wParam, 0);
+    for (char c : typed)
+        PostMessageA(kb->Edit1->Handle, WM_CHAR, static_cast<unsigned char>(c), 0);
     // Without an active pane nothing of a pane's type is left from before.
     kb->Attr.ViewType = active ? active->Attr.ViewType : VIEW_EMPTY;
     kb->ShowModal();

@@ -388,6 +388,10 @@ public:
     // character in its box and acts on the choice. True when the character is
     // handled; a page chosen is left in the wizard's PageIndex for OpenPageClick.
     bool WizardKeyChar(win::MSG &msg);
+    // Shows the wizard with `typed` in its box and acts on the choice.
+    bool RunWizard(const std::string &typed);
+    // Characters typed while the wizard closes, for the wizard shown next.
+    std::string WizardTypedAhead;
     // Places the keyboard wizard at the frame's lower right, on the screen.
     void PlaceSmartKB(TSmartKB *kb);
     // "用户信息(&I)": the user-information box, modal.

@@ -132,6 +132,36 @@ TEST_F(FrameWizardTest, TypingOpensTheWizardAtTheLowerRightWithTheCharacter)
     }
 }
 
+// A space closes the wizard; characters typed right after it, while its loop is
+// still ending, call it up again with them, in order, as they do once it has gone.
+TEST_F(FrameWizardTest, CharactersTypedWhileTheWizardClosesCallItUpAgainWithThem)
+{
+    TSmartKB *kb = frame->SmartKB;
+    std::string again;
+    std::unique_ptr<testsupport::ModalScript> reopened;
+    auto frameSees = [this, kb](UINT message, WPARAM key) {
+        MSG msg{kb->Edit1->Handle, message, key, 0, 0, {0, 0}};
+        bool handled = false;
+        frame->AppMessage(msg, handled);
+    };
+    EXPECT_TRUE(TypeChar('&', [&](TSmartKB *) {
+        reopened = std::make_unique<testsupport::ModalScript>("智能键盘", [&](HWND) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (std::string(AnsiString(kb->Edit1->Text).c_str()) != "2*8" &&
+                   std::chrono::steady_clock::now() < end)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            again = AnsiString(kb->Edit1->Text).c_str();
+            Press(kb, VK_ESCAPE);
+        });
+        frameSees(WM_KEYDOWN, VK_SPACE);
+        for (char c : {'2', '*', '8'})
+            frameSees(WM_CHAR, WPARAM(uint8_t(c)));
+    }));
+    EXPECT_EQ(again, "2*8");
+    if (HotKeyHelp)
+        frame->ToggleHotKeyHelp();
+}
+
 // A frame reaching beyond the screen's lower right (placed so by the window
 // manager) keeps the modal wizard on the screen, where the user can work it.
 TEST_F(FrameWizardTest, TheWizardStaysOnTheScreenWhenTheFrameReachesBeyondIt)
