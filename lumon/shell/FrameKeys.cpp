@@ -290,9 +290,9 @@ void TMFrame::AppMessage(MSG &Msg, bool &Handled)
         // Every space would otherwise toggle the help, in dialogs too: a text
         // box of a modal dialog could take no space, and the help would cover
         // the dialog, whose modality blocks the help's own buttons. While a
-        // dialog is open, or a text box has the keyboard, the space is the
-        // box's character, nothing more.
-        if (ModalDialogOpen(false) || TypedIntoTextBox(Msg.hwnd))
+        // dialog is open, or a text box has the keyboard (the keyboard wizard's
+        // own box too), the space is the box's character, nothing more.
+        if (ModalDialogOpen(false) || IsTextBox(Msg.hwnd))
             return;
         ToggleHotKeyHelp();
         Msg.wParam = 0;

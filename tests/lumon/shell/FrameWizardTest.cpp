@@ -132,8 +132,9 @@ TEST_F(FrameWizardTest, TypingOpensTheWizardAtTheLowerRightWithTheCharacter)
     }
 }
 
-// A space closes the wizard; characters typed right after it, while its loop is
-// still ending, call it up again with them, in order, as they do once it has gone.
+// Esc closes the wizard; characters typed right after it, while its loop is still
+// ending, call it up again with them, in order, as they do once it has gone. A
+// space typed into its box is the box's: the wizard stays, and no help opens.
 TEST_F(FrameWizardTest, CharactersTypedWhileTheWizardClosesCallItUpAgainWithThem)
 {
     TSmartKB *kb = frame->SmartKB;
@@ -154,6 +155,10 @@ TEST_F(FrameWizardTest, CharactersTypedWhileTheWizardClosesCallItUpAgainWithThem
             Press(kb, VK_ESCAPE);
         });
         frameSees(WM_KEYDOWN, VK_SPACE);
+        EXPECT_TRUE(kb->Visible);
+        EXPECT_EQ(kb->ModalResult, mrNone);
+        EXPECT_EQ(HotKeyHelp, nullptr);
+        Press(kb, VK_ESCAPE);
         for (char c : {'2', '*', '8'})
             frameSees(WM_CHAR, WPARAM(uint8_t(c)));
     }));
