@@ -80,6 +80,9 @@ from user import AUTOREPLY, CHAT_CAPTION  # noqa: E402
 
 PROGRAM_NAMES = ('lumon', 'chatdesk', 'consign', 'toolpick')
 ANSWER_WITHIN = float(os.environ.get('LUMO_MONKEY_ANSWER', '5'))
+# The order client waits for each gateway answer, on its window's thread, this
+# long before it says "网络数据接收超时" (its login and its reconnections).
+GATEWAY_WAIT = 20
 CHECK_EVERY = 3.0          # seconds between the checks of the programs
 STUCK_EVERY = 40           # steps between the checks for stuck boxes
 LOGIN_WAIT = 180.0         # a sanitizer build starts slowly on a loaded machine
@@ -1102,6 +1105,13 @@ class Monkey:
                 pids[pid] = name
         windows = {h: e[0] for h, e in self.world.window_entries().items() if e[0] in pids}
         late = self.querier.unanswered(windows, ANSWER_WITHIN)
+        if late and self.network_lately() and all(pids.get(windows[h]) == 'consign' for h in late):
+            # The order client logging in again waits for the gateway, which
+            # stands still or has just gone on: each of its waits ends in time.
+            late = self.querier.unanswered({h: windows[h] for h in late}, GATEWAY_WAIT + ANSWER_WITHIN)
+            if not late:
+                self.counts['order client waits on the gateway'] += 1
+                return
         if late:
             entries = self.world.window_entries()
             what = ', '.join('%d of %s %d (%s %r)' % (h, pids.get(windows[h]), windows[h],
