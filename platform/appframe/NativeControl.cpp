@@ -103,10 +103,10 @@ void NativeControl::Detach()
     if (filter_)
         filter_->SetWindow(0);
     if (painter_)
-        painter_->deleteLater();
+        RetireWidget(painter_);
     if (QWidget *w = widget_) {
         w->hide();
-        w->deleteLater();
+        RetireWidget(w);
     }
     widget_ = nullptr;
 }

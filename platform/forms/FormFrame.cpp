@@ -8,6 +8,7 @@
 
 #include "platform/forms/TForm.h"
 #include "platform/forms/TMainMenu.h"
+#include "platform/forms/WindowHost.h"
 
 namespace win {
 
@@ -101,7 +102,7 @@ void FormFrame::Release()
     ClearBar();
     form_ = nullptr;
     hide();
-    deleteLater();
+    RetireWidget(this);
 }
 
 void FormFrame::ClearBar()
@@ -159,6 +160,9 @@ bool FormFrame::event(QEvent *e)
         return true;
     }
     // The frame is the form's top-level window: its moves are the form's.
+    // The form's handling of its move may end it: the frame stays until the
+    // handling is over.
+    WidgetHandling handling;
     if (e->type() == QEvent::Move && form_ && form_->HandleAllocated() && client_)
         SendMoved(form_->GetHandle(), client_);
     return QWidget::event(e);

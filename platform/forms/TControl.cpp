@@ -112,7 +112,7 @@ TControl::~TControl()
         priv_->filter->SetWindow(0);
     if (QWidget *w = priv_->widget) {
         w->hide();
-        w->deleteLater();
+        RetireWidget(w);
     }
     delete priv_;
 }

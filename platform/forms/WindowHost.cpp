@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QTextEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QThread>
 #include <QWheelEvent>
 #include <QWindow>
@@ -472,6 +473,53 @@ QRect HostWidget::TakeUpdate(bool &erase)
     return r;
 }
 
+namespace {
+
+int handlingDepth = 0; // GUI thread only
+std::vector<QPointer<QObject>> &RetiredWidgets()
+{
+    static auto *retired = new std::vector<QPointer<QObject>>;
+    return *retired;
+}
+
+} // namespace
+
+WidgetHandling::WidgetHandling() { ++handlingDepth; }
+
+WidgetHandling::~WidgetHandling()
+{
+    if (--handlingDepth > 0)
+        return;
+    std::vector<QPointer<QObject>> retired;
+    retired.swap(RetiredWidgets());
+    for (const QPointer<QObject> &object : retired)
+        if (object)
+            object->deleteLater();
+}
+
+void RetireWidget(QObject *object)
+{
+    if (!object)
+        return;
+    if (handlingDepth > 0)
+        RetiredWidgets().emplace_back(object);
+    else
+        object->deleteLater();
+}
+
+namespace {
+
+// An event whose receiver was deleted while it was being handled: accepted and
+// taken, so that the toolkit neither hands it to the receiver nor on to the
+// receiver's parents, which it would find through the freed widget.
+bool TakenForAGoneWidget(QEvent *e)
+{
+    e->accept();
+    return true;
+}
+
+} // namespace
+
 bool HostWidget::event(QEvent *e)
 {
     if (e->type() == QEvent::Close && hwnd_ && !injecting) {
@@ -479,11 +527,18 @@ bool HostWidget::event(QEvent *e)
         SendMessageA(hwnd_, WM_CLOSE, 0, 0);
         return true;
     }
+    // What the window procedures run may end this window: its widget stays
+    // until the handling is over, and one deleted all the same takes the event.
+    WidgetHandling handling;
+    QPointer<HostWidget> alive = this;
     if (hwnd_ && (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate))
         SendMessageA(hwnd_, WM_ACTIVATE, e->type() == QEvent::WindowActivate ? 1 : 0, 0);
     if (hwnd_ && e->type() == QEvent::Move && isWindow())
         SendMoved(hwnd_, this);
-    if (TranslateQtInput(hwnd_, this, e))
+    const bool taken = TranslateQtInput(hwnd_, this, e);
+    if (!alive)
+        return TakenForAGoneWidget(e);
+    if (taken)
         return true;
     // A window's mouse messages are its own: a press or a move that Qt would
     // hand on to the parent widgets would reach the parent windows with this
@@ -998,7 +1053,16 @@ bool InputFilter::eventFilter(QObject *watched, QEvent *e)
             control->SyncFont();
         return false;
     }
-    return TranslateQtInput(hwnd_, static_cast<QWidget *>(watched), e);
+    // The window procedure may end the window (a message box shown as the focus
+    // leaves, whose loop runs what ends it): its widget stays until the
+    // handling is over. One deleted all the same takes the event, which the
+    // toolkit would otherwise hand on to the freed widget after its filters.
+    WidgetHandling handling;
+    QPointer<QObject> alive = watched;
+    const bool taken = TranslateQtInput(hwnd_, static_cast<QWidget *>(watched), e);
+    if (!alive)
+        return TakenForAGoneWidget(e);
+    return taken;
 }
 
 void WidgetSurface::Show(int cmd)
@@ -1130,6 +1194,7 @@ void WidgetSurface::UpdateNow()
 
 void WidgetSurface::Focus()
 {
+    WidgetHandling handling;
     if (widget_)
         widget_->setFocus(Qt::OtherFocusReason);
 }
@@ -1154,7 +1219,7 @@ void WidgetSurface::Destroyed()
     if (host_) {
         host_->SetWindow(0);
         host_->hide();
-        host_->deleteLater();
+        RetireWidget(host_);
     }
     delete this;
 }

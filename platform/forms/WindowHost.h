@@ -102,6 +102,23 @@ private:
 // of its client area, as Windows sends it.
 void SendMoved(HWND hwnd, QWidget *client);
 
+// While the layer hands a widget's event to window procedures (its input, a
+// focus given), a loop that a procedure runs (a message box shown as the focus
+// leaves a field) may end windows. Their widgets are deleted only once that
+// handling is over: the toolkit's frames under way still use the widget the
+// event is for. A handling lasts as long as a WidgetHandling lives.
+class WidgetHandling {
+public:
+    WidgetHandling();
+    ~WidgetHandling();
+    WidgetHandling(const WidgetHandling &) = delete;
+    WidgetHandling &operator=(const WidgetHandling &) = delete;
+};
+
+// Deletes the widget (or another object) of a window that went: once the event
+// loop is back, and not before every WidgetHandling under way has ended.
+void RetireWidget(QObject *object);
+
 // Turns a Qt event on `widget`, the host of `hwnd`, into window messages; true
 // when the event was consumed (by the hook or a handler) and Qt must not act on it.
 bool TranslateQtInput(HWND hwnd, QWidget *widget, QEvent *e);

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QTimer>
 #include <QApplication>
@@ -769,6 +770,73 @@ TEST_F(ControlsTest, AWidgetSignallingAfterItsWindowWentCallsNothing)
         c.poke(widget);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(widget.isNull());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// An edit whose handling of one message ends it, as a message box's loop shown
+// from that handling can: the window goes, and the loop's next turn deletes its
+// widget while the toolkit is still handing the widget the event.
+class CEndingEdit : public CEdit {
+public:
+    UINT endOn = 0;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != endOn)
+            return CEdit::WindowProc(message, wParam, lParam);
+        endOn = 0;
+        DestroyWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return 0;
+    }
+};
+
+// A window ended by the handling of its own input (the focus leaving or coming,
+// a key, a click) takes nothing more, and its widget, which the toolkit is still
+// handing the event, goes only once that handling is over.
+TEST_F(ControlsTest, AWindowEndedWhileItsInputIsHandledTakesNothingMore)
+{
+    struct Case {
+        const char *name;
+        UINT message;
+        std::function<void(QWidget *)> input;
+    };
+    CEdit other;
+    ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(100, 260, 180, 280), &dlg, 2402));
+    const Case cases[] = {
+        {"focus leaving", WM_KILLFOCUS, [&](QWidget *) { other.SetFocus(); }},
+        {"focus coming", WM_SETFOCUS, [&](QWidget *w) { w->setFocus(Qt::OtherFocusReason); }},
+        {"key", WM_KEYDOWN, [](QWidget *w) {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+             QCoreApplication::sendEvent(w, &press);
+         }},
+        {"click", WM_LBUTTONDOWN, [](QWidget *w) {
+             QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), w->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                               Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(w, &press);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CEndingEdit edit;
+        ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(5, 260, 80, 280), &dlg, 2401));
+        QWidget *widget = WindowWidget(edit.m_hWnd);
+        QWidget *input = widget->focusProxy() ? widget->focusProxy() : widget;
+        if (c.message == WM_SETFOCUS)
+            other.SetFocus();
+        else
+            edit.SetFocus();
+        ASSERT_TRUE(appframetest::PumpUntil([&] { return c.message == WM_SETFOCUS || input->hasFocus(); }));
+        QPointer<QWidget> alive = input;
+        edit.endOn = c.message;
+        c.input(input);
+        EXPECT_FALSE(edit.m_hWnd) << "the window was ended by its handling";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull()) << "the widget goes once the handling is over";
+        EXPECT_TRUE(::IsWindow(other.m_hWnd));
     }
 }
 
