@@ -177,11 +177,16 @@ void SocketWatcher::OnReadable(SOCKET s)
     if (it == watches_.end())
         return;
     std::shared_ptr<SocketRecord> rec = it->second.rec;
-    int error = 0;
-    const ReadState state = ProbeReadable(*rec, &error);
     Events out;
     {
+        // Probed under the lock that recv's re-enabling takes: data the program
+        // reads between a probe and the notice would otherwise leave a read
+        // notice standing for nothing, and with it the descriptor unwatched, so
+        // that the peer's close was never told (a gateway closing just after
+        // its answer left the order client taking itself for connected).
         std::lock_guard<std::mutex> guard(SocketLock());
+        int error = 0;
+        const ReadState state = rec->closed ? ReadState::Quiet : ProbeReadable(*rec, &error);
         if (!rec->closed && rec->events != 0) {
             if (state == ReadState::Data && !rec->readPosted) {
                 // Without FD_READ selected the data still wait for recv before

@@ -201,6 +201,38 @@ TEST_F(WinsockTest, ReceivesThatLeaveDataQueueOneReadNotice)
     EXPECT_EQ(c.Receive(rest, sizeof rest), 5);
 }
 
+// A program that takes an answer by receiving in a loop, without handling its
+// messages meanwhile (the order client's wait for its login's answer), races the
+// layer's own look at the socket. Whichever wins, the peer's close just after
+// the answer is told: the program must not take itself for connected.
+TEST_F(WinsockTest, APeerClosingJustAfterItsAnswerIsToldWhateverTheReceiveRaced)
+{
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        LoopbackPeer peer([](int &fd) {
+            ReadByte(fd);
+            WriteAll(fd, "answer");
+        });
+        WinsockClient c;
+        ASSERT_TRUE(c.Open());
+        ASSERT_TRUE(c.Connect("127.0.0.1", peer.Port()));
+        ASSERT_TRUE(c.WaitFor("WRITE"));
+        ASSERT_EQ(c.Send("?", 1), 1);
+        std::string got;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (got.size() < 6 && std::chrono::steady_clock::now() < deadline) {
+            char buf[8];
+            const int n = c.Receive(buf, static_cast<int>(sizeof buf));
+            if (n > 0)
+                got.append(buf, static_cast<size_t>(n));
+            else
+                std::this_thread::yield();
+        }
+        ASSERT_EQ(got, "answer");
+        EXPECT_TRUE(c.WaitFor("CLOSE")) << c.Sequence();
+    }
+}
+
 // The login worker selects the events; they are handled on the GUI thread.
 TEST_F(WinsockTest, EventsSelectedOnAWorkerArriveOnTheGuiThread)
 {
