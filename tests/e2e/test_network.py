@@ -141,7 +141,7 @@ class NetworkTest(EndToEndTest):
             control(world.gateway, {'cmd': 'close', 'conn': conn})
             dropped.append(conn)
             wait_until(lambda: len(boxes()) == count,
-                       message='the order client shows %d box(es) after drop %d, not %d'
+                       message=lambda: 'the order client shows %d box(es) after drop %d, not %d'
                        % (len(boxes()), count, count))
         d.save_png(os.path.join(world.dir, 'dropped-twice.png'))
         # Both boxes answer, the newer one (the one over the other, made later,

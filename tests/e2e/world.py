@@ -43,14 +43,17 @@ _open_worlds = []
 
 def wait_until(what, timeout=TIMEOUT, step=0.1, message=None):
     """Polls `what` until it gives a true value, which it returns; raises
-    AssertionError with `message` on time-out, followed by the state of the
-    open worlds."""
+    AssertionError with `message` (or what it gives, when it is a function:
+    the state at the time-out) on time-out, followed by the state of the open
+    worlds."""
     deadline = time.monotonic() + timeout
     while True:
         value = what()
         if value:
             return value
         if time.monotonic() >= deadline:
+            if callable(message):
+                message = message()
             raise AssertionError((message or 'timed out after %g s' % timeout)
                                  + ''.join(w.diagnostics() for w in _open_worlds))
         time.sleep(step)
