@@ -422,6 +422,10 @@ class Monkey:
             w.start('chatdesk', [str(handle)])
             self.say('chatdesk started for the frame %s' % frame)
             return
+        # Its login waits on the servers for as long as one stands still, and
+        # the frame or sheet is wanted within a minute: they go on first.
+        for server in self.servers().values():
+            self.resume(server)
         proc = w.start(name)
         self.say('%s started (process %d)' % (name, proc.pid))
         if name == 'lumon':
