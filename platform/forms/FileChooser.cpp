@@ -44,6 +44,12 @@ std::unique_ptr<QFileDialog> NewFileChooser(QWidget *parent, const QString &titl
     // The dates are shown whole.
     if (auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView")))
         details->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    // The toolkit's own menus of the lists (rename, delete, hidden files, new
+    // folder) are none of the programs': a right click there opens nothing, as
+    // over any other part of a window. The name box keeps the edit menu.
+    for (QWidget *part : dialog->findChildren<QWidget *>())
+        if (part->contextMenuPolicy() == Qt::CustomContextMenu)
+            part->setContextMenuPolicy(Qt::NoContextMenu);
     return dialog;
 }
 

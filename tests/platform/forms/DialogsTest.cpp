@@ -9,6 +9,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTimer>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QTreeView>
 #include <QWidget>
 
@@ -405,6 +410,39 @@ TEST(FileChooserTest, ListsTypesAndDatesAsAChineseSystemDoes)
     const QRegularExpression date(QStringLiteral("^\\d{4}/\\d{1,2}/\\d{1,2} \\d{1,2}:\\d{2}$"));
     for (const auto &[name, texts] : rows)
         EXPECT_TRUE(date.match(texts.second).hasMatch()) << name.toStdString() << ": " << texts.second.toStdString();
+}
+
+// A right click over the chooser's lists (the files, the places) opens none of
+// the toolkit's menus (rename, delete, new folder); its name box keeps the
+// standard edit menu.
+TEST(FileChooserTest, ARightClickOverItsListsOpensNoMenuOfTheToolkits)
+{
+    App();
+    std::unique_ptr<QFileDialog> chooser = NewFileChooser(nullptr, QStringLiteral("save"), QDir::currentPath());
+    chooser->show();
+    std::vector<QAbstractItemView *> lists;
+    for (QAbstractItemView *list : chooser->findChildren<QAbstractItemView *>())
+        if (list->isVisible())
+            lists.push_back(list);
+    ASSERT_FALSE(lists.empty());
+    for (QAbstractItemView *list : lists) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        QWidget *area = list->viewport();
+        const QPoint at(5, 5);
+        // A menu opened by the click may run its own loop: it is looked at and
+        // closed from a timer.
+        bool menuOpened = false;
+        QTimer::singleShot(300, [&] {
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                menuOpened = true;
+                popup->close();
+            }
+        });
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, area->mapToGlobal(at));
+        QCoreApplication::sendEvent(area, &click);
+        formstest::PumpUntil([] { return false; }, 500);
+        EXPECT_FALSE(menuOpened);
+    }
 }
 
 } // namespace
