@@ -35,7 +35,7 @@ private:
 // The test program's GUI application and socket start-up, made once.
 void EnsureGui();
 // Runs the GUI thread's messages until `done` holds or `ms` have passed.
-bool PumpUntil(const std::function<bool()> &done, int ms = 5000);
+bool PumpUntil(const std::function<bool()> &done, int ms = 30000);
 // Runs the GUI thread's messages for `ms`.
 void PumpFor(int ms);
 

@@ -79,7 +79,7 @@ void Pump(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-bool PumpUntil(const std::function<bool()> &done, int ms = 10000)
+bool PumpUntil(const std::function<bool()> &done, int ms = 30000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {

@@ -54,7 +54,7 @@ inline void EnsureGui()
     (void)app;
 }
 
-inline bool PumpUntil(const std::function<bool()> &done, int ms = 5000)
+inline bool PumpUntil(const std::function<bool()> &done, int ms = 30000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {

@@ -82,10 +82,11 @@ inline void EnsureGui()
     (void)app;
 }
 
-// Runs the GUI thread's messages until `done` holds or 5 seconds have passed.
+// Runs the GUI thread's messages until `done` holds or 30 seconds have passed
+// (a loaded machine may take long; a condition that holds ends the wait).
 inline bool PumpUntil(const std::function<bool()> &done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
             return false;

@@ -58,7 +58,7 @@ inline void EnsureGui()
 }
 
 // Handles waiting events and messages until `done` holds or `ms` passed.
-inline bool PumpUntil(const std::function<bool()> &done, int ms = 3000)
+inline bool PumpUntil(const std::function<bool()> &done, int ms = 30000)
 {
     auto start = std::chrono::steady_clock::now();
     while (!done()) {

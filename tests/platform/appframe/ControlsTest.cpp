@@ -255,9 +255,12 @@ TEST_F(ControlsTest, EditLimitsTypingAndAppendsToATranscript)
     ASSERT_TRUE(appframetest::PumpUntil([&] { return CWnd::GetFocus() == &edit; }));
     for (unsigned char c : std::string("a中文b"))
         edit.PostMessage(WM_CHAR, c, 1);
-    appframetest::Pump(100);
+    // The characters are all handled once the last one, which fits, is in.
     CString text;
-    edit.GetWindowText(text);
+    appframetest::PumpUntil([&] {
+        edit.GetWindowText(text);
+        return text.GetLength() > 0 && text[text.GetLength() - 1] == 'b';
+    });
     // "文" would pass the 4 bytes.
     EXPECT_STREQ(text, "a中b");
     // The program's own text is not limited.

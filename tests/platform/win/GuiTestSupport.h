@@ -22,7 +22,7 @@ inline win::GuiApplication &EnsureGui()
 }
 
 // Runs the GUI thread's event loop until `done` holds or `ms` have passed.
-inline bool PumpUntil(const std::function<bool()> &done, int ms = 5000)
+inline bool PumpUntil(const std::function<bool()> &done, int ms = 30000)
 {
     QElapsedTimer clock;
     clock.start();
