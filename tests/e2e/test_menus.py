@@ -86,19 +86,17 @@ class MenuJourney(EndToEndTest):
         self.assertEqual(len(rows), 2)
         self.close_menu(d, menu)
         # The article: 后退, 复制, 另存为, 打印, never the toolkit's 复制 / 全选.
-        listed = d.light_lines((x + w // 2 + 10, y + h * 11 // 20, w // 3, h // 3))
+        band = (x + w // 2 + 10, y + h * 11 // 20, w // 3, h // 3)
+        listed = d.light_lines(band)
         d.click(*headline, double=True)
-        wait_until(lambda: d.light_lines((x + w // 2 + 10, y + h * 11 // 20, w // 3, h // 3)) != listed,
-                   message='the headline opened no article')
-        # The list may change before the article shows (the double click's first
-        # click moves the selection): until then the list's own menu opens.
-        def article_menu():
-            menu, rows = self.menu_items(d, (headline[0] + 40, headline[1] + 60))
-            if len(rows) == 4:
-                return menu, rows
-            self.close_menu(d, menu)
-            return None
-        menu, rows = wait_until(article_menu, message='the article\'s menu has not its four items')
+        # The article, a few lines, takes the list's place; a selection moved
+        # by the first click changes a row or two of the list only. Nothing is
+        # clicked before it shows: a right click on the list would choose
+        # another row while the article is still being opened.
+        wait_until(lambda: len(d.light_lines(band)) <= len(listed) // 2, message='the headline opened no article')
+        settled(lambda: d.light_lines(band))
+        menu, rows = self.menu_items(d, (headline[0] + 40, headline[1] + 60))
+        self.assertEqual(len(rows), 4, 'the article\'s menu has not its four items')
         self.shot(world, 'news-article-menu.png')
         self.close_menu(d, menu)
         # Ctrl+C in the article copies it, rich text too, and calls up no wizard.
