@@ -598,12 +598,10 @@ class Display:
         """Moves the pointer to (x, y) on the screen and clicks (twice when `double`)."""
         self.move(x, y)
         time.sleep(0.05)
-        # The clicks of a double click go out together: a pause of the driver's
-        # between them (a loaded machine) would make them two single clicks.
         for _ in range(2 if double else 1):
             self.xtst.XTestFakeButtonEvent(self.dpy, button, True, 0)
             self.xtst.XTestFakeButtonEvent(self.dpy, button, False, 0)
-        self._settle()
+            self._settle()
 
     def click_in(self, window, dx, dy, **kw):
         """Clicks at (dx, dy) from the top-left corner of a window's rectangle

@@ -182,8 +182,7 @@ void SocketWatcher::OnReadable(SOCKET s)
         // Probed under the lock that recv's re-enabling takes: data the program
         // reads between a probe and the notice would otherwise leave a read
         // notice standing for nothing, and with it the descriptor unwatched, so
-        // that the peer's close was never told (a gateway closing just after
-        // its answer left the order client taking itself for connected).
+        // that a peer closing just after its answer could go untold.
         std::lock_guard<std::mutex> guard(SocketLock());
         int error = 0;
         const ReadState state = rec->closed ? ReadState::Quiet : ProbeReadable(*rec, &error);
