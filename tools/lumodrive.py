@@ -385,10 +385,13 @@ class Display:
         return w
 
     def wait_gone(self, window, timeout=30.0):
-        """Waits until `window` is no longer viewable; False on time-out."""
+        """Waits until `window` (a top-level window or a pop-up) is no longer
+        viewable; False on time-out. The window itself is asked, since a
+        pop-up is in no list of top-level windows."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if not any(w.id == window.id for w in self.windows()):
+            described = self._describe(_xid(window))
+            if described is None or not described[1]:
                 return True
             time.sleep(0.1)
         return False

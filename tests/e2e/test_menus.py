@@ -68,12 +68,18 @@ class MenuJourney(EndToEndTest):
 
     def news_on_lower_pane(self, lumon, d):
         """新闻 on the tool bar over the lower right pane; the rows of its first
-        headline."""
+        headline, once the list has taken the chart's place (on a loaded
+        machine the chart can stay long enough to look settled)."""
         x, y, w, h = d.window_rect(lumon.frame)
         d.click(*self.places(lumon)['kline'])
         lumon.tool_button(4)
         band = (x + w * 11 // 20, y + h * 11 // 20, w // 4, h // 4)
-        return settled(lambda: d.light_lines(band))[0]
+
+        def headlines():
+            # A list is rows of text; the chart's curves join its rows into a few tall bands.
+            lines = d.light_lines(band)
+            return lines if len(lines) >= 5 and all(bottom - top <= 30 for top, bottom in lines) else None
+        return settled(headlines)[0]
 
     def test_the_news_article_shows_its_own_menu_and_ctrl_c_copies_it_as_rich_text(self):
         world, lumon, d = self.desktop()
