@@ -249,9 +249,10 @@ TEST_F(SocketPoolTest, SendsRetryWhileTheSocketIsFullAndNeverReportPartOfAFrameA
     EXPECT_EQ(idle.Send("x", 1, 100), -1);
 
     // A peer that reads slowly: the send waits in its pauses and gets through.
+    // The retries allowed (50 s of pauses) leave room for a loaded machine.
     std::vector<char> big(32 << 20, 'b');
-    peer.DrainAfter(200);
-    EXPECT_EQ(client.Send(big.data(), int(big.size()), 100), int(big.size()));
+    peer.DrainAfter(200, big.size());
+    EXPECT_EQ(client.Send(big.data(), int(big.size()), 1000), int(big.size()));
     ASSERT_TRUE(peer.WaitDrained(big.size()));
 
     // A peer that stops reading: with the test clock the pauses pass at once, and

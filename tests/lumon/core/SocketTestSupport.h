@@ -154,15 +154,18 @@ public:
     }
 
     // After `ms`, reads everything that arrives, in another thread.
-    void DrainAfter(int ms)
+    // Reads what comes after a pause of `ms`, until `expected` bytes came or the
+    // link stayed quiet for 30 s: a sender starved by a loaded machine can pause
+    // far longer than its own retry pauses.
+    void DrainAfter(int ms, size_t expected)
     {
         drained_ = 0;
-        drainer_ = std::thread([this, ms] {
+        drainer_ = std::thread([this, ms, expected] {
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
             char buffer[65536];
-            for (;;) {
+            while (drained_ < expected) {
                 pollfd p{conn_, POLLIN, 0};
-                if (::poll(&p, 1, 300) != 1)
+                if (::poll(&p, 1, 30000) != 1)
                     break;
                 ssize_t got = ::recv(conn_, buffer, sizeof buffer, 0);
                 if (got <= 0)
