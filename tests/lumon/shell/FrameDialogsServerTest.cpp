@@ -91,7 +91,14 @@ TEST_F(FrameDialogsServerTest, AQuoteAboveAnUpperLimitShowsTheFiredAlarmWindow)
     // The alarm's stock is subscribed with the page's.
     framefixture::MarkDrawn(framefixture::NewTestPage(frame));
     frame->SubscribeVisibleStocks();
-    PumpUntil(App(), [] { return false; }, 300);
+    // The quote is pushed only to connections the server knows to have subscribed.
+    ASSERT_TRUE(PumpUntil(App(), [&] {
+        const Json logged = server.Command(R"({"cmd": "frames"})");
+        for (const Json &f : logged["frames"].items)
+            if (f["listener"].text == "realtime" && f["type"].Int() == 100)
+                return true;
+        return false;
+    }, 30000));
     const std::string command = R"({"cmd": "quote", "market": 0, "stock": 0, "last": )" +
                                 std::to_string(int64_t((upper + 50) * divisor)) + "}";
     ASSERT_TRUE(server.Command(command)["ok"].boolean);

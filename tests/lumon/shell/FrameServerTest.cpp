@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -105,7 +106,7 @@ protected:
     // Waits until the server logged exactly n frames of the type (more fails at once).
     bool LoggedCount(const std::string &listener, int type, size_t n)
     {
-        return PumpUntil(App(), [&] { return Logged(listener, type).size() >= n; }, 5000) &&
+        return PumpUntil(App(), [&] { return Logged(listener, type).size() >= n; }, 30000) &&
                Logged(listener, type).size() == n;
     }
     // The subscription frames' entries, and the new count of each.
@@ -336,7 +337,9 @@ TEST_F(FrameServerTest, APushedQuoteReachesThePanesTheAlarmsWithTheSwitchAndTheS
     FrameTestView *pane = AddTestView(page);
     frame->SubscribeVisibleStocks();
     ASSERT_TRUE(LoggedCount("realtime", 100, 1));
-    PumpUntil(App(), [] { return false; }, 300);
+    // The subscription's answer brings the index's quote, which the alarm switch
+    // (on by default) queues.
+    ASSERT_TRUE(PumpUntil(App(), [&] { return !pane->Notes(0).empty(); }, 30000));
     pane->notes.clear();
     frame->Show();
     const int32_t divisor = int32_t(MarketTable.Markets[0]->Statics[0].ScaleDivisor);
@@ -355,8 +358,10 @@ TEST_F(FrameServerTest, APushedQuoteReachesThePanesTheAlarmsWithTheSwitchAndTheS
                               std::to_string(1000 * divisor) + R"(, "last": )" + std::to_string(c.last * divisor) +
                               R"(, "amount": 1.5e10})";
         ASSERT_TRUE(server.Command(command)["ok"].boolean);
-        ASSERT_TRUE(PumpUntil(App(), [&] { return !pane->Notes(0).empty(); }, 5000));
-        const auto note = pane->Notes(0)[0];
+        ASSERT_TRUE(PumpUntil(App(), [&] {
+            return frame->IndexQuote[0].LastPrice == c.last * divisor && !pane->Notes(0).empty();
+        }, 30000));
+        const auto note = pane->Notes(0).back();
         EXPECT_EQ(note[1], int32_t(MakeStockId(0, MarketTable.Markets[0]->GetStockClass(0), 0)));
         EXPECT_TRUE(uint32_t(note[3]) & QUOTE_LAST);
         EXPECT_EQ(frame->IndexQuote[0].LastPrice, c.last * divisor);
@@ -384,7 +389,9 @@ TEST_F(FrameServerTest, APushedQuoteReachesTheViewsOfThePageTheFrameOpens)
     ASSERT_TRUE(PumpUntil(App(), [&] { return !Logged("realtime", 100).empty(); }, 5000));
     EXPECT_EQ(Subscription(0)[0], MakeSTKMS(0, 0));
     // The quotes the subscription brought are let in first.
-    PumpUntil(App(), [] { return false; }, 300);
+    ASSERT_TRUE(PumpUntil(App(), [&] {
+        return std::any_of(views.begin(), views.end(), [](FrameTestView *v) { return !v->Notes(0).empty(); });
+    }, 30000));
     for (FrameTestView *view : views)
         view->notes.clear();
     const int32_t divisor = int32_t(MarketTable.Markets[0]->Statics[0].ScaleDivisor);
@@ -569,8 +576,8 @@ TEST_F(FrameChatTest, PointerMessagesOfAnotherProcessChangeNothing)
     FrameTestView *pane = AddTestView(page);
     TMultiViewChild *active = page->ActivePane;
     // The drawn panes have the frame subscribe; the quotes that brings are let in first.
-    ASSERT_TRUE(PumpUntil(App(), [&] { return pane->Drawn && !Logged("realtime", 100).empty(); }, 5000));
-    PumpUntil(App(), [] { return false; }, 300);
+    ASSERT_TRUE(PumpUntil(App(), [&] { return pane->Drawn && !Logged("realtime", 100).empty(); }, 30000));
+    ASSERT_TRUE(PumpUntil(App(), [&] { return !pane->Notes(0).empty(); }, 30000));
     pane->notes.clear();
     const auto before = frame->IndexQuote[0];
     HWND forger = StartForeignPeer((root / "forge.out").string(), "forge");
