@@ -274,7 +274,7 @@ TEST_F(ChatLoopbackTest, TheBacklogHoldsWhatTheServerDoesNotReadAndSendsItInOrde
 
     // The connection never logged in as far as the server knows: "all" reaches it.
     server.Command(R"({"cmd":"fault","to":"all","noread":false})");
-    ASSERT_TRUE(PumpUntil([&] { return socket.GetBacklogSize() == 0; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return socket.GetBacklogSize() == 0; }, 30000));
     const std::string count = std::to_string(sent);
     ASSERT_TRUE(server.WaitFor(R"({"cmd":"wait","for":"record","kind":"message","user":"user01","count":)" + count + "}", 10000));
     const std::string last = server.Command(

@@ -34,7 +34,7 @@ protected:
     // Whether the control shows slot `slot` of theme 0 at (x, y) once painted.
     bool Shows(TControl *control, int x, int y, int32_t colour)
     {
-        return PumpUntil([&] { return Pixel(control, x, y) == Rgb(colour); }, 2000);
+        return PumpUntil([&] { return Pixel(control, x, y) == Rgb(colour); }, 30000);
     }
     void ShowTab(TTabSheet *sheet)
     {

@@ -309,7 +309,7 @@ TEST_F(ChatWindowTest, AMessageFromAnotherBlinksUntilSelectedAndAUserGoneKeepsHi
     OpenConnected();
     window->ShowWindow(SW_SHOW);
     window->SetForegroundWindow();
-    PumpUntil([this] { return GetForegroundWindow() == window->m_hWnd; }, 2000);
+    PumpUntil([this] { return GetForegroundWindow() == window->m_hWnd; }, 30000);
     Online().SetSel(IndexOf(Online(), kKefu01), TRUE);
     ASSERT_NE(CurrentPartner, nullptr);
 

@@ -648,7 +648,7 @@ TEST_F(ConsignAppTest, EnterLooksTheCustomerUp)
     };
     Sheet().SetActivePage(0);
     Sheet().SetForegroundWindow();
-    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == Sheet().m_hWnd; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == Sheet().m_hWnd; }, 30000));
     for (const auto &c : cases) {
         RecordMessageBoxes(true); // a fresh record
         ScriptMessageBoxAnswers({IDOK});

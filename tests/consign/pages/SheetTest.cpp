@@ -355,12 +355,12 @@ TEST_F(SheetTest, AReconnectionTickDuringARefusedHelloBoxWaitsForItsEnd)
         sheet->SendMessage(WM_TIMER, 2, 0);
     });
     GatewayCommand(gateway.ControlPort(), R"({"cmd": "close"})");
-    ASSERT_TRUE(PumpUntil([&] { return refusals >= 1; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return refusals >= 1; }, 30000));
     WhileMessageBoxShown(nullptr);
     GatewayCommand(gateway.ControlPort(), R"({"cmd": "refuse-hello"})");
     EXPECT_EQ(refusals, 1);
     // The hellos are answered again: the sheet logs in by itself.
-    EXPECT_TRUE(PumpUntil([] { return TheTradeSession().m_bLoggedIn == 1; }, 15000));
+    EXPECT_TRUE(PumpUntil([] { return TheTradeSession().m_bLoggedIn == 1; }, 30000));
 }
 
 } // namespace

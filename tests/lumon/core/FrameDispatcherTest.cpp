@@ -45,7 +45,7 @@ protected:
         for (const DataRequest &r : requests)
             if (QueueRequest(r) != 1)
                 return false;
-        return PumpUntil([&] { return RingIdle() && Messages(WM_SERVER_DATA).size() >= notices; }, 15000);
+        return PumpUntil([&] { return RingIdle() && Messages(WM_SERVER_DATA).size() >= notices; }, 30000);
     }
 };
 

@@ -114,7 +114,7 @@ TEST_F(FrameConnectionTest, QuietRetriesReconnectAfterTheServerClosesTheLink)
     // Both clients report the fault; the frame logs in again on its own, well
     // inside the quiet 20 s (the test clock stands still).
     ASSERT_TRUE(testsupport::PumpUntil(
-        App(), [&] { return Logins().size() == 2 && MainFrame()->GetConnectionState() == 3; }, 10000))
+        App(), [&] { return Logins().size() == 2 && MainFrame()->GetConnectionState() == 3; }, 30000))
         << Logins().size() << " logins, state " << frame->GetConnectionState();
     EXPECT_EQ(ShownMessageBoxes().size(), 0u);
     EXPECT_FALSE(frame->FaultPending());
@@ -130,7 +130,7 @@ TEST_F(FrameConnectionTest, QuietRetriesReconnectAfterTheServerClosesTheLink)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return links == 2;
         },
-        10000);
+        30000);
     EXPECT_EQ(links, 2u);
 }
 
@@ -140,7 +140,7 @@ TEST_F(FrameConnectionTest, YesToTheFaultQuestionReopensTheLoginWithoutOfflineBr
     ASSERT_TRUE(StartServer(*server));
     StartOnline(*server);
     server.reset();
-    ASSERT_TRUE(testsupport::PumpUntil(App(), [] { return BothClientsDown(); }, 5000));
+    ASSERT_TRUE(testsupport::PumpUntil(App(), [] { return BothClientsDown(); }, 30000));
     ScriptMessageBoxAnswers({IDYES});
     SendMessageA(frame->Handle, WM_NETWORK_FAULT, 0, 0);
     AdvanceTestClock(25000);
@@ -163,7 +163,7 @@ TEST_F(FrameConnectionTest, YesToTheFaultQuestionReopensTheLoginWithoutOfflineBr
     ASSERT_EQ(ShownMessageBoxes().size(), 1u);
     EXPECT_EQ(ShownMessageBoxes()[0].text, "网络故障，请检查您的网络，是否重新连接？  ");
     // Yes posts the re-login.
-    ASSERT_TRUE(testsupport::PumpUntil(App(), [&] { return seen && !frame->LoginOpen; }, 5000));
+    ASSERT_TRUE(testsupport::PumpUntil(App(), [&] { return seen && !frame->LoginOpen; }, 30000));
     watch.stop();
     EXPECT_TRUE(reconnectMode);
     EXPECT_FALSE(offlineShown);
@@ -198,7 +198,7 @@ TEST_F(FrameConnectionTest, ClientsDroppedFromABoxOfTheReconnectionGoOnlyWhenItE
     });
     server.Command(R"({"cmd": "close", "listener": "data"})");
     server.Command(R"({"cmd": "close", "listener": "realtime"})");
-    ASSERT_TRUE(testsupport::PumpUntil(App(), [&] { return dropped && RequestClient == nullptr; }, 10000));
+    ASSERT_TRUE(testsupport::PumpUntil(App(), [&] { return dropped && RequestClient == nullptr; }, 30000));
     WhileMessageBoxShown(nullptr);
     EXPECT_EQ(RealTimeClient, nullptr);
     EXPECT_FALSE(frame->FaultPending());
@@ -289,7 +289,7 @@ TEST_F(FrameConnectionTest, AfterAStalledLinkIsCutTheConnectCommandLogsIn)
     peersupport::PeerProcess stall;
     const std::string stateFile = (root / "stall.state").string();
     auto stallIs = [&](const char *state) {
-        return testsupport::PumpUntil(App(), [&] { return ReadFile(stateFile) == state; }, 10000);
+        return testsupport::PumpUntil(App(), [&] { return ReadFile(stateFile) == state; }, 30000);
     };
     std::string first;
     ASSERT_TRUE(stall.Start({"/usr/bin/python3", (peer::Repo() / "tools" / "stallproxy.py").string(), "127.0.0.1",

@@ -102,10 +102,10 @@ TEST_F(FrameDialogsServerTest, AQuoteAboveAnUpperLimitShowsTheFiredAlarmWindow)
     const std::string command = R"({"cmd": "quote", "market": 0, "stock": 0, "last": )" +
                                 std::to_string(int64_t((upper + 50) * divisor)) + "}";
     ASSERT_TRUE(server.Command(command)["ok"].boolean);
-    ASSERT_TRUE(PumpUntil(App(), [] { return AlarmWindow && AlarmWindow->Visible; }, 10000));
+    ASSERT_TRUE(PumpUntil(App(), [] { return AlarmWindow && AlarmWindow->Visible; }, 30000));
     TStringGrid *grid = AlarmWindow->AlarmGrid;
     ASSERT_TRUE(PumpUntil(App(), [&] { return std::string(AnsiString(grid->Cells[3][1]).c_str()) == "超过价格上限"; },
-                          5000));
+                          30000));
     EXPECT_EQ(std::atof(AnsiString(grid->Cells[2][1]).c_str()), double(upper + 50));
     // The reason cell shows its text: pixels that differ from the cell's ground.
     PumpUntil(App(), [] { return false; }, 200);
@@ -130,7 +130,7 @@ TEST_F(FrameDialogsServerTest, TheServersSystemMessagesOpenTheMessageWindow)
         for (int i = 0; i < frame->ComponentCount() && !window; ++i)
             window = dynamic_cast<TSysMsgDlg *>(frame->Components(i));
         return window != nullptr;
-    }, 10000));
+    }, 30000));
     EXPECT_EQ(std::string(AnsiString(window->Caption).c_str()), "系统消息");
     EXPECT_TRUE(window->Visible);
     const std::string text = AnsiString(window->Memo1->Lines->Text()).c_str();

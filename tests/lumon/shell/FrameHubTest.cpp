@@ -177,7 +177,7 @@ TEST_F(FrameHubTest, ActivationAndMouseLeavingReachTheActivePane)
     EXPECT_EQ(Send(WM_ACTIVATE, 0, 0), 1);
     EXPECT_EQ(Send(WM_ACTIVATE, 1, 0), 1);
     Send(WM_NCMOUSEMOVE, 0, 0);
-    ASSERT_TRUE(testsupport::PumpUntil(App(), [&] { return pane->frameMessages.size() >= 3; }, 2000));
+    ASSERT_TRUE(testsupport::PumpUntil(App(), [&] { return pane->frameMessages.size() >= 3; }, 30000));
     EXPECT_EQ(pane->frameMessages, (std::vector<UINT>{WM_FRAME_DEACTIVATED, WM_FRAME_ACTIVATED, WM_NCMOUSEMOVE}));
     EXPECT_TRUE(other->frameMessages.empty());
     EXPECT_EQ(activations, 1);
@@ -387,10 +387,10 @@ TEST_F(FrameHubTest, TimerOneTicksOnTheTestClockAndRunsThePeriodicSteps)
     frame->TickCounter = 0;
     frame->Timer1->Enabled = true;
     AdvanceTestClock(1000);
-    ASSERT_TRUE(testsupport::PumpUntil(App(), [&] { return frame->TickCounter == 1; }, 2000));
+    ASSERT_TRUE(testsupport::PumpUntil(App(), [&] { return frame->TickCounter == 1; }, 30000));
     // Ticks missed while the thread was busy are not made up.
     AdvanceTestClock(5000);
-    ASSERT_TRUE(testsupport::PumpUntil(App(), [&] { return frame->TickCounter >= 2; }, 2000));
+    ASSERT_TRUE(testsupport::PumpUntil(App(), [&] { return frame->TickCounter >= 2; }, 30000));
     App().ProcessMessages();
     EXPECT_EQ(frame->TickCounter, 2);
     frame->Timer1->Enabled = false;

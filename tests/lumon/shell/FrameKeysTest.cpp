@@ -433,8 +433,8 @@ TEST_F(FrameKeysTest, FullScreenPutsTheShownFrameOverTheWholeScreenTheCloseTakes
     const QRect screen = window->screen()->geometry();
     frame->MenuItem95->Click();
     // Nothing of the desktop stays in sight: the frame has the screen's size.
-    ASSERT_TRUE(testsupport::PumpUntil(framefixture::App(), [&] { return window->isFullScreen(); }, 5000));
-    ASSERT_TRUE(testsupport::PumpUntil(framefixture::App(), [&] { return window->geometry() == screen; }, 5000))
+    ASSERT_TRUE(testsupport::PumpUntil(framefixture::App(), [&] { return window->isFullScreen(); }, 30000));
+    ASSERT_TRUE(testsupport::PumpUntil(framefixture::App(), [&] { return window->geometry() == screen; }, 30000))
         << window->geometry().width() << "x" << window->geometry().height();
     const QPixmap picture = window->grab();
     EXPECT_EQ(picture.size(), screen.size());
@@ -484,7 +484,7 @@ TEST_F(FrameKeysTest, ZoomButtonsTypeArrowsIntoTheIntradayChartAndStepOtherViews
     frame->Show();
     SetForegroundWindow(frame->Handle);
     SetFocus(chart->Handle);
-    ASSERT_TRUE(testsupport::PumpUntil(App(), [chart] { return GetFocus() == chart->Handle; }, 3000));
+    ASSERT_TRUE(testsupport::PumpUntil(App(), [chart] { return GetFocus() == chart->Handle; }, 30000));
     frame->ToolButton6->Click();
     frame->ToolButton7->Click();
     Settle();

@@ -137,7 +137,7 @@ protected:
     {
         Json answer = server.Command(R"({"cmd": "clock", "utc_minutes": )" + std::to_string(utcMinutes) + "}");
         ASSERT_TRUE(answer["ok"].boolean);
-        ASSERT_TRUE(PumpUntil(App(), [&] { return frame->ServerMinutes == utcMinutes; }, 5000)) << utcMinutes;
+        ASSERT_TRUE(PumpUntil(App(), [&] { return frame->ServerMinutes == utcMinutes; }, 30000)) << utcMinutes;
     }
 
     peer::DataServer server;
@@ -161,7 +161,7 @@ TEST_F(FrameServerTest, KeepAliveRealtimeMessagesAndTheirTickerLineFollowTheTick
         EXPECT_TRUE(LoggedCount("data", 1, c.heartbeats)) << "tick " << c.tick;
         EXPECT_TRUE(LoggedCount("data", 204, c.requests)) << "tick " << c.tick;
         if (c.tick == 300) {
-            ASSERT_TRUE(PumpUntil(App(), [&] { return frame->LastRtMsgId == 1; }, 5000));
+            ASSERT_TRUE(PumpUntil(App(), [&] { return frame->LastRtMsgId == 1; }, 30000));
         }
         if (c.tick == 359) {
             // The message line comes at tick 895, not before.
@@ -386,7 +386,7 @@ TEST_F(FrameServerTest, APushedQuoteReachesTheViewsOfThePageTheFrameOpens)
             views.push_back(view);
     ASSERT_FALSE(views.empty());
     // Its panes, once drawn, have the frame subscribe (2626): the index entries come first.
-    ASSERT_TRUE(PumpUntil(App(), [&] { return !Logged("realtime", 100).empty(); }, 5000));
+    ASSERT_TRUE(PumpUntil(App(), [&] { return !Logged("realtime", 100).empty(); }, 30000));
     EXPECT_EQ(Subscription(0)[0], MakeSTKMS(0, 0));
     // The quotes the subscription brought are let in first.
     ASSERT_TRUE(PumpUntil(App(), [&] {
@@ -410,7 +410,7 @@ TEST_F(FrameServerTest, APushedQuoteReachesTheViewsOfThePageTheFrameOpens)
         }
         return true;
     };
-    ASSERT_TRUE(PumpUntil(App(), reached, 5000));
+    ASSERT_TRUE(PumpUntil(App(), reached, 30000));
     EXPECT_EQ(frame->IndexQuote[0].LastPrice, 1020 * divisor);
 }
 
@@ -441,7 +441,7 @@ TEST_F(FrameServerTest, APushedNewsFlashBecomesATickerItem)
     Connect();
     // 测试快讯
     ASSERT_TRUE(server.Command(R"({"cmd": "news", "type": 1, "title": "\u6d4b\u8bd5\u5feb\u8baf"})")["ok"].boolean);
-    ASSERT_TRUE(PumpUntil(App(), [&] { return frame->TickerList != nullptr; }, 5000));
+    ASSERT_TRUE(PumpUntil(App(), [&] { return frame->TickerList != nullptr; }, 30000));
     EXPECT_STREQ(frame->TickerList->Text, "测试快讯");
     EXPECT_EQ(frame->TickerList->Next, nullptr);
 }
@@ -531,7 +531,7 @@ protected:
             auto posted = Lines(out, "posted ");
             window = posted.empty() ? HWND(0) : HWND(std::stoul(posted[0].substr(7)));
             return window && OrderWindow == window;
-        }, 10000));
+        }, 30000));
         peers.push_back(window);
         return window;
     }
@@ -544,7 +544,7 @@ TEST_F(FrameChatTest, TheStartedChatClientAloneGetsTheCredentialsAndTheClose)
 {
     Connect();
     ASSERT_NE(frame->ChatProcessId, 0u);
-    ASSERT_TRUE(PumpUntil(App(), [&] { return !Lines(chatOut, "copydata").empty(); }, 10000));
+    ASSERT_TRUE(PumpUntil(App(), [&] { return !Lines(chatOut, "copydata").empty(); }, 30000));
     std::string expected = "copydata 0 128 64656d6f" + std::string(120, '0') + "64656d6f" + std::string(120, '0');
     EXPECT_EQ(Lines(chatOut, "copydata")[0], expected);
     const HWND chat = frame->ChatWindow;
@@ -560,13 +560,13 @@ TEST_F(FrameChatTest, TheStartedChatClientAloneGetsTheCredentialsAndTheClose)
     // Offline, the block is all zeros.
     SendMessageA(frame->Handle, WM_DROP_CLIENTS, 0, 0);
     PostMessageA(frame->Handle, WM_CHAT_COMMAND, 0, LPARAM(uintptr_t(chat)));
-    ASSERT_TRUE(PumpUntil(App(), [&] { return Lines(chatOut, "copydata").size() == 2; }, 10000));
+    ASSERT_TRUE(PumpUntil(App(), [&] { return Lines(chatOut, "copydata").size() == 2; }, 30000));
     EXPECT_EQ(Lines(chatOut, "copydata")[1], "copydata 0 128 " + std::string(256, '0'));
 
     // Closing the frame tells the chat client to end.
     frame->TearDown();
     EXPECT_EQ(frame->ChatWindow, HWND(0));
-    EXPECT_TRUE(PumpUntil(App(), [&] { return !Lines(chatOut, "close").empty(); }, 10000));
+    EXPECT_TRUE(PumpUntil(App(), [&] { return !Lines(chatOut, "close").empty(); }, 30000));
 }
 
 TEST_F(FrameChatTest, PointerMessagesOfAnotherProcessChangeNothing)

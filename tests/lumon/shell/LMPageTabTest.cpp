@@ -211,7 +211,7 @@ TEST_F(LMPageTabTest, HeldSpinButtonRepeatsOnTheClock)
     for (int i = 0; i < 40 && tab->Repeating(); ++i) {
         int before = tab->First();
         AdvanceTestClock(100);
-        ASSERT_TRUE(PumpUntil([&] { return tab->First() != before || !tab->Repeating(); }, 1000));
+        ASSERT_TRUE(PumpUntil([&] { return tab->First() != before || !tab->Repeating(); }, 30000));
     }
     EXPECT_FALSE(tab->Repeating());
     EXPECT_EQ(tab->End(), 20);

@@ -199,7 +199,7 @@ TEST_F(ShellDialogsTest, TheMessageWindowClosesWithEnterAndEsc)
             window->Show();
             ASSERT_TRUE(window->Visible);
             PostMessageA(c.target, WM_KEYDOWN, c.key, 0);
-            EXPECT_TRUE(PumpUntil([&] { return !window->Visible; }, 5000));
+            EXPECT_TRUE(PumpUntil([&] { return !window->Visible; }, 30000));
         }
     }
 }

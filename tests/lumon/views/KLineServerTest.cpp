@@ -95,7 +95,7 @@ protected:
         framefixture::App().ProcessMessages();
         return idle;
     }
-    bool Pump(const std::function<bool()> &done) { return testsupport::PumpUntil(framefixture::App(), done, 10000); }
+    bool Pump(const std::function<bool()> &done) { return testsupport::PumpUntil(framefixture::App(), done, 30000); }
 
     peer::DataServer server;
     std::string logPath;

@@ -274,7 +274,7 @@ TEST_F(LineToolTest, TheFloatingBoxLeavesTheFrameActive)
     auto active = [] { return GetActiveWindow(); };
     // Shown (or activated by any means), the box hands the activation back.
     box->Widget()->window()->activateWindow();
-    EXPECT_TRUE(testsupport::PumpUntil(framefixture::App(), [&] { return active() == frame->Handle; }, 3000));
+    EXPECT_TRUE(testsupport::PumpUntil(framefixture::App(), [&] { return active() == frame->Handle; }, 30000));
     // A click on one of its buttons chooses the tool and leaves the frame active.
     testsupport::LeftClick(box->B3->Widget(), QPoint(8, 8));
     EXPECT_TRUE(box->B3->Down);

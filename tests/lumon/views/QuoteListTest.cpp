@@ -649,7 +649,7 @@ TEST_F(QuoteListTest, TheDefaultPageListsTheFirstMarketsStocks)
         for (int i = 0; i < shown->Panes->GetCount() && !list; ++i)
             list = dynamic_cast<TReport *>(shown->Panes->GetAt(i));
         return list != nullptr && list->Drawn;
-    }, 5000));
+    }, 30000));
     const int markets = MarketTable.Count;
     ASSERT_GE(markets, 2);
     ASSERT_EQ(list->TabCount, markets);

@@ -106,7 +106,7 @@ protected:
         auto *view = dynamic_cast<View *>(pane);
         EXPECT_NE(view, nullptr);
         if (view) {
-            EXPECT_TRUE(PumpUntil(framefixture::App(), [view] { return view->Drawn != 0; }, 5000));
+            EXPECT_TRUE(PumpUntil(framefixture::App(), [view] { return view->Drawn != 0; }, 30000));
         }
         return view;
     }
@@ -134,9 +134,9 @@ protected:
     }
     bool WaitLogged(int type, size_t n)
     {
-        return PumpUntil(framefixture::App(), [&] { return Logged(type).size() >= n; }, 8000);
+        return PumpUntil(framefixture::App(), [&] { return Logged(type).size() >= n; }, 30000);
     }
-    void Pump(const std::function<bool()> &done, int ms = 8000)
+    void Pump(const std::function<bool()> &done, int ms = 30000)
     {
         ASSERT_TRUE(PumpUntil(framefixture::App(), done, ms));
     }

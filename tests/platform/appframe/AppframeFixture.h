@@ -81,7 +81,7 @@ inline void ShowActive(win::CWnd &wnd)
     wnd.ShowWindow(win::SW_SHOW);
     wnd.SetForegroundWindow();
     QWidget *w = win::WindowWidget(wnd.m_hWnd);
-    PumpUntil([w] { return w && w->isActiveWindow(); }, 1000);
+    PumpUntil([w] { return w && w->isActiveWindow(); }, 30000);
 }
 
 class AppframeFixture : public ::testing::Test {

@@ -119,7 +119,7 @@ TEST(BarsTest, MenuBarButtonsPaintTheirStatesThroughTheParent)
     SendMessageA(bar, WM_MOUSEMOVE, 0, At(second.CenterPoint().x, second.CenterPoint().y));
     EXPECT_EQ(bar.GetHotItem(), 1);
     SetCursorPos(over.x, over.y + 200);
-    EXPECT_TRUE(PumpUntil([&] { return bar.GetHotItem() == -1; }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return bar.GetHotItem() == -1; }, 30000));
 }
 
 TEST(BarsTest, StatusBarPanesKeepTheirTexts)

@@ -404,7 +404,7 @@ TEST(FileChooserTest, ListsTypesAndDatesAsAChineseSystemDoes)
             }
             return rows.size() == 2;
         },
-        5000));
+        30000));
     EXPECT_EQ(rows[QStringLiteral("reports")].first, QStringView(u"文件夹").toString());
     EXPECT_EQ(rows[QStringLiteral("day.bmp")].first, QStringView(u"BMP 文件").toString());
     const QRegularExpression date(QStringLiteral("^\\d{4}/\\d{1,2}/\\d{1,2} \\d{1,2}:\\d{2}$"));

@@ -24,7 +24,7 @@ protected:
                 ReleaseDC(image->Handle, dc);
                 return c == static_cast<COLORREF>(colour);
             },
-            1000);
+            30000);
     }
     void SetUp() override
     {

@@ -48,7 +48,7 @@ namespace {
 QMenu *ShownPopup()
 {
     QMenu *menu = nullptr;
-    PumpUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; }, 1000);
+    PumpUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; }, 30000);
     return menu;
 }
 

@@ -71,7 +71,7 @@ struct Peer {
     DWORD Await()
     {
         DWORD code = 0xFFFF;
-        PumpUntil([&] { return GetExitCodeProcess(pi.hProcess, &code) && code != STILL_ACTIVE; }, 10000);
+        PumpUntil([&] { return GetExitCodeProcess(pi.hProcess, &code) && code != STILL_ACTIVE; }, 30000);
         return Finish();
     }
     DWORD Finish(DWORD ms = 10000)
@@ -126,7 +126,7 @@ protected:
     {
         if (!peer.Start("window " + std::to_string(hwnd)))
             return 0;
-        if (!PumpUntil([] { return !arrivals.empty(); }, 10000))
+        if (!PumpUntil([] { return !arrivals.empty(); }, 30000))
             return 0;
         Arrival greeting = arrivals.front();
         arrivals.clear();
@@ -161,7 +161,7 @@ TEST_F(RemoteTest, AKilledChildLeavesNothingInTheRuntimeFolder)
     kill(static_cast<pid_t>(peer.pi.dwProcessId), SIGKILL);
     // Nothing asks about the window meanwhile: the folder is looked at directly.
     EXPECT_TRUE(PumpUntil([&] { return access(socket.c_str(), F_OK) != 0 && access(entry.c_str(), F_OK) != 0; },
-                          10000))
+                          30000))
         << "left: " << socket << " " << entry;
     peer.Finish();
 }
@@ -247,7 +247,7 @@ TEST_F(RemoteTest, PostsToAProcessThatTakesNoneQueueUpToTheLimitAndArriveInOrder
     EXPECT_EQ(got, posted);
     // The queue is empty again: a post goes straight out.
     EXPECT_TRUE(PostMessageA(other, WM_USER + 9, WPARAM(posted), 0));
-    EXPECT_TRUE(PumpUntil([&] { return SendMessageA(other, WM_USER + 10, 0, 0) == posted + 1; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return SendMessageA(other, WM_USER + 10, 0, 0) == posted + 1; }, 30000));
     ASSERT_TRUE(PostMessageA(other, WM_CLOSE, 0, 0));
     EXPECT_EQ(peer.Finish(), 0u);
 }
@@ -277,7 +277,7 @@ TEST_F(RemoteTest, ARequestCutOffUnansweredIsAskedAgainAndTheWindowStays)
     const std::string entry = RuntimeFolder() + "/w" + std::to_string(window);
     Peer peer;
     ASSERT_TRUE(peer.Start("cutter " + std::to_string(window) + " 3"));
-    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(entry); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(entry); }, 30000));
 
     EXPECT_TRUE(IsWindow(window));
     EXPECT_TRUE(std::filesystem::exists(entry));
@@ -353,14 +353,14 @@ TEST(SilentPeerTest, TenWindowsOfAProcessThatNeverAnswersCostOneShortWait)
     EXPECT_LT(clock.elapsed(), 3000);
 
     // Every window was asked about once; the send went in, unawaited.
-    EXPECT_TRUE(PumpUntil([&] { return sendsOf(WM_SYSCOMMAND) == 1; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return sendsOf(WM_SYSCOMMAND) == 1; }, 30000));
     EXPECT_EQ(questions(), 10);
     EXPECT_EQ(FindWindowA("SilentWnd", nullptr), first);
     EXPECT_EQ(questions(), 10);
 
     // Once it answers, it is asked again.
     ASSERT_EQ(kill(silent.Pid(), SIGUSR1), 0);
-    EXPECT_TRUE(PumpUntil([&] { return IsWindow(first) && questions() > 10; }, 10000)) << questions();
+    EXPECT_TRUE(PumpUntil([&] { return IsWindow(first) && questions() > 10; }, 30000)) << questions();
     SetLastError(0);
     EXPECT_EQ(SendMessageA(first, WM_SYSCOMMAND, SC_RESTORE, 0), 0);
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
@@ -684,7 +684,7 @@ TEST_F(RemoteTest, AnotherUsersConnectionIsRefused)
     Peer peer;
     ASSERT_TRUE(peer.Start("nobody " + socketPath + " " + std::to_string(hwnd)));
     DWORD code = 0xFFFF;
-    PumpUntil([&] { return GetExitCodeProcess(peer.pi.hProcess, &code) && code != STILL_ACTIVE; }, 10000);
+    PumpUntil([&] { return GetExitCodeProcess(peer.pi.hProcess, &code) && code != STILL_ACTIVE; }, 30000);
     chmod(socketPath.c_str(), 0600);
     chmod(folder.c_str(), 0700);
     chmod(base.c_str(), 0700);

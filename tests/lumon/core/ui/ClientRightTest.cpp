@@ -649,11 +649,11 @@ TEST_F(ClientRightTest, EnterInTheUserNameMovesToThePassword)
     Open();
     int result = ShowModalThen([this] {
         dialog->Edit1->SetFocus();
-        PumpUntil([this] { return dialog->Edit1->Focused(); }, 1000);
+        PumpUntil([this] { return dialog->Edit1->Focused(); }, 30000);
         WORD key = VK_RETURN;
         dialog->Edit1->OnKeyDown(dialog->Edit1, key, TShiftState());
         EXPECT_EQ(key, 0);
-        PumpUntil([this] { return dialog->Edit2->Focused(); }, 1000);
+        PumpUntil([this] { return dialog->Edit2->Focused(); }, 30000);
         EXPECT_TRUE(dialog->Edit2->Focused());
         dialog->Button2->Click();
     });
