@@ -7,12 +7,13 @@ choosers reach the keyboard wizard whole before its Enter."""
 
 import os
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from monkey import Querier  # noqa: E402
-from user import EndToEndTest  # noqa: E402
+from user import EndToEndTest, wait_menu, wait_menus_gone  # noqa: E402
 from world import TIMEOUT, wait_until  # noqa: E402
 import demorun  # noqa: E402
 import mkinstall  # noqa: E402
@@ -272,7 +273,7 @@ class TypingTest(EndToEndTest):
         trend = (x + w * 2 // 3, y + h // 4)
         d.click(*trend)
         d.click(*trend, button=3)
-        wait_until(lambda: d.popups(), message='the intraday chart\'s menu did not open')
+        wait_menu(d, what='the intraday chart\'s menu')
         d.key(*(['Down'] * 8 + ['Return']))
         big = d.wait_window('大单提取', pid=lumon.pid, timeout=TIMEOUT)
         box = Box('大单标准', (120, 25))
@@ -288,9 +289,9 @@ class TypingTest(EndToEndTest):
         top right of the pane)."""
         d = lumon.d
         lumon.menu_command(1, ['Down', 'Right'])
-        wait_until(lambda: len(d.popups()) >= 2, message='the page submenu did not open')
+        wait_menu(d, count=2, what='the page submenu')
         d.key('Down', 'Down', 'Return')
-        wait_until(lambda: not d.popups(), message='the page menu stayed open')
+        wait_menus_gone(d, 'the page menu')
         x, y, w, h = d.window_rect(lumon.frame)
         # The box is white on the pane's grey: the lowest white band of a strip
         # through it, below the page's middle.
@@ -322,6 +323,17 @@ class TypingTest(EndToEndTest):
         # A Chinese search text keeps its last character too.
         d.key('ctrl+a', 'BackSpace')
         self.typed_into_box(lumon, 'LME 铜价')
+        # A key held down a second, as a driver held up by a loaded machine
+        # holds it between its press and release, types it once: the test
+        # display repeats no key.
+        d.key('ctrl+a', 'BackSpace')
+        code = d._keycode(ord('7'))[0]
+        d.xtst.XTestFakeKeyEvent(d.dpy, code, True, 0)
+        d.x11.XSync(d.dpy, False)
+        time.sleep(1.0)
+        d.xtst.XTestFakeKeyEvent(d.dpy, code, False, 0)
+        d.x11.XSync(d.dpy, False)
+        self.assertEqual(self.read_back(d), '7')
 
     def test_the_text_dialog_of_the_line_tools_keeps_every_character_typed(self):
         world, lumon = self.logged_in()
@@ -394,7 +406,7 @@ class TypingTest(EndToEndTest):
             def open_it():
                 d.click(*at)
                 d.click(*at, button=3)
-                wait_until(lambda: d.popups(), message='the chart menu did not open')
+                wait_menu(d, what='the chart menu')
                 d.key(*keys)
                 self.choosers.append(d.wait_window(caption, pid=lumon.pid, timeout=TIMEOUT))
                 d.activate(self.choosers[-1])

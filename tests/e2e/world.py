@@ -225,9 +225,14 @@ class World:
         # With -displayfd the server writes the number it took (its own, when
         # given one) once it accepts connections.
         number = [] if self.display is None else [':%d' % self.display]
+        # The display repeats no key (-r): the driver's press and release are
+        # one stroke however long a loaded machine holds the driver up between
+        # them (a repeat typed "100000033" for "10000003"). It goes ahead of the
+        # load as the simulated servers do, being the user's screen and keyboard.
         self.xvfb = subprocess.Popen(['Xvfb'] + number + ['-displayfd', str(write), '-screen', '0', SCREEN,
-                                                          '-nolisten', 'tcp'], pass_fds=(write,),
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                                          '-nolisten', 'tcp', '-r'], pass_fds=(write,),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     preexec_fn=_ahead_of_the_load)
         os.close(write)
         number = b''
         with os.fdopen(read, 'rb') as f:
