@@ -11,7 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import ORDER_LINE, EndToEndTest, OrderClient  # noqa: E402
+from user import ORDER_LINE, EndToEndTest, OrderClient, wait_menu, wait_menus_gone  # noqa: E402
 from world import TIMEOUT, command_line, wait_until  # noqa: E402
 from test_terminal import highlighted_rows  # noqa: E402
 
@@ -167,7 +167,7 @@ class ChartTest(EndToEndTest):
         # menu): the chooser opens on the chart's block; 浦发银行, its sixth
         # stock, is chosen and 确定 takes it.
         d.click(price[0], price[1], button=3)
-        menu = wait_until(lambda: d.popups(), message='the chart\'s menu did not open')[0]
+        menu = wait_menu(d, what='the chart\'s menu')
         items = wait_until(lambda: (lambda found: found if len(found) >= 15 else None)(
             d.ink_lines(d.window_rect(menu))), message='the chart\'s menu has no items')
         self.shot(world, 'menu.png')
@@ -209,9 +209,9 @@ class ChartTest(EndToEndTest):
 
         def menu_at(point, *keys):
             d.click(*point, button=3)
-            wait_until(lambda: d.popups(), message='the chart\'s menu did not open')
+            wait_menu(d, what='the chart\'s menu')
             d.key(*keys)
-            wait_until(lambda: not d.popups(), message='the chart\'s menu stayed')
+            wait_menus_gone(d, 'the chart\'s menu')
 
         def readable():
             seen = chart.read()

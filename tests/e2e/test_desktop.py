@@ -12,7 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import CHAT_CAPTION, EndToEndTest, Terminal  # noqa: E402
+from user import CHAT_CAPTION, EndToEndTest, Terminal, wait_menu, wait_menus_gone  # noqa: E402
 from world import TIMEOUT, control, process_state, wait_until  # noqa: E402
 import procs  # noqa: E402  (tools/, on the path through world)
 
@@ -234,9 +234,9 @@ class DesktopTest(EndToEndTest):
         def page_from_menu(steps):
             # 页面管理 > 导入页面 > the page `steps` down the submenu.
             lumon.menu_command(1, ['Down', 'Right'])
-            wait_until(lambda: len(d.popups()) >= 2, message='the page submenu did not open')
+            wait_menu(d, count=2, what='the page submenu')
             d.key(*(['Down'] * steps + ['Return']))
-            wait_until(lambda: not d.popups(), message='the page menu stayed open')
+            wait_menus_gone(d, 'the page menu')
 
         # Away to 报价新闻 (quote list above the news, no charts), back to the
         # default page from the menu, then 起始页 (after 后退 闪电图 K线图).
@@ -353,7 +353,7 @@ class DesktopTest(EndToEndTest):
         choose('600000')
         px, py, pw, ph = pane.area
         d.click(px + pw // 2, py + ph // 3, button=3)
-        wait_until(lambda: d.popups(), message='the chart menu did not open')
+        wait_menu(d, what='the chart menu')
         d.key('Down', 'Down', 'Right', 'Down', 'Return')
         prev = quote('600000')[0]
 

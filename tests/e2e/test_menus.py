@@ -11,39 +11,20 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import EndToEndTest  # noqa: E402
+from user import EndToEndTest, menus, settled, wait_menu  # noqa: E402
 from world import TIMEOUT, wait_until  # noqa: E402
 
 WIZARD = '智能键盘'
 
 
-def settled(read):
-    """What `read()` gives once two reads in a row agree and it is not empty."""
-    last = [None]
-
-    def look():
-        now = read()
-        same = now and now == last[0]
-        last[0] = now
-        return now if same else None
-    return wait_until(look, message='the screen did not settle')
-
-
 class MenuJourney(EndToEndTest):
     @staticmethod
-    def menus(d):
-        """The pop-ups on the screen that are no tool tip (a pointer resting on a
-        pane may bring one, and take it away at the next click)."""
-        return [p for p in d.popups() if '_NET_WM_WINDOW_TYPE_TOOLTIP' not in d.window_types(p)]
-
-    def menu_items(self, d, at):
+    def menu_items(d, at):
         """A right click at `at`: the menu that opens and the rows of its items."""
-        before = {p.id for p in self.menus(d)}
+        before = {p.id for p in menus(d)}
         d.click(*at, button=3)
-        menu = wait_until(lambda: next((p for p in self.menus(d) if p.id not in before), None),
-                          message='no menu opened at %r' % (at,))
-        rect = d.window_rect(menu)
-        return menu, settled(lambda: d.ink_lines(rect))
+        menu = wait_menu(d, before, what='a menu at %r' % (at,))
+        return menu, settled(lambda: d.ink_lines(d.window_rect(menu)))
 
     def close_menu(self, d, menu):
         d.key('Escape')
@@ -52,10 +33,10 @@ class MenuJourney(EndToEndTest):
     def no_menu_at(self, d, at, reference, items):
         """A right click at `at` shows no menu: the right click at `reference`
         that follows shows its own menu of `items` items, alone."""
-        before = len(self.menus(d))
+        before = len(menus(d))
         d.click(*at, button=3)
         menu, rows = self.menu_items(d, reference)
-        self.assertEqual(len(self.menus(d)), before + 1, 'a menu opened at %r' % (at,))
+        self.assertEqual(len(menus(d)), before + 1, 'a menu opened at %r' % (at,))
         self.assertEqual(len(rows), items, 'the menu at %r is not its own' % (reference,))
         self.close_menu(d, menu)
 

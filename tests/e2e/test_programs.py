@@ -143,14 +143,17 @@ class ProgramsTest(EndToEndTest):
             before = d.window_rect(chat)
             act()
             wait_until(lambda: d.window_rect(chat) != before, message='the window was not %s' % what)
-            r = wait_until(lambda: (lambda a, b: a if a == b else None)(d.window_rect(chat), d.window_rect(chat)))
 
             def foot_painted():
                 # The blue of the window's foot, left of the status text, at its
-                # new bottom: the window is drawn at its new size.
+                # new bottom: the window is drawn at its new size. The size is
+                # read anew each time, as a loaded window manager may take the
+                # drag's steps one by one.
+                r = d.window_rect(chat)
                 width, _, rgb = d.grab((r[0] + 1, r[1] + r[3] - 12, 6, 1))
-                return all(rgb[i + 2] > 230 and 60 < rgb[i] < 130 for i in range(0, 3 * width, 3))
-            wait_until(foot_painted, message='the window is not drawn at its new size after it was %s' % what)
+                painted = all(rgb[i + 2] > 230 and 60 < rgb[i] < 130 for i in range(0, 3 * width, 3))
+                return r if painted and r == d.window_rect(chat) else None
+            r = wait_until(foot_painted, message='the window is not drawn at its new size after it was %s' % what)
             # The heading names the partner still, and Ctrl+Enter writes to him.
             wait_until(lambda: d.ink_lines(heading(r), dark=200),
                        message='the conversation closed when the window was %s' % what)

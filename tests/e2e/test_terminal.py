@@ -14,7 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import EndToEndTest, Terminal  # noqa: E402
+from user import EndToEndTest, Terminal, wait_menu  # noqa: E402
 from world import TIMEOUT, control, wait_until  # noqa: E402
 import demorun  # noqa: E402
 import mkinstall  # noqa: E402
@@ -493,7 +493,7 @@ class TerminalTest(EndToEndTest):
         price = (x + w * 2 // 3, y + h * 3 // 4 - 80)
         d.click(*price)
         d.click(*price, button=3)
-        wait_until(lambda: d.popups(), message='the chart menu did not open')
+        wait_menu(d, what='the chart menu')
         d.key('Up', 'Up', 'Up', 'Up', 'Return')
         chooser = d.wait_window('跨品种分析选择', pid=lumon.pid, timeout=TIMEOUT)
         d.activate(chooser)

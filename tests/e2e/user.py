@@ -21,6 +21,39 @@ ORDER_LINE = re.compile(r'\|1001\|veve\|\|([a-z]+\d{4})\|\|0\|\|\|(\d+)\|\|0\|(\
 AUTOREPLY = '好的，我来帮您查看。'
 
 
+def settled(read):
+    """What `read()` gives once two reads in a row agree and it is not empty."""
+    last = [None]
+
+    def look():
+        now = read()
+        same = now and now == last[0]
+        last[0] = now
+        return now if same else None
+    return wait_until(look, message='the screen did not settle')
+
+
+def menus(d):
+    """The pop-ups on the screen that are no tool tip (a pointer resting on a
+    pane may bring one, and take it away at the next click)."""
+    return [p for p in d.popups() if '_NET_WM_WINDOW_TYPE_TOOLTIP' not in d.window_types(p)]
+
+
+def wait_menu(d, before=(), count=1, what='the menu'):
+    """The newest menu once `count` menus not among the ids `before` are on the
+    screen and it shows its items: keys sent earlier could reach the window
+    under it, as the menu takes the keyboard only once it is up."""
+    wait_until(lambda: len([p for p in menus(d) if p.id not in before]) >= count,
+               message='%s did not open' % what)
+    menu = [p for p in menus(d) if p.id not in before][-1]
+    settled(lambda: d.ink_lines(d.window_rect(menu) or (0, 0, 1, 1)))
+    return menu
+
+
+def wait_menus_gone(d, what='the menu'):
+    wait_until(lambda: not menus(d), message='%s stayed open' % what)
+
+
 def is_chat_login(entry):
     """Whether a chat server's log entry is a client's login."""
     return entry.get('dir') == 'in' and entry.get('name') == 'login'
@@ -98,8 +131,9 @@ class Terminal:
 
     def menu_command(self, index, keys):
         """Opens the menu bar's menu `index` and picks an item by keys."""
+        before = {p.id for p in menus(self.d)}
         self.menu_bar_item(index)
-        wait_until(lambda: self.d.popups(), message='the menu did not open')
+        wait_menu(self.d, before)
         self.d.key(*keys)
 
     # The menu bar ends with 在线互动, 网上交易, 工具 and 帮助.
