@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Patience.h"
+
 namespace chattest {
 
 class ChatServerPeer {
@@ -35,7 +37,7 @@ private:
 // The test program's GUI application and socket start-up, made once.
 void EnsureGui();
 // Runs the GUI thread's messages until `done` holds or `ms` have passed.
-bool PumpUntil(const std::function<bool()> &done, int ms = 30000);
+bool PumpUntil(const std::function<bool()> &done, int ms = testsupport::kPatienceMs);
 // Runs the GUI thread's messages for `ms`.
 void PumpFor(int ms);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/forms/TApplication.h"
+#include "tests/support/Patience.h"
 
 namespace testsupport {
 

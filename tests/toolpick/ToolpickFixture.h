@@ -24,7 +24,7 @@ namespace tptest {
 
 inline win::TApplication &App() { return testsupport::TestApplication("test_toolpick"); }
 
-inline bool PumpUntil(const std::function<bool()> &done, int ms = 30000)
+inline bool PumpUntil(const std::function<bool()> &done, int ms = testsupport::kPatienceMs)
 {
     return testsupport::PumpUntil(App(), done, ms);
 }

@@ -44,6 +44,7 @@
 #include "platform/win/WindowSurface.h"
 #include "tests/support/GatewayPeer.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/PumpEvents.h"
 
 using namespace win;
 using testsupport::ModalScript;
@@ -79,15 +80,9 @@ void Pump(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-bool PumpUntil(const std::function<bool()> &done, int ms = 30000)
+bool PumpUntil(const std::function<bool()> &done, int ms = testsupport::kPatienceMs)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return testsupport::PumpEventsUntil(done, ms);
 }
 
 // The caller's window, as the terminal's main window: keeps what it receives.

@@ -23,6 +23,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Time.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/PumpEvents.h"
 
 namespace win {
 // Readable rectangles and points in failure messages.
@@ -54,15 +55,9 @@ inline void EnsureGui()
     (void)app;
 }
 
-inline bool PumpUntil(const std::function<bool()> &done, int ms = 30000)
+inline bool PumpUntil(const std::function<bool()> &done, int ms = testsupport::kPatienceMs)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return testsupport::PumpEventsUntil(done, ms);
 }
 
 inline void Pump(int ms = 50)

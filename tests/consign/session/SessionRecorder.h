@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/win/GuiApplication.h"
+#include "tests/support/PumpEvents.h"
 
 #include "consign/session/RecordLists.h"
 #include "consign/session/SessionListener.h"
@@ -84,16 +85,7 @@ inline void EnsureGui()
 
 // Runs the GUI thread's messages until `done` holds or 30 seconds have passed
 // (a loaded machine may take long; a condition that holds ends the wait).
-inline bool PumpUntil(const std::function<bool()> &done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+inline bool PumpUntil(const std::function<bool()> &done) { return testsupport::PumpEventsUntil(done); }
 
 // Runs the GUI thread's messages for `ms` milliseconds.
 inline void PumpFor(int ms)

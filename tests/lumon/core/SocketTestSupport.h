@@ -21,6 +21,7 @@
 #include "platform/win/Timers.h"
 #include "platform/win/Window.h"
 #include "tests/support/PeerProcess.h"
+#include "tests/support/Patience.h"
 
 namespace socktest {
 
@@ -49,7 +50,7 @@ inline win::HWND MakeWindow()
 // timer of a window of its own wakes the wait regularly. The window goes with
 // the wait: one kept for the whole run would still stand when the thread's
 // windows are forgotten at exit, and its surface would be reported as leaked.
-inline bool PumpUntil(const std::function<bool()> &done, int ms = 30000)
+inline bool PumpUntil(const std::function<bool()> &done, int ms = testsupport::kPatienceMs)
 {
     const win::HWND ticker = MakeWindow();
     win::SetTimer(ticker, 1, 5, nullptr);

@@ -17,7 +17,7 @@ namespace tabtest {
 
 inline win::TApplication &App() { return testsupport::TestApplication("test_lumon_shell"); }
 
-inline bool PumpUntil(const std::function<bool()> &done, int ms = 30000)
+inline bool PumpUntil(const std::function<bool()> &done, int ms = testsupport::kPatienceMs)
 {
     return testsupport::PumpUntil(App(), done, ms);
 }

@@ -136,7 +136,7 @@ protected:
     {
         return PumpUntil(framefixture::App(), [&] { return Logged(type).size() >= n; }, 30000);
     }
-    void Pump(const std::function<bool()> &done, int ms = 30000)
+    void Pump(const std::function<bool()> &done, int ms = testsupport::kPatienceMs)
     {
         ASSERT_TRUE(PumpUntil(framefixture::App(), done, ms));
     }

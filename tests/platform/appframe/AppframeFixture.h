@@ -16,6 +16,7 @@
 #include "platform/forms/WindowHost.h"
 #include "platform/win/GuiApplication.h"
 #include "platform/win/MessageBox.h"
+#include "tests/support/PumpEvents.h"
 
 namespace appframetest {
 
@@ -58,15 +59,9 @@ inline void EnsureGui()
 }
 
 // Handles waiting events and messages until `done` holds or `ms` passed.
-inline bool PumpUntil(const std::function<bool()> &done, int ms = 30000)
+inline bool PumpUntil(const std::function<bool()> &done, int ms = testsupport::kPatienceMs)
 {
-    auto start = std::chrono::steady_clock::now();
-    while (!done()) {
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(ms))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return testsupport::PumpEventsUntil(done, ms);
 }
 
 inline void Pump(int ms = 50)

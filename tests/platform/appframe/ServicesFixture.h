@@ -15,7 +15,7 @@ namespace servicestest {
 
 inline win::TApplication &App() { return testsupport::TestApplication("test_platform_appframe"); }
 
-inline bool PumpUntil(const std::function<bool()> &done, int ms = 30000)
+inline bool PumpUntil(const std::function<bool()> &done, int ms = testsupport::kPatienceMs)
 {
     return testsupport::PumpUntil(App(), done, ms);
 }

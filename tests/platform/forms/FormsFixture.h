@@ -17,7 +17,7 @@ namespace formstest {
 inline win::TApplication &App() { return testsupport::TestApplication("test_platform_forms"); }
 
 // Handles the waiting messages and events until `done` holds or `ms` passed.
-inline bool PumpUntil(const std::function<bool()> &done, int ms = 30000)
+inline bool PumpUntil(const std::function<bool()> &done, int ms = testsupport::kPatienceMs)
 {
     return testsupport::PumpUntil(App(), done, ms);
 }

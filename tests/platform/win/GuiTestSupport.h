@@ -3,12 +3,12 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 
 #include <functional>
 
 #include "platform/win/GuiApplication.h"
+#include "tests/support/PumpEvents.h"
 
 namespace wintest {
 
@@ -22,16 +22,9 @@ inline win::GuiApplication &EnsureGui()
 }
 
 // Runs the GUI thread's event loop until `done` holds or `ms` have passed.
-inline bool PumpUntil(const std::function<bool()> &done, int ms = 30000)
+inline bool PumpUntil(const std::function<bool()> &done, int ms = testsupport::kPatienceMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return testsupport::PumpEventsUntil(done, ms);
 }
 
 } // namespace wintest

@@ -42,7 +42,7 @@ namespace {
 
 TApplication &App() { return testsupport::TestApplication("test_lumon_core_ui"); }
 
-bool PumpUntil(const std::function<bool()> &done, int ms = 30000) { return testsupport::PumpUntil(App(), done, ms); }
+bool PumpUntil(const std::function<bool()> &done, int ms = testsupport::kPatienceMs) { return testsupport::PumpUntil(App(), done, ms); }
 
 std::string S(const AnsiString &text) { return text.c_str(); }
 
