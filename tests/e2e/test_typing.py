@@ -129,6 +129,18 @@ class TypingTest(EndToEndTest):
             self.no_box_opened(lumon)
         d.save_png(os.path.join(world.dir, 'swept-%s.png' % dialog.caption))
 
+    def sweep_child(self, world, lumon, parent, at, child, boxes):
+        """The dialog `child` opened by a click at `at` in the dialog `parent`:
+        its boxes swept, then both closed."""
+        d = world.driver
+        opener = d.wait_window(parent, pid=lumon.pid, timeout=TIMEOUT)
+        d.activate(opener)
+        d.click_in(opener, *at)
+        dialog = d.wait_window(child, pid=lumon.pid, timeout=TIMEOUT)
+        self.sweep(world, lumon, dialog, boxes)
+        self.close(d, dialog)
+        self.close(d, opener)
+
     def close(self, d, dialog, key='Escape'):
         d.activate(dialog)
         d.key(key)
@@ -205,13 +217,8 @@ class TypingTest(EndToEndTest):
 
         # 工具 > 板块设置, 新建: the block's name and the search box (8 characters).
         lumon.menu_command(-2, ['b'])
-        blocks = d.wait_window('编辑板块', pid=lumon.pid, timeout=TIMEOUT)
-        d.activate(blocks)
-        d.click_in(blocks, 215, 89)
-        members = d.wait_window('编辑板块股', pid=lumon.pid, timeout=TIMEOUT)
-        self.sweep(world, lumon, members, [Box('板块名称', (132, 19)), Box('查找', (388, 327), length=8)])
-        self.close(d, members)
-        self.close(d, blocks)
+        self.sweep_child(world, lumon, '编辑板块', (215, 89), '编辑板块股',
+                         [Box('板块名称', (132, 19)), Box('查找', (388, 327), length=8)])
 
         # 工具 > 循环报价: the seconds.
         lumon.menu_command(-2, ['Down'] * 6 + ['Return'])
@@ -227,13 +234,8 @@ class TypingTest(EndToEndTest):
 
         # 网上交易 > 交易设置, 新建: the order program's name and file.
         lumon.menu_command(-3, ['s'])
-        programs = d.wait_window('下单程序', pid=lumon.pid, timeout=TIMEOUT)
-        d.activate(programs)
-        d.click_in(programs, 248, 24)
-        program = d.wait_window('交易设置', pid=lumon.pid, timeout=TIMEOUT)
-        self.sweep(world, lumon, program, [Box('名称', (160, 23)), Box('程序', (160, 53))])
-        self.close(d, program)
-        self.close(d, programs)
+        self.sweep_child(world, lumon, '下单程序', (248, 24), '交易设置',
+                         [Box('名称', (160, 23)), Box('程序', (160, 53))])
 
     @staticmethod
     def chart_made_active(world, lumon):
