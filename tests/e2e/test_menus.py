@@ -24,7 +24,7 @@ class MenuJourney(EndToEndTest):
         before = {p.id for p in menus(d)}
         d.click(*at, button=3)
         menu = wait_menu(d, before, what='a menu at %r' % (at,))
-        return menu, settled(lambda: d.ink_lines(d.window_rect(menu)))
+        return menu, d.ink_lines(d.window_rect(menu))
 
     def close_menu(self, d, menu):
         d.key('Escape')

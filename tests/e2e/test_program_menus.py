@@ -12,7 +12,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from monkey import Querier  # noqa: E402
-from user import CHAT_CAPTION, EndToEndTest, Terminal  # noqa: E402
+from user import CHAT_CAPTION, EndToEndTest, Terminal, menus  # noqa: E402
 from world import TIMEOUT, wait_until  # noqa: E402
 import demorun  # noqa: E402  (tools/, on the path through world)
 
@@ -34,16 +34,11 @@ class RightClicks:
         self.reference = None
         self.d.popups_mapped()
 
-    def menus(self, popups):
-        """The pop-ups (X ids or windows) that are no tool tip, which a pointer
-        resting on a control may bring."""
-        return [p for p in popups if '_NET_WM_WINDOW_TYPE_TOOLTIP' not in self.d.window_types(p)]
-
     def open(self, at, what):
         """A right click at `at`: the pop-up that opens, and whose it is."""
         before = {p.id for p in self.d.popups()}
         self.d.click(*at, button=3)
-        popup = wait_until(lambda: next((p for p in self.menus(self.d.popups()) if p.id not in before), None),
+        popup = wait_until(lambda: next((p for p in menus(self.d) if p.id not in before), None),
                            message='%s: no menu opened at %r' % (what, at))
         owner = self.d.transient_for(popup)
         on_screen = any(w.id == owner for w in self.d.windows() if w.pid == self.pid)
@@ -87,7 +82,7 @@ class RightClicks:
         if keys:
             self.d.key(keys[0])
         popup, _ = self.open(where, 'the reference after %s' % what)
-        mapped = self.menus(self.d.popups_mapped())
+        mapped = menus(self.d, self.d.popups_mapped())
         self.test.assertEqual(popup.rect, rect, '%s: a menu opened at %r' % (what, at))
         self.test.assertEqual(mapped, [popup.id], '%s: a menu opened at %r and closed again' % (what, at))
         self.close(popup, what)

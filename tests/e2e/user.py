@@ -33,10 +33,12 @@ def settled(read):
     return wait_until(look, message='the screen did not settle')
 
 
-def menus(d):
-    """The pop-ups on the screen that are no tool tip (a pointer resting on a
-    pane may bring one, and take it away at the next click)."""
-    return [p for p in d.popups() if '_NET_WM_WINDOW_TYPE_TOOLTIP' not in d.window_types(p)]
+def menus(d, popups=None):
+    """The pop-ups on the screen (or of `popups`, X ids or windows) that are no
+    tool tip (a pointer resting on a pane may bring one, and take it away at
+    the next click)."""
+    return [p for p in (d.popups() if popups is None else popups)
+            if '_NET_WM_WINDOW_TYPE_TOOLTIP' not in d.window_types(p)]
 
 
 def wait_menu(d, before=(), count=1, what='the menu'):
