@@ -154,8 +154,7 @@ public:
         CloseConnection();
     }
 
-    // After `ms`, reads everything that arrives, in another thread.
-    // Reads what comes after a pause of `ms`, until `expected` bytes came or the
+    // Reads in another thread what comes after a pause of `ms`, until `expected` bytes came or the
     // link stayed quiet for 30 s: a sender starved by a loaded machine can pause
     // far longer than its own retry pauses.
     void DrainAfter(int ms, size_t expected)
