@@ -235,7 +235,7 @@ class ProgramMenusTest(EndToEndTest):
         self.shot(world, 'consign-preview.png')
         d.click(px + 323, py + 15)
         self.assertTrue(d.wait_gone(preview, TIMEOUT), 'the print preview stayed after its 关闭')
-        self.assertEqual(clicks.menus(d.popups_mapped()), [], 'a menu opened over the print preview')
+        self.assertEqual(menus(d, d.popups_mapped()), [], 'a menu opened over the print preview')
         # The positions list shows its balloon tip at the point of a right click,
         # and no menu.
         d.activate(sheet)
