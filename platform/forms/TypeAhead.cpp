@@ -136,11 +136,20 @@ public:
             // typed without a pause may share their time: the key code tells.
             if (e->spontaneous() && qobject_cast<QWindow *>(watched)) {
                 const auto *k = static_cast<QKeyEvent *>(e);
+                const auto time = static_cast<uint32_t>(k->timestamp());
+                const auto keycode = static_cast<uint8_t>(k->nativeScanCode());
                 for (size_t i = 0; i < waiting_.size(); ++i)
-                    if (waiting_[i].time == k->timestamp() && waiting_[i].keycode == k->nativeScanCode()) {
+                    if (waiting_[i].time == time && waiting_[i].keycode == keycode) {
                         waiting_.erase(waiting_.begin(), waiting_.begin() + std::ptrdiff_t(i) + 1);
                         break;
                     }
+                // The toolkit delivers a key to its own idea of the focus window,
+                // which may be the modal window itself (shown again, or not yet
+                // told that it lost the focus) rather than the window the key
+                // was read for: a key that went to the modal window when it came
+                // up arrives there a second time. This copy is dropped.
+                if (TakeHandedOver(time, keycode))
+                    return true;
             }
             break;
         case QEvent::WindowBlocked:
@@ -163,14 +172,38 @@ private:
         for (const TypedKey &key : waiting_) {
             if (!Blocked(TopWindowOf(key.window)))
                 kept.push_back(key);
-            else if (to)
+            else if (to) {
                 PostTyped(display_, key, to);
+                handed_.push_back(key);
+            }
         }
         waiting_.swap(kept);
+        while (handed_.size() > kHandedKept)
+            handed_.pop_front();
     }
+
+    // Whether the window system now delivers a key it read before a modal
+    // window came up and that went to the modal window then. The toolkit
+    // delivers the keys in the order read, so the keys handed over before this
+    // one have been delivered (and taken here) or dropped by now.
+    bool TakeHandedOver(uint32_t time, uint8_t keycode)
+    {
+        for (size_t i = 0; i < handed_.size(); ++i)
+            if (handed_[i].time == time && handed_[i].keycode == keycode) {
+                handed_.erase(handed_.begin(), handed_.begin() + std::ptrdiff_t(i) + 1);
+                return true;
+            }
+        while (!handed_.empty() && static_cast<int32_t>(handed_.front().time - time) < 0)
+            handed_.pop_front();
+        return false;
+    }
+
+    // The keys handed over that the window system may still deliver itself.
+    static constexpr size_t kHandedKept = 64;
 
     void *display_;
     std::deque<TypedKey> waiting_;
+    std::deque<TypedKey> handed_;
 };
 
 } // namespace
