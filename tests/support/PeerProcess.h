@@ -25,8 +25,15 @@ namespace peersupport {
 // from the test's main thread.
 inline pid_t StartChild(const std::vector<std::string> &argv, std::string *firstLine)
 {
+    // The child of a process with threads may only make async-signal-safe calls
+    // until it execs: another thread can hold the allocator's lock at the fork,
+    // and the child would wait for it for ever. Everything it needs is made here.
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
     int out[2];
-    if (::pipe(out) != 0)
+    if (args.size() < 2 || ::pipe(out) != 0)
         return -1;
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
@@ -39,10 +46,6 @@ inline pid_t StartChild(const std::vector<std::string> &argv, std::string *first
         ::dup2(out[1], 1);
         ::close(out[0]);
         ::close(out[1]);
-        std::vector<char *> args;
-        for (const std::string &a : argv)
-            args.push_back(const_cast<char *>(a.c_str()));
-        args.push_back(nullptr);
         ::execv(args[0], args.data());
         ::_exit(127);
     }

@@ -27,6 +27,14 @@ class StarterProcess {
 public:
     explicit StarterProcess(const std::vector<std::string> &args)
     {
+        // Made before the fork: the child of a process with threads allocates
+        // nothing before it execs (another thread may hold the allocator's lock).
+        std::vector<std::string> copy = args;
+        copy.insert(copy.begin(), LUMO_CHATSTARTER);
+        std::vector<char *> argv;
+        for (std::string &a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0)
             return;
@@ -36,13 +44,6 @@ public:
             dup2(out[1], 1);
             close(in[1]);
             close(out[0]);
-            std::vector<char *> argv;
-            static std::string starter = LUMO_CHATSTARTER;
-            argv.push_back(starter.data());
-            std::vector<std::string> copy = args;
-            for (std::string &a : copy)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
             execv(argv[0], argv.data());
             _exit(127);
         }

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,27 @@ struct PeerRun {
 PeerRun RunPeer(const std::string &home, const char *xdg, const std::string &display)
 {
     PeerRun run;
+    // The peer's environment is made before the fork: the child of a process
+    // with threads allocates nothing before it execs.
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        const std::string_view name = entry.substr(0, entry.find('='));
+        if (name != "XDG_RUNTIME_DIR" && name != "HOME" && name != "QT_QPA_PLATFORM" && name != "DISPLAY")
+            env.emplace_back(entry);
+    }
+    if (xdg)
+        env.push_back(std::string("XDG_RUNTIME_DIR=") + xdg);
+    env.push_back("HOME=" + home);
+    env.push_back(std::string("QT_QPA_PLATFORM=") + (display.empty() ? "offscreen" : "xcb"));
+    env.push_back("DISPLAY=" + display);
+    std::vector<char *> envp;
+    for (std::string &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char program[] = LUMO_WINPEER;
+    char part[] = "runtime";
+    char *argv[] = {program, part, nullptr};
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0)
         return run;
@@ -123,14 +145,7 @@ PeerRun RunPeer(const std::string &home, const char *xdg, const std::string &dis
         dup2(err[1], 2);
         close(out[0]);
         close(err[0]);
-        if (xdg)
-            setenv("XDG_RUNTIME_DIR", xdg, 1);
-        else
-            unsetenv("XDG_RUNTIME_DIR");
-        setenv("HOME", home.c_str(), 1);
-        setenv("QT_QPA_PLATFORM", display.empty() ? "offscreen" : "xcb", 1);
-        setenv("DISPLAY", display.c_str(), 1);
-        execl(LUMO_WINPEER, LUMO_WINPEER, "runtime", static_cast<char *>(nullptr));
+        execve(program, argv, envp.data());
         _exit(127);
     }
     close(out[1]);
