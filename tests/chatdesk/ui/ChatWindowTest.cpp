@@ -127,6 +127,8 @@ protected:
         PumpFor(50);
     }
     std::string Transcript() { return chatuitest::EditText(window->TranscriptPane().Edit()); }
+    // The status bar's network line, set by a posted notice.
+    std::string NetStatus() { return std::string(window->InputPane().StatusBar().GetPaneText(0)); }
     COnlineUserList &Online() { return window->UserListPane().TabStrip().Online(); }
     CRecentContactList &Recent() { return window->UserListPane().TabStrip().Recent(); }
     int IndexOf(CListBox &list, const std::string &name)
@@ -168,6 +170,7 @@ protected:
 TEST_F(ChatWindowTest, StartsHiddenAtTheWorkAreasCornerWithItsPanesSized)
 {
     Open();
+    ASSERT_TRUE(PumpUntil([this] { return starter->greetings > 0; }));
     EXPECT_EQ(starter->greetings, 1);
     EXPECT_FALSE(window->IsWindowVisible());
     const RECT r = WindowRect();
@@ -325,7 +328,9 @@ TEST_F(ChatWindowTest, AMessageFromAnotherBlinksUntilSelectedAndAUserGoneKeepsHi
         ASSERT_TRUE(PumpUntil([this] { return window->UserListPane().TabStrip().RecentHeader().GetIcon() != 0; }));
         Recent().SetSel(0, TRUE);
     }
-    // Selected: the mark goes and the header's icon with it.
+    // Selected: the mark goes and the header's icon with it. (A window brought
+    // forward by the message selects him itself, through a posted selection.)
+    ASSERT_TRUE(PumpUntil([&] { return CurrentPartner == other; }));
     EXPECT_EQ(UnreadUserCount, 0);
     EXPECT_EQ(other->unread, 0);
     EXPECT_EQ(CurrentPartner, other);
@@ -476,8 +481,9 @@ TEST_F(ChatWindowTest, AFloodingServerFillsNeitherTheListsNorTheTranscript)
     const std::string text(3000, 'n');
     for (int i = 0; i < 1000; ++i)
         server.Command(R"({"cmd":"notice","to":"user01","text":"#)" + std::to_string(i) + " " + text + R"("})");
-    // All of it sent, and read by the client (the whole transcript is read once,
-    // at the end).
+    // All of it sent, and read by the client. The transcript is read only once
+    // the socket is found empty (reading it costs), until it holds the last
+    // notice: a last piece may still have been on its way then.
     ASSERT_TRUE(server.WaitFor(R"({"cmd":"wait","for":"flushed","to":"user01"})", 120000));
     ASSERT_TRUE(PumpUntil(
         [this] {
@@ -485,9 +491,8 @@ TEST_F(ChatWindowTest, AFloodingServerFillsNeitherTheListsNorTheTranscript)
             return window->Socket().IOCtl(FIONREAD, &waiting) && waiting == 0;
         },
         60000));
-    PumpFor(100);
+    ASSERT_TRUE(PumpUntil([this] { return Transcript().find("#999 ") != std::string::npos; }));
     const std::string shown = Transcript();
-    EXPECT_NE(shown.find("#999 "), std::string::npos);
     EXPECT_LE(shown.size(), 2 * kConversationKeep);
     EXPECT_GE(shown.size(), kConversationKeep / 2);
     EXPECT_EQ(shown.find("#0 "), std::string::npos);
@@ -509,7 +514,7 @@ TEST_F(ChatWindowTest, ADisconnectReleasesEveryUserAndLog)
     EXPECT_EQ(UnreadUserCount, 0);
     EXPECT_EQ(chatuitest::OpenConversationLogs(), 0);
     EXPECT_EQ(CurrentPartner, nullptr);
-    EXPECT_EQ(std::string(window->InputPane().StatusBar().GetPaneText(0)), std::string("网络状态: 断开"));
+    ASSERT_TRUE(PumpUntil([this] { return NetStatus() == "网络状态: 断开"; })) << NetStatus();
 }
 
 TEST_F(ChatWindowTest, ClearingTheScreenTruncatesThePartnersLog)
@@ -591,8 +596,7 @@ TEST_F(ChatWindowTest, TheCloseBoxOnlyHidesAndTheFrameMovesAndSizes)
     Mouse(WM_MOUSEMOVE, cw - 14, 12);
     Mouse(WM_LBUTTONDOWN, cw - 14, 12, MK_LBUTTON);
     Mouse(WM_LBUTTONUP, cw - 14, 12);
-    PumpFor(50);
-    EXPECT_FALSE(window->IsWindowVisible());
+    ASSERT_TRUE(PumpUntil([this] { return !window->IsWindowVisible(); }));
     EXPECT_TRUE(window->Socket().IsConnected());
     EXPECT_NE(window->GetStarter(), 0u);
 }
@@ -600,7 +604,7 @@ TEST_F(ChatWindowTest, TheCloseBoxOnlyHidesAndTheFrameMovesAndSizes)
 TEST_F(ChatWindowTest, BlocksOfTheWrongShapeOrSenderAreIgnored)
 {
     Open("", "");
-    ASSERT_NE(starter->chat, 0u);
+    ASSERT_TRUE(PumpUntil([this] { return starter->chat != 0; }));
     struct Case {
         DWORD cbData;
         ULONG_PTR dwData;
@@ -627,8 +631,7 @@ TEST_F(ChatWindowTest, WithoutAChatServerTheAttemptFailsWithItsLine)
     ASSERT_TRUE(PumpUntil([this] { return Transcript().find(std::string("无法连接服务器。")) != std::string::npos; }));
     EXPECT_NE(Transcript().find(std::string("正在连接服务器...")), std::string::npos);
     PumpUntil([this] { return !window->Socket().IsConnecting(); });
-    PumpFor(50);
-    EXPECT_EQ(std::string(window->InputPane().StatusBar().GetPaneText(0)), std::string("网络状态: 断开"));
+    ASSERT_TRUE(PumpUntil([this] { return NetStatus() == "网络状态: 断开"; })) << NetStatus();
 }
 
 TEST_F(ChatWindowTest, BarsDragWithinTheirLimitsHintsAndTheSearchCue)

@@ -106,6 +106,16 @@ TEST_F(SessionTest, ListAnswersFillTheirListsAndRefreshOnce)
         ASSERT_TRUE(c.send());
         if (c.refresh >= 0) {
             ASSERT_TRUE(PumpUntil([&] { return s.Count("refresh", std::to_string(c.refresh)) > 0; }));
+        } else {
+            // No page is told of this list: wait until the gateway has sent the
+            // answer's last packet and the list holds as many records as it sent.
+            ASSERT_TRUE(PumpUntil([&] {
+                const std::vector<GatewayLogEntry> out = Log("out");
+                bool lastSent = false;
+                for (size_t i = from; i < out.size(); ++i)
+                    lastSent = lastSent || (out[i].code == c.code && (out[i].flags & 1) != 0);
+                return lastSent && c.listSize() >= SentAnswers(out, from, c.code, c.size, c.kind, c.fields).records;
+            }));
         }
         PumpFor(100);
         const Sent sent = SentAnswers(Log("out"), from, c.code, c.size, c.kind, c.fields);

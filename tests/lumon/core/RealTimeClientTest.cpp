@@ -188,7 +188,8 @@ TEST_F(RealTimeClient, ClockRecordsMoveTheMarketClocks)
     clock(1381);
     const PackedDateTime late = sh.Now;
     EXPECT_EQ(sh.ClockMinute, (1381 + offset) % 1440);
-    socktest::PumpFor(50);
+    // Its notice is posted: it is in before the inbox is emptied.
+    ASSERT_TRUE(PumpUntil([] { return !Messages(WM_DATA_CHANGED).empty(); }));
     peer::Inbox().clear();
     clock(1381);
     socktest::PumpFor(50);
