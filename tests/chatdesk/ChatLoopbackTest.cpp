@@ -17,6 +17,7 @@
 #include "tests/support/GbkLiteral.h"
 #include "tests/support/HexBytes.h"
 #include "tests/support/OneReadATurn.h"
+#include "tests/support/Patience.h"
 
 using namespace chattest;
 
@@ -274,7 +275,7 @@ TEST_F(ChatLoopbackTest, TheBacklogHoldsWhatTheServerDoesNotReadAndSendsItInOrde
 
     // The connection never logged in as far as the server knows: "all" reaches it.
     server.Command(R"({"cmd":"fault","to":"all","noread":false})");
-    ASSERT_TRUE(PumpUntil([&] { return socket.GetBacklogSize() == 0; }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return socket.GetBacklogSize() == 0; }, testsupport::kPatienceMs));
     const std::string count = std::to_string(sent);
     ASSERT_TRUE(server.WaitFor(R"({"cmd":"wait","for":"record","kind":"message","user":"user01","count":)" + count + "}", 10000));
     const std::string last = server.Command(

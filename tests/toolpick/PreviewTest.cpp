@@ -7,6 +7,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/win/Window.h"
 #include "toolpick/ThemeSlots.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 using namespace tptest;
@@ -34,7 +35,7 @@ protected:
     // Whether the control shows slot `slot` of theme 0 at (x, y) once painted.
     bool Shows(TControl *control, int x, int y, int32_t colour)
     {
-        return PumpUntil([&] { return Pixel(control, x, y) == Rgb(colour); }, 30000);
+        return PumpUntil([&] { return Pixel(control, x, y) == Rgb(colour); }, testsupport::kPatienceMs);
     }
     void ShowTab(TTabSheet *sheet)
     {

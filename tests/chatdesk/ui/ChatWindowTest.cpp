@@ -44,6 +44,7 @@
 #include "platform/win/Text.h"
 #include "platform/win/Time.h"
 #include "platform/win/WindowSurface.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 using namespace chatui;
@@ -312,7 +313,7 @@ TEST_F(ChatWindowTest, AMessageFromAnotherBlinksUntilSelectedAndAUserGoneKeepsHi
     OpenConnected();
     window->ShowWindow(SW_SHOW);
     window->SetForegroundWindow();
-    PumpUntil([this] { return GetForegroundWindow() == window->m_hWnd; }, 30000);
+    PumpUntil([this] { return GetForegroundWindow() == window->m_hWnd; }, testsupport::kPatienceMs);
     Online().SetSel(IndexOf(Online(), kKefu01), TRUE);
     ASSERT_NE(CurrentPartner, nullptr);
 

@@ -25,6 +25,7 @@
 #include "platform/appframe/CCmdUI.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/WindowSurface.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 using namespace chatui;
@@ -187,7 +188,7 @@ TEST_F(MenuBarTest, ArrowsHoverAndEscMoveBetweenTheDropDowns)
         [&](QMenu *m) { Key(m, Qt::Key_Escape); },
     });
     ClickBar(0);
-    ASSERT_TRUE(PumpUntil([&] { return Settled(); }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return Settled(); }, testsupport::kPatienceMs));
     PumpFor(100);
     EXPECT_FALSE(QApplication::activePopupWidget()); // Esc opened nothing else
     ASSERT_EQ(shown.size(), 5u);
@@ -225,14 +226,14 @@ TEST_F(MenuBarTest, AClickOnTheOpenButtonClosesItAndAChoiceReachesTheMainWindow)
         },
     });
     ClickBar(1);
-    ASSERT_TRUE(PumpUntil([&] { return done == 1 && bar.GetOpenItem() == -1; }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return done == 1 && bar.GetOpenItem() == -1; }, testsupport::kPatienceMs));
     PumpFor(150);
     EXPECT_FALSE(QApplication::activePopupWidget()); // closed, not opened again
     EXPECT_EQ(bar.GetOpenItem(), -1);
     // Through the mnemonic, 帮助's drop-down; its command goes on to the owner.
     EXPECT_TRUE(bar.OnMenuChar('h'));
     EXPECT_FALSE(bar.OnMenuChar('x'));
-    ASSERT_TRUE(PumpUntil([&] { return Settled(); }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return Settled(); }, testsupport::kPatienceMs));
     ASSERT_TRUE(PumpUntil([&] { return !owner.commands.empty(); }));
     EXPECT_EQ(owner.commands, (std::vector<UINT>{204}));
     ASSERT_EQ(shown.size(), 2u);

@@ -45,6 +45,7 @@
 #include "tests/support/GatewayPeer.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/PumpEvents.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 using testsupport::ModalScript;
@@ -643,7 +644,7 @@ TEST_F(ConsignAppTest, EnterLooksTheCustomerUp)
     };
     Sheet().SetActivePage(0);
     Sheet().SetForegroundWindow();
-    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == Sheet().m_hWnd; }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == Sheet().m_hWnd; }, testsupport::kPatienceMs));
     for (const auto &c : cases) {
         RecordMessageBoxes(true); // a fresh record
         ScriptMessageBoxAnswers({IDOK});

@@ -12,6 +12,7 @@
 #include "platform/forms/WindowHost.h"
 #include "platform/win/Time.h"
 #include "tests/consign/pages/PagesFixture.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 
@@ -146,7 +147,7 @@ TEST_F(BalloonTipTest, TimerTickHidesIt)
     pagestest::Pump(50);
     EXPECT_TRUE(balloon.IsWindowVisible());
     pagestest::AdvanceClock(2100, balloon.m_hWnd);
-    EXPECT_TRUE(pagestest::PumpUntil([&] { return !balloon.IsWindowVisible(); }, 30000)) << "the next 3-second tick";
+    EXPECT_TRUE(pagestest::PumpUntil([&] { return !balloon.IsWindowVisible(); }, testsupport::kPatienceMs)) << "the next 3-second tick";
 }
 
 TEST_F(BalloonTipTest, SetColoursPaintsTheNewFill)

@@ -14,6 +14,7 @@
 #include "platform/appframe/CommCtrl.h"
 #include "platform/forms/WindowHost.h"
 #include "tests/consign/pages/OrderFixture.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 
@@ -355,12 +356,12 @@ TEST_F(SheetTest, AReconnectionTickDuringARefusedHelloBoxWaitsForItsEnd)
         sheet->SendMessage(WM_TIMER, 2, 0);
     });
     GatewayCommand(gateway.ControlPort(), R"({"cmd": "close"})");
-    ASSERT_TRUE(PumpUntil([&] { return refusals >= 1; }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return refusals >= 1; }, testsupport::kPatienceMs));
     WhileMessageBoxShown(nullptr);
     GatewayCommand(gateway.ControlPort(), R"({"cmd": "refuse-hello"})");
     EXPECT_EQ(refusals, 1);
     // The hellos are answered again: the sheet logs in by itself.
-    EXPECT_TRUE(PumpUntil([] { return TheTradeSession().m_bLoggedIn == 1; }, 30000));
+    EXPECT_TRUE(PumpUntil([] { return TheTradeSession().m_bLoggedIn == 1; }, testsupport::kPatienceMs));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Sound.h"
 #include "platform/win/Window.h"
+#include "tests/support/Patience.h"
 
 namespace {
 
@@ -239,7 +240,8 @@ TEST(Alarm, ThreadNotifiesThreeTimesAndStopsPromptly)
     EXPECT_EQ(alarm.StartCheckThread(), 1);
     alarm.PushQuote(0, 1, 1100, 0, 0, 0, 0, 0);
     auto start = std::chrono::steady_clock::now();
-    while (frame.Count(WM_SHOW_ALARMS) < 3 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+    while (frame.Count(WM_SHOW_ALARMS) < 3 &&
+           std::chrono::steady_clock::now() - start < std::chrono::milliseconds(testsupport::kPatienceMs))
         win::Sleep(10);
     EXPECT_EQ(frame.Count(WM_SHOW_ALARMS), 3);
     EXPECT_EQ(frame.Count(WM_SUBSCRIBE_VIEWS), 1);

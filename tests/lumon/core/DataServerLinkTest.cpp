@@ -23,6 +23,7 @@
 #include "lumon/core/LSocketPool.h"
 #include "lumon/core/RequestRing.h"
 #include "tests/support/DataServerPeer.h"
+#include "tests/support/Patience.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ TEST_F(DataServerLinkTest, RequestsGoOutAndCompressedAnswersComeBackInOrder)
     for (const DataRequest &r : requests)
         EXPECT_EQ(ring.QueueRequest(r), 1);
     EXPECT_EQ(ring.InFlightCount(), 2);
-    ASSERT_TRUE(PumpUntil([&] { return ring.InFlightCount() + ring.WaitingCount() == 0 || link.closed; }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return ring.InFlightCount() + ring.WaitingCount() == 0 || link.closed; }, testsupport::kPatienceMs));
     EXPECT_FALSE(link.closed);
     EXPECT_EQ(ring.HistoryCount(), int(requests.size()));
     EXPECT_EQ(link.badBodies, 0);
@@ -263,7 +264,7 @@ TEST_F(DataServerLinkTest, RequestsGoOutAndCompressedAnswersComeBackInOrder)
         int size = BuildRequestFrame(r, bytes);
         expected.push_back(Hex(bytes, size_t(size)));
     }
-    ASSERT_TRUE(PumpUntil([&] { return LoggedFrames().size() >= expected.size(); }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return LoggedFrames().size() >= expected.size(); }, testsupport::kPatienceMs));
     EXPECT_EQ(LoggedFrames(), expected);
 }
 
@@ -301,7 +302,7 @@ TEST_F(DataServerLinkTest, AnswersSplitAtAnyByteStillExpand)
         ring.QueueRequest(Req(kRequestMinuteHistory, 0, "600036"));
         ring.QueueRequest(Req(kRequestBaseText, 0, "000001"));
         ASSERT_TRUE(
-            PumpUntil([&] { return ring.InFlightCount() + ring.WaitingCount() == 0 || link.closed; }, 30000));
+            PumpUntil([&] { return ring.InFlightCount() + ring.WaitingCount() == 0 || link.closed; }, testsupport::kPatienceMs));
         EXPECT_EQ(link.badBodies, 0);
         EXPECT_GT(link.compressedBodies, 0);
         EXPECT_EQ(ring.HistoryCount(), 3);

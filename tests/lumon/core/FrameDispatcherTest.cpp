@@ -16,6 +16,7 @@
 #include "lumon/core/EMemOp.h"
 #include "lumon/core/FrameDispatcher.h"
 #include "platform/win/ExclusiveFile.h"
+#include "tests/support/Patience.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ protected:
         for (const DataRequest &r : requests)
             if (QueueRequest(r) != 1)
                 return false;
-        return PumpUntil([&] { return RingIdle() && Messages(WM_SERVER_DATA).size() >= notices; }, 30000);
+        return PumpUntil([&] { return RingIdle() && Messages(WM_SERVER_DATA).size() >= notices; }, testsupport::kPatienceMs);
     }
 };
 

@@ -165,7 +165,7 @@ public:
             char buffer[65536];
             while (drained_ < expected) {
                 pollfd p{conn_, POLLIN, 0};
-                if (::poll(&p, 1, 30000) != 1)
+                if (::poll(&p, 1, testsupport::kPatienceMs) != 1)
                     break;
                 ssize_t got = ::recv(conn_, buffer, sizeof buffer, 0);
                 if (got <= 0)

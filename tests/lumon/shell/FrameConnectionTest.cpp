@@ -17,6 +17,7 @@
 #include "platform/win/Time.h"
 #include "tests/lumon/shell/FrameFixture.h"
 #include "tests/support/PeerProcess.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 using namespace framefixture;
@@ -114,7 +115,7 @@ TEST_F(FrameConnectionTest, QuietRetriesReconnectAfterTheServerClosesTheLink)
     // Both clients report the fault; the frame logs in again on its own, well
     // inside the quiet 20 s (the test clock stands still).
     ASSERT_TRUE(testsupport::PumpUntil(
-        App(), [&] { return Logins().size() == 2 && MainFrame()->GetConnectionState() == 3; }, 30000))
+        App(), [&] { return Logins().size() == 2 && MainFrame()->GetConnectionState() == 3; }, testsupport::kPatienceMs))
         << Logins().size() << " logins, state " << frame->GetConnectionState();
     EXPECT_EQ(ShownMessageBoxes().size(), 0u);
     EXPECT_FALSE(frame->FaultPending());
@@ -130,7 +131,7 @@ TEST_F(FrameConnectionTest, QuietRetriesReconnectAfterTheServerClosesTheLink)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return links == 2;
         },
-        30000);
+        testsupport::kPatienceMs);
     EXPECT_EQ(links, 2u);
 }
 
@@ -140,7 +141,7 @@ TEST_F(FrameConnectionTest, YesToTheFaultQuestionReopensTheLoginWithoutOfflineBr
     ASSERT_TRUE(StartServer(*server));
     StartOnline(*server);
     server.reset();
-    ASSERT_TRUE(testsupport::PumpUntil(App(), [] { return BothClientsDown(); }, 30000));
+    ASSERT_TRUE(testsupport::PumpUntil(App(), [] { return BothClientsDown(); }, testsupport::kPatienceMs));
     ScriptMessageBoxAnswers({IDYES});
     SendMessageA(frame->Handle, WM_NETWORK_FAULT, 0, 0);
     AdvanceTestClock(25000);
@@ -163,7 +164,7 @@ TEST_F(FrameConnectionTest, YesToTheFaultQuestionReopensTheLoginWithoutOfflineBr
     ASSERT_EQ(ShownMessageBoxes().size(), 1u);
     EXPECT_EQ(ShownMessageBoxes()[0].text, "网络故障，请检查您的网络，是否重新连接？  ");
     // Yes posts the re-login.
-    ASSERT_TRUE(testsupport::PumpUntil(App(), [&] { return seen && !frame->LoginOpen; }, 30000));
+    ASSERT_TRUE(testsupport::PumpUntil(App(), [&] { return seen && !frame->LoginOpen; }, testsupport::kPatienceMs));
     watch.stop();
     EXPECT_TRUE(reconnectMode);
     EXPECT_FALSE(offlineShown);
@@ -198,7 +199,7 @@ TEST_F(FrameConnectionTest, ClientsDroppedFromABoxOfTheReconnectionGoOnlyWhenItE
     });
     server.Command(R"({"cmd": "close", "listener": "data"})");
     server.Command(R"({"cmd": "close", "listener": "realtime"})");
-    ASSERT_TRUE(testsupport::PumpUntil(App(), [&] { return dropped && RequestClient == nullptr; }, 30000));
+    ASSERT_TRUE(testsupport::PumpUntil(App(), [&] { return dropped && RequestClient == nullptr; }, testsupport::kPatienceMs));
     WhileMessageBoxShown(nullptr);
     EXPECT_EQ(RealTimeClient, nullptr);
     EXPECT_FALSE(frame->FaultPending());
@@ -289,7 +290,7 @@ TEST_F(FrameConnectionTest, AfterAStalledLinkIsCutTheConnectCommandLogsIn)
     peersupport::PeerProcess stall;
     const std::string stateFile = (root / "stall.state").string();
     auto stallIs = [&](const char *state) {
-        return testsupport::PumpUntil(App(), [&] { return ReadFile(stateFile) == state; }, 30000);
+        return testsupport::PumpUntil(App(), [&] { return ReadFile(stateFile) == state; }, testsupport::kPatienceMs);
     };
     std::string first;
     ASSERT_TRUE(stall.Start({"/usr/bin/python3", (peer::Repo() / "tools" / "stallproxy.py").string(), "127.0.0.1",

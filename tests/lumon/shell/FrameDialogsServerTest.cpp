@@ -35,6 +35,7 @@
 #include "tests/lumon/shell/FrameViews.h"
 #include "tests/support/FormOfWindow.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 using framefixture::App;
@@ -98,14 +99,14 @@ TEST_F(FrameDialogsServerTest, AQuoteAboveAnUpperLimitShowsTheFiredAlarmWindow)
             if (f["listener"].text == "realtime" && f["type"].Int() == 100)
                 return true;
         return false;
-    }, 30000));
+    }, testsupport::kPatienceMs));
     const std::string command = R"({"cmd": "quote", "market": 0, "stock": 0, "last": )" +
                                 std::to_string(int64_t((upper + 50) * divisor)) + "}";
     ASSERT_TRUE(server.Command(command)["ok"].boolean);
-    ASSERT_TRUE(PumpUntil(App(), [] { return AlarmWindow && AlarmWindow->Visible; }, 30000));
+    ASSERT_TRUE(PumpUntil(App(), [] { return AlarmWindow && AlarmWindow->Visible; }, testsupport::kPatienceMs));
     TStringGrid *grid = AlarmWindow->AlarmGrid;
     ASSERT_TRUE(PumpUntil(App(), [&] { return std::string(AnsiString(grid->Cells[3][1]).c_str()) == "超过价格上限"; },
-                          30000));
+                          testsupport::kPatienceMs));
     EXPECT_EQ(std::atof(AnsiString(grid->Cells[2][1]).c_str()), double(upper + 50));
     // The reason cell shows its text: pixels that differ from the cell's ground.
     PumpUntil(App(), [] { return false; }, 200);
@@ -130,7 +131,7 @@ TEST_F(FrameDialogsServerTest, TheServersSystemMessagesOpenTheMessageWindow)
         for (int i = 0; i < frame->ComponentCount() && !window; ++i)
             window = dynamic_cast<TSysMsgDlg *>(frame->Components(i));
         return window != nullptr;
-    }, 30000));
+    }, testsupport::kPatienceMs));
     EXPECT_EQ(std::string(AnsiString(window->Caption).c_str()), "系统消息");
     EXPECT_TRUE(window->Visible);
     const std::string text = AnsiString(window->Memo1->Lines->Text()).c_str();

@@ -28,6 +28,7 @@
 #include "platform/win/Window.h"
 #include "tests/lumon/shell/FrameFixture.h"
 #include "tests/lumon/shell/FrameViews.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 using framefixture::App;
@@ -177,7 +178,7 @@ TEST_F(FrameHubTest, ActivationAndMouseLeavingReachTheActivePane)
     EXPECT_EQ(Send(WM_ACTIVATE, 0, 0), 1);
     EXPECT_EQ(Send(WM_ACTIVATE, 1, 0), 1);
     Send(WM_NCMOUSEMOVE, 0, 0);
-    ASSERT_TRUE(testsupport::PumpUntil(App(), [&] { return pane->frameMessages.size() >= 3; }, 30000));
+    ASSERT_TRUE(testsupport::PumpUntil(App(), [&] { return pane->frameMessages.size() >= 3; }, testsupport::kPatienceMs));
     EXPECT_EQ(pane->frameMessages, (std::vector<UINT>{WM_FRAME_DEACTIVATED, WM_FRAME_ACTIVATED, WM_NCMOUSEMOVE}));
     EXPECT_TRUE(other->frameMessages.empty());
     EXPECT_EQ(activations, 1);
@@ -387,10 +388,10 @@ TEST_F(FrameHubTest, TimerOneTicksOnTheTestClockAndRunsThePeriodicSteps)
     frame->TickCounter = 0;
     frame->Timer1->Enabled = true;
     AdvanceTestClock(1000);
-    ASSERT_TRUE(testsupport::PumpUntil(App(), [&] { return frame->TickCounter == 1; }, 30000));
+    ASSERT_TRUE(testsupport::PumpUntil(App(), [&] { return frame->TickCounter == 1; }, testsupport::kPatienceMs));
     // Ticks missed while the thread was busy are not made up.
     AdvanceTestClock(5000);
-    ASSERT_TRUE(testsupport::PumpUntil(App(), [&] { return frame->TickCounter >= 2; }, 30000));
+    ASSERT_TRUE(testsupport::PumpUntil(App(), [&] { return frame->TickCounter >= 2; }, testsupport::kPatienceMs));
     App().ProcessMessages();
     EXPECT_EQ(frame->TickCounter, 2);
     frame->Timer1->Enabled = false;

@@ -35,6 +35,7 @@
 #include "tests/lumon/shell/FrameFixture.h"
 #include "tests/lumon/shell/FrameViews.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 using framefixture::App;
@@ -433,8 +434,8 @@ TEST_F(FrameKeysTest, FullScreenPutsTheShownFrameOverTheWholeScreenTheCloseTakes
     const QRect screen = window->screen()->geometry();
     frame->MenuItem95->Click();
     // Nothing of the desktop stays in sight: the frame has the screen's size.
-    ASSERT_TRUE(testsupport::PumpUntil(framefixture::App(), [&] { return window->isFullScreen(); }, 30000));
-    ASSERT_TRUE(testsupport::PumpUntil(framefixture::App(), [&] { return window->geometry() == screen; }, 30000))
+    ASSERT_TRUE(testsupport::PumpUntil(framefixture::App(), [&] { return window->isFullScreen(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(testsupport::PumpUntil(framefixture::App(), [&] { return window->geometry() == screen; }, testsupport::kPatienceMs))
         << window->geometry().width() << "x" << window->geometry().height();
     const QPixmap picture = window->grab();
     EXPECT_EQ(picture.size(), screen.size());
@@ -484,7 +485,7 @@ TEST_F(FrameKeysTest, ZoomButtonsTypeArrowsIntoTheIntradayChartAndStepOtherViews
     frame->Show();
     SetForegroundWindow(frame->Handle);
     SetFocus(chart->Handle);
-    ASSERT_TRUE(testsupport::PumpUntil(App(), [chart] { return GetFocus() == chart->Handle; }, 30000));
+    ASSERT_TRUE(testsupport::PumpUntil(App(), [chart] { return GetFocus() == chart->Handle; }, testsupport::kPatienceMs));
     frame->ToolButton6->Click();
     frame->ToolButton7->Click();
     Settle();

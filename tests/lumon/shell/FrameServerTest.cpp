@@ -32,6 +32,7 @@
 #include "platform/win/Window.h"
 #include "tests/lumon/shell/FrameFixture.h"
 #include "tests/lumon/shell/FrameViews.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 using framefixture::AddTestView;
@@ -106,7 +107,7 @@ protected:
     // Waits until the server logged exactly n frames of the type (more fails at once).
     bool LoggedCount(const std::string &listener, int type, size_t n)
     {
-        return PumpUntil(App(), [&] { return Logged(listener, type).size() >= n; }, 30000) &&
+        return PumpUntil(App(), [&] { return Logged(listener, type).size() >= n; }, testsupport::kPatienceMs) &&
                Logged(listener, type).size() == n;
     }
     // The subscription frames' entries, and the new count of each.
@@ -137,7 +138,7 @@ protected:
     {
         Json answer = server.Command(R"({"cmd": "clock", "utc_minutes": )" + std::to_string(utcMinutes) + "}");
         ASSERT_TRUE(answer["ok"].boolean);
-        ASSERT_TRUE(PumpUntil(App(), [&] { return frame->ServerMinutes == utcMinutes; }, 30000)) << utcMinutes;
+        ASSERT_TRUE(PumpUntil(App(), [&] { return frame->ServerMinutes == utcMinutes; }, testsupport::kPatienceMs)) << utcMinutes;
     }
 
     peer::DataServer server;
@@ -161,7 +162,7 @@ TEST_F(FrameServerTest, KeepAliveRealtimeMessagesAndTheirTickerLineFollowTheTick
         EXPECT_TRUE(LoggedCount("data", 1, c.heartbeats)) << "tick " << c.tick;
         EXPECT_TRUE(LoggedCount("data", 204, c.requests)) << "tick " << c.tick;
         if (c.tick == 300) {
-            ASSERT_TRUE(PumpUntil(App(), [&] { return frame->LastRtMsgId == 1; }, 30000));
+            ASSERT_TRUE(PumpUntil(App(), [&] { return frame->LastRtMsgId == 1; }, testsupport::kPatienceMs));
         }
         if (c.tick == 359) {
             // The message line comes at tick 895, not before.
@@ -339,7 +340,7 @@ TEST_F(FrameServerTest, APushedQuoteReachesThePanesTheAlarmsWithTheSwitchAndTheS
     ASSERT_TRUE(LoggedCount("realtime", 100, 1));
     // The subscription's answer brings the index's quote, which the alarm switch
     // (on by default) queues.
-    ASSERT_TRUE(PumpUntil(App(), [&] { return !pane->Notes(0).empty(); }, 30000));
+    ASSERT_TRUE(PumpUntil(App(), [&] { return !pane->Notes(0).empty(); }, testsupport::kPatienceMs));
     pane->notes.clear();
     frame->Show();
     const int32_t divisor = int32_t(MarketTable.Markets[0]->Statics[0].ScaleDivisor);
@@ -360,7 +361,7 @@ TEST_F(FrameServerTest, APushedQuoteReachesThePanesTheAlarmsWithTheSwitchAndTheS
         ASSERT_TRUE(server.Command(command)["ok"].boolean);
         ASSERT_TRUE(PumpUntil(App(), [&] {
             return frame->IndexQuote[0].LastPrice == c.last * divisor && !pane->Notes(0).empty();
-        }, 30000));
+        }, testsupport::kPatienceMs));
         const auto note = pane->Notes(0).back();
         EXPECT_EQ(note[1], int32_t(MakeStockId(0, MarketTable.Markets[0]->GetStockClass(0), 0)));
         EXPECT_TRUE(uint32_t(note[3]) & QUOTE_LAST);
@@ -386,12 +387,12 @@ TEST_F(FrameServerTest, APushedQuoteReachesTheViewsOfThePageTheFrameOpens)
             views.push_back(view);
     ASSERT_FALSE(views.empty());
     // Its panes, once drawn, have the frame subscribe (2626): the index entries come first.
-    ASSERT_TRUE(PumpUntil(App(), [&] { return !Logged("realtime", 100).empty(); }, 30000));
+    ASSERT_TRUE(PumpUntil(App(), [&] { return !Logged("realtime", 100).empty(); }, testsupport::kPatienceMs));
     EXPECT_EQ(Subscription(0)[0], MakeSTKMS(0, 0));
     // The quotes the subscription brought are let in first.
     ASSERT_TRUE(PumpUntil(App(), [&] {
         return std::any_of(views.begin(), views.end(), [](FrameTestView *v) { return !v->Notes(0).empty(); });
-    }, 30000));
+    }, testsupport::kPatienceMs));
     for (FrameTestView *view : views)
         view->notes.clear();
     const int32_t divisor = int32_t(MarketTable.Markets[0]->Statics[0].ScaleDivisor);
@@ -410,7 +411,7 @@ TEST_F(FrameServerTest, APushedQuoteReachesTheViewsOfThePageTheFrameOpens)
         }
         return true;
     };
-    ASSERT_TRUE(PumpUntil(App(), reached, 30000));
+    ASSERT_TRUE(PumpUntil(App(), reached, testsupport::kPatienceMs));
     EXPECT_EQ(frame->IndexQuote[0].LastPrice, 1020 * divisor);
 }
 
@@ -441,7 +442,7 @@ TEST_F(FrameServerTest, APushedNewsFlashBecomesATickerItem)
     Connect();
     // 测试快讯
     ASSERT_TRUE(server.Command(R"({"cmd": "news", "type": 1, "title": "\u6d4b\u8bd5\u5feb\u8baf"})")["ok"].boolean);
-    ASSERT_TRUE(PumpUntil(App(), [&] { return frame->TickerList != nullptr; }, 30000));
+    ASSERT_TRUE(PumpUntil(App(), [&] { return frame->TickerList != nullptr; }, testsupport::kPatienceMs));
     EXPECT_STREQ(frame->TickerList->Text, "测试快讯");
     EXPECT_EQ(frame->TickerList->Next, nullptr);
 }
@@ -531,7 +532,7 @@ protected:
             auto posted = Lines(out, "posted ");
             window = posted.empty() ? HWND(0) : HWND(std::stoul(posted[0].substr(7)));
             return window && OrderWindow == window;
-        }, 30000));
+        }, testsupport::kPatienceMs));
         peers.push_back(window);
         return window;
     }
@@ -544,7 +545,7 @@ TEST_F(FrameChatTest, TheStartedChatClientAloneGetsTheCredentialsAndTheClose)
 {
     Connect();
     ASSERT_NE(frame->ChatProcessId, 0u);
-    ASSERT_TRUE(PumpUntil(App(), [&] { return !Lines(chatOut, "copydata").empty(); }, 30000));
+    ASSERT_TRUE(PumpUntil(App(), [&] { return !Lines(chatOut, "copydata").empty(); }, testsupport::kPatienceMs));
     std::string expected = "copydata 0 128 64656d6f" + std::string(120, '0') + "64656d6f" + std::string(120, '0');
     EXPECT_EQ(Lines(chatOut, "copydata")[0], expected);
     const HWND chat = frame->ChatWindow;
@@ -560,13 +561,13 @@ TEST_F(FrameChatTest, TheStartedChatClientAloneGetsTheCredentialsAndTheClose)
     // Offline, the block is all zeros.
     SendMessageA(frame->Handle, WM_DROP_CLIENTS, 0, 0);
     PostMessageA(frame->Handle, WM_CHAT_COMMAND, 0, LPARAM(uintptr_t(chat)));
-    ASSERT_TRUE(PumpUntil(App(), [&] { return Lines(chatOut, "copydata").size() == 2; }, 30000));
+    ASSERT_TRUE(PumpUntil(App(), [&] { return Lines(chatOut, "copydata").size() == 2; }, testsupport::kPatienceMs));
     EXPECT_EQ(Lines(chatOut, "copydata")[1], "copydata 0 128 " + std::string(256, '0'));
 
     // Closing the frame tells the chat client to end.
     frame->TearDown();
     EXPECT_EQ(frame->ChatWindow, HWND(0));
-    EXPECT_TRUE(PumpUntil(App(), [&] { return !Lines(chatOut, "close").empty(); }, 30000));
+    EXPECT_TRUE(PumpUntil(App(), [&] { return !Lines(chatOut, "close").empty(); }, testsupport::kPatienceMs));
 }
 
 TEST_F(FrameChatTest, PointerMessagesOfAnotherProcessChangeNothing)
@@ -576,8 +577,8 @@ TEST_F(FrameChatTest, PointerMessagesOfAnotherProcessChangeNothing)
     FrameTestView *pane = AddTestView(page);
     TMultiViewChild *active = page->ActivePane;
     // The drawn panes have the frame subscribe; the quotes that brings are let in first.
-    ASSERT_TRUE(PumpUntil(App(), [&] { return pane->Drawn && !Logged("realtime", 100).empty(); }, 30000));
-    ASSERT_TRUE(PumpUntil(App(), [&] { return !pane->Notes(0).empty(); }, 30000));
+    ASSERT_TRUE(PumpUntil(App(), [&] { return pane->Drawn && !Logged("realtime", 100).empty(); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(PumpUntil(App(), [&] { return !pane->Notes(0).empty(); }, testsupport::kPatienceMs));
     pane->notes.clear();
     const auto before = frame->IndexQuote[0];
     HWND forger = StartForeignPeer((root / "forge.out").string(), "forge");

@@ -10,6 +10,7 @@
 #include "lumon/shell/LMPageTab.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Time.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 using tabtest::App;
@@ -211,7 +212,7 @@ TEST_F(LMPageTabTest, HeldSpinButtonRepeatsOnTheClock)
     for (int i = 0; i < 40 && tab->Repeating(); ++i) {
         int before = tab->First();
         AdvanceTestClock(100);
-        ASSERT_TRUE(PumpUntil([&] { return tab->First() != before || !tab->Repeating(); }, 30000));
+        ASSERT_TRUE(PumpUntil([&] { return tab->First() != before || !tab->Repeating(); }, testsupport::kPatienceMs));
     }
     EXPECT_FALSE(tab->Repeating());
     EXPECT_EQ(tab->End(), 20);

@@ -30,6 +30,7 @@
 #include "platform/forms/TToolBar.h"
 #include "platform/forms/TToolButton.h"
 #include "tests/lumon/shell/FrameFixture.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 
@@ -270,7 +271,7 @@ TEST_F(MFrameTest, AServerThatStaysDownGetsOneQuestionAndNoDropsBothClients)
     SetTestClock(1700000000000LL, 100000);
     server.reset();
     // The clients see the link go.
-    ASSERT_TRUE(testsupport::PumpUntil(App(), [] { return BothClientsDown(); }, 30000));
+    ASSERT_TRUE(testsupport::PumpUntil(App(), [] { return BothClientsDown(); }, testsupport::kPatienceMs));
     ScriptMessageBoxAnswers({IDNO});
     // Quiet retries first: no question within 20 s.
     SendMessageA(frame->Handle, WM_NETWORK_FAULT, 0, 0);
@@ -290,7 +291,7 @@ TEST_F(MFrameTest, AServerThatStaysDownGetsOneQuestionAndNoDropsBothClients)
     SendMessageA(frame->Handle, WM_NETWORK_FAULT, 0, 0);
     EXPECT_EQ(ShownMessageBoxes().size(), 1u);
     // No: the posted 2528 drops both clients.
-    ASSERT_TRUE(testsupport::PumpUntil(App(), [] { return RequestClient == nullptr; }, 30000));
+    ASSERT_TRUE(testsupport::PumpUntil(App(), [] { return RequestClient == nullptr; }, testsupport::kPatienceMs));
     EXPECT_EQ(RealTimeClient, nullptr);
     ClearTestClock();
 }

@@ -24,6 +24,7 @@
 #include "platform/win/Window.h"
 #include "tests/lumon/shell/FrameFixture.h"
 #include "tests/support/PeerProcess.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 using framefixture::App;
@@ -143,7 +144,7 @@ TEST_F(OrderBridgeTest, BuyStartsTheOrderClientWhichAnnouncesAndWithdrawsItsWind
     const StockId stock = Stock(3, "010003", 1, 35000, 34990);
     SendMessageA(frame->Handle, WM_PLACE_ORDER, WPARAM(stock), 25);
     EXPECT_EQ(frame->OrderBridgeReady, 1);
-    ASSERT_TRUE(PumpUntil(App(), [] { return OrderWindow != 0; }, 30000)) << Log();
+    ASSERT_TRUE(PumpUntil(App(), [] { return OrderWindow != 0; }, testsupport::kPatienceMs)) << Log();
     const std::string expected =
         "cmdline |1001|veve||cu0603||0|||35000||0|" + std::to_string(uint32_t(frame->Handle)) + "|4025|4026|\n";
     EXPECT_EQ(Log().substr(0, expected.size()), expected);
@@ -167,11 +168,11 @@ TEST_F(OrderBridgeTest, BuyStartsTheOrderClientWhichAnnouncesAndWithdrawsItsWind
     ASSERT_TRUE(PumpUntil(App(), [&] {
         return Log().find("syscommand 61728") != std::string::npos &&
                Log().find("|cu0603||1|||34990||0|") != std::string::npos;
-    }, 30000)) << Log();
+    }, testsupport::kPatienceMs)) << Log();
 
     // The client's end withdraws the window.
     PostMessageA(OrderWindow, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(PumpUntil(App(), [] { return OrderWindow == 0; }, 30000)) << Log();
+    ASSERT_TRUE(PumpUntil(App(), [] { return OrderWindow == 0; }, testsupport::kPatienceMs)) << Log();
 }
 
 TEST_F(OrderBridgeTest, NothingStartsWithoutTheProgramItsSettingsOrAKnownCode)
@@ -295,7 +296,7 @@ TEST_F(OrderBridgeTest, ABuyBesideWindowsThatNeverAnswerKeepsTheFrameAnswering)
     EXPECT_TRUE(PumpUntil(App(), [&] {
         return ReadFile(log).find("2 274 " + std::to_string(first)) != std::string::npos &&
                Log().find("|cu0603||1|||34990||0|") != std::string::npos;
-    }, 30000)) << ReadFile(log) << Log();
+    }, testsupport::kPatienceMs)) << ReadFile(log) << Log();
     silent.Stop();
 }
 

@@ -28,6 +28,7 @@
 #include "tests/lumon/shell/PageFixture.h"
 #include "tests/support/FormOfWindow.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/Patience.h"
 
 using namespace pagetest;
 using namespace win;
@@ -199,7 +200,7 @@ TEST_F(ShellDialogsTest, TheMessageWindowClosesWithEnterAndEsc)
             window->Show();
             ASSERT_TRUE(window->Visible);
             PostMessageA(c.target, WM_KEYDOWN, c.key, 0);
-            EXPECT_TRUE(PumpUntil([&] { return !window->Visible; }, 30000));
+            EXPECT_TRUE(PumpUntil([&] { return !window->Visible; }, testsupport::kPatienceMs));
         }
     }
 }

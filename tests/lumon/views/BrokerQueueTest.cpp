@@ -20,6 +20,7 @@
 #include "platform/win/MessageBox.h"
 #include "tests/lumon/views/ChartFixture.h"
 #include "tests/support/MiniJson.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 using namespace chartfixture;
@@ -103,7 +104,7 @@ TEST_F(BrokerQueueTest, QueueFromTheServerWithNamesUnderTheMouse)
     EXPECT_EQ(std::string(AnsiString(chart->showbroker->Caption).c_str()), "显示成交明细");
     EXPECT_EQ(Setting("TableDef", "BrokerMode"), "1");
     const StockInfoRecord &info = MarketTable.Markets[2]->Infos[StockIndex(id)];
-    ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return info.Count1 > 0; }, 30000));
+    ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return info.Count1 > 0; }, testsupport::kPatienceMs));
     EXPECT_GT(StockInfoRequests(), before);
     chart->MsgPage->Repaint();
     EXPECT_TRUE(chart->StringGrid1->Visible);

@@ -47,6 +47,7 @@
 #include "tests/support/MiniJson.h"
 #include "tests/support/ModalSteps.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/Patience.h"
 
 namespace {
 
@@ -530,13 +531,13 @@ TEST_F(IntradayTest, ZoomStaysInItsTableAndTheSwitchStartsAgainInTheMiddle)
     EXPECT_EQ(chart->TickMode, 0);
     Key(chart, VK_F1);
     chart->Minfm->Click(); // the mode shown: back to the chart only
-    EXPECT_TRUE(PumpUntil(framefixture::App(), [&] { return chart->DisplayMode == 0; }, 30000));
+    EXPECT_TRUE(PumpUntil(framefixture::App(), [&] { return chart->DisplayMode == 0; }, testsupport::kPatienceMs));
     EXPECT_EQ(chart->TickMode, 0);
     // Keys typed while the grid has the focus reach the chart.
     Key(chart, VK_F1);
     ASSERT_EQ(chart->DisplayMode, 1);
     PostMessageA(chart->DrawGrid1->Handle, WM_KEYDOWN, VK_F2, 0);
-    EXPECT_TRUE(PumpUntil(framefixture::App(), [&] { return chart->DisplayMode == 2; }, 30000));
+    EXPECT_TRUE(PumpUntil(framefixture::App(), [&] { return chart->DisplayMode == 2; }, testsupport::kPatienceMs));
 }
 
 TEST_F(IntradayTest, PageKeysWrapThroughTheBrowseListAndTheKeyUpAsksOnce)
@@ -965,7 +966,7 @@ TEST_F(IntradayTest, TheDefaultPageShowsItsIntradayChart)
             if (auto *c = dynamic_cast<TRendForm *>(frame->CurrentPage->Panes->GetAt(i)); c && c->Painted)
                 chart = c;
         return chart != nullptr;
-    }, 30000));
+    }, testsupport::kPatienceMs));
     EXPECT_FALSE(chart->TitleText().empty());
     EXPECT_GT(chart->Panes[0]->PointTotal(), 0);
     const std::vector<COLORREF> picture = Picture(chart);
@@ -1069,7 +1070,7 @@ TEST_F(IntradayServerTest, ALiveDealForTheShownStockAppendsToTheTickChart)
     const StockId id = ByCode(0, "600000");
     TRendForm *chart = Open(id, 3);
     frame->SubscribeVisibleStocks();
-    ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return Quote(id).Last != 0; }, 30000));
+    ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return Quote(id).Last != 0; }, testsupport::kPatienceMs));
     PumpUntil(framefixture::App(), [] { return false; }, 300);
     const int before = chart->Panes[0]->PointTotal();
     const std::vector<COLORREF> picture = Picture(chart);
@@ -1078,7 +1079,7 @@ TEST_F(IntradayServerTest, ALiveDealForTheShownStockAppendsToTheTickChart)
     ASSERT_TRUE(server.Command(R"({"cmd": "quote", "market": 0, "code": "600000", "last": )" + std::to_string(last) +
                                R"(, "volume": )" + std::to_string(double(q.Volume) + 5000) +
                                R"(, "high": )" + std::to_string(last) + R"(, "last_volume": 5000, "tick": true})")["ok"].boolean);
-    ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return chart->Panes[0]->PointTotal() > before; }, 30000));
+    ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return chart->Panes[0]->PointTotal() > before; }, testsupport::kPatienceMs));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(chart->Panes[i]->PointTotal(), chart->Panes[0]->PointTotal());
     EXPECT_EQ(chart->Panes[0]->Records[chart->Panes[0]->PointTotal() - 1].Close, last);
@@ -1095,13 +1096,13 @@ TEST_F(IntradayServerTest, AfterTheCloseTheChartFetchesItsTicksAndReloadsAtMostE
     const StockId id = ByCode(0, "600519");
     TMarketData *md = MarketTable.Markets[0];
     frame->SubscribeVisibleStocks();
-    ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return md->ClockMinute == 16 * 60; }, 30000));
+    ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return md->ClockMinute == 16 * 60; }, testsupport::kPatienceMs));
     fs::remove(TickFile(id));
     TRendForm *chart = Open(id);
-    ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return !TickRequests().empty(); }, 30000));
+    ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return !TickRequests().empty(); }, testsupport::kPatienceMs));
     EXPECT_EQ(TickRequests()[0], 0);
     ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return fs::exists(TickFile(id)) && chart->DayTickCount() > 10; },
-                          30000));
+                          testsupport::kPatienceMs));
     const int fetched = int(fs::file_size(TickFile(id)) / sizeof(TickRecord));
     EXPECT_GE(chart->TickCount, fetched);
     EXPECT_GE(chart->Panes[0]->PointTotal(), fetched);
@@ -1111,9 +1112,9 @@ TEST_F(IntradayServerTest, AfterTheCloseTheChartFetchesItsTicksAndReloadsAtMostE
     AdvanceTestClock(2100);
     chart->RefreshData();
     EXPECT_FALSE(fs::exists(TickFile(id))) << "deleted";
-    ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return TickRequests().size() > asked; }, 30000));
+    ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return TickRequests().size() > asked; }, testsupport::kPatienceMs));
     EXPECT_EQ(TickRequests().back(), 0);
-    ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return fs::exists(TickFile(id)); }, 30000));
+    ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return fs::exists(TickFile(id)); }, testsupport::kPatienceMs));
     PumpUntil(framefixture::App(), [] { return false; }, 500);
     asked = TickRequests().size();
     AdvanceTestClock(1500);
@@ -1123,7 +1124,7 @@ TEST_F(IntradayServerTest, AfterTheCloseTheChartFetchesItsTicksAndReloadsAtMostE
     EXPECT_EQ(TickRequests().size(), asked);
     AdvanceTestClock(600);
     chart->RefreshData();
-    ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return TickRequests().size() > asked; }, 30000));
+    ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return TickRequests().size() > asked; }, testsupport::kPatienceMs));
     EXPECT_EQ(TickRequests().back(), 0);
 }
 

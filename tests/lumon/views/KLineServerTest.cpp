@@ -15,6 +15,7 @@
 #include "tests/lumon/views/KLineFixture.h"
 #include "tests/support/DataServerPeer.h"
 #include "tests/support/MiniJson.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 using namespace klinefixture;
@@ -95,7 +96,7 @@ protected:
         framefixture::App().ProcessMessages();
         return idle;
     }
-    bool Pump(const std::function<bool()> &done) { return testsupport::PumpUntil(framefixture::App(), done, 30000); }
+    bool Pump(const std::function<bool()> &done) { return testsupport::PumpUntil(framefixture::App(), done, testsupport::kPatienceMs); }
 
     peer::DataServer server;
     std::string logPath;

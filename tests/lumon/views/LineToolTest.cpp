@@ -25,6 +25,7 @@
 #include "tests/lumon/views/KLineFixture.h"
 #include "tests/support/QtInput.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 using namespace klinefixture;
@@ -274,7 +275,7 @@ TEST_F(LineToolTest, TheFloatingBoxLeavesTheFrameActive)
     auto active = [] { return GetActiveWindow(); };
     // Shown (or activated by any means), the box hands the activation back.
     box->Widget()->window()->activateWindow();
-    EXPECT_TRUE(testsupport::PumpUntil(framefixture::App(), [&] { return active() == frame->Handle; }, 30000));
+    EXPECT_TRUE(testsupport::PumpUntil(framefixture::App(), [&] { return active() == frame->Handle; }, testsupport::kPatienceMs));
     // A click on one of its buttons chooses the tool and leaves the frame active.
     testsupport::LeftClick(box->B3->Widget(), QPoint(8, 8));
     EXPECT_TRUE(box->B3->Down);

@@ -45,6 +45,7 @@
 #include "tests/lumon/views/QuoteListFixture.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/PdfPages.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 
@@ -649,7 +650,7 @@ TEST_F(QuoteListTest, TheDefaultPageListsTheFirstMarketsStocks)
         for (int i = 0; i < shown->Panes->GetCount() && !list; ++i)
             list = dynamic_cast<TReport *>(shown->Panes->GetAt(i));
         return list != nullptr && list->Drawn;
-    }, 30000));
+    }, testsupport::kPatienceMs));
     const int markets = MarketTable.Count;
     ASSERT_GE(markets, 2);
     ASSERT_EQ(list->TabCount, markets);

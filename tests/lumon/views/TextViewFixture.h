@@ -29,6 +29,7 @@
 #include "tests/lumon/shell/FrameFixture.h"
 #include "tests/lumon/shell/FrameViews.h"
 #include "tests/support/MiniJson.h"
+#include "tests/support/Patience.h"
 
 namespace textviews {
 
@@ -106,7 +107,7 @@ protected:
         auto *view = dynamic_cast<View *>(pane);
         EXPECT_NE(view, nullptr);
         if (view) {
-            EXPECT_TRUE(PumpUntil(framefixture::App(), [view] { return view->Drawn != 0; }, 30000));
+            EXPECT_TRUE(PumpUntil(framefixture::App(), [view] { return view->Drawn != 0; }, testsupport::kPatienceMs));
         }
         return view;
     }
@@ -134,7 +135,7 @@ protected:
     }
     bool WaitLogged(int type, size_t n)
     {
-        return PumpUntil(framefixture::App(), [&] { return Logged(type).size() >= n; }, 30000);
+        return PumpUntil(framefixture::App(), [&] { return Logged(type).size() >= n; }, testsupport::kPatienceMs);
     }
     void Pump(const std::function<bool()> &done, int ms = testsupport::kPatienceMs)
     {

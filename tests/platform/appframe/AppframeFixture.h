@@ -17,6 +17,7 @@
 #include "platform/win/GuiApplication.h"
 #include "platform/win/MessageBox.h"
 #include "tests/support/PumpEvents.h"
+#include "tests/support/Patience.h"
 
 namespace appframetest {
 
@@ -76,7 +77,7 @@ inline void ShowActive(win::CWnd &wnd)
     wnd.ShowWindow(win::SW_SHOW);
     wnd.SetForegroundWindow();
     QWidget *w = win::WindowWidget(wnd.m_hWnd);
-    PumpUntil([w] { return w && w->isActiveWindow(); }, 30000);
+    PumpUntil([w] { return w && w->isActiveWindow(); }, testsupport::kPatienceMs);
 }
 
 class AppframeFixture : public ::testing::Test {

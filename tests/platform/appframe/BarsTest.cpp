@@ -11,6 +11,7 @@
 #include "platform/appframe/CToolTipCtrl.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/Cursor.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 using liststest::NotifySink;
@@ -119,7 +120,7 @@ TEST(BarsTest, MenuBarButtonsPaintTheirStatesThroughTheParent)
     SendMessageA(bar, WM_MOUSEMOVE, 0, At(second.CenterPoint().x, second.CenterPoint().y));
     EXPECT_EQ(bar.GetHotItem(), 1);
     SetCursorPos(over.x, over.y + 200);
-    EXPECT_TRUE(PumpUntil([&] { return bar.GetHotItem() == -1; }, 30000));
+    EXPECT_TRUE(PumpUntil([&] { return bar.GetHotItem() == -1; }, testsupport::kPatienceMs));
 }
 
 TEST(BarsTest, StatusBarPanesKeepTheirTexts)

@@ -41,6 +41,7 @@
 #include "platform/win/File.h"
 #include "platform/win/Handle.h"
 #include "platform/win/MessageBox.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 using formstest::App;
@@ -404,7 +405,7 @@ TEST(FileChooserTest, ListsTypesAndDatesAsAChineseSystemDoes)
             }
             return rows.size() == 2;
         },
-        30000));
+        testsupport::kPatienceMs));
     EXPECT_EQ(rows[QStringLiteral("reports")].first, QStringView(u"文件夹").toString());
     EXPECT_EQ(rows[QStringLiteral("day.bmp")].first, QStringView(u"BMP 文件").toString());
     const QRegularExpression date(QStringLiteral("^\\d{4}/\\d{1,2}/\\d{1,2} \\d{1,2}:\\d{2}$"));

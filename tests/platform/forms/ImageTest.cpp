@@ -6,6 +6,7 @@
 #include "platform/forms/TImage.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/Window.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 using formstest::PumpUntil;
@@ -24,7 +25,7 @@ protected:
                 ReleaseDC(image->Handle, dc);
                 return c == static_cast<COLORREF>(colour);
             },
-            30000);
+            testsupport::kPatienceMs);
     }
     void SetUp() override
     {

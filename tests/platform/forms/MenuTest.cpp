@@ -38,6 +38,7 @@
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSurface.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 using formstest::App;
@@ -48,7 +49,7 @@ namespace {
 QMenu *ShownPopup()
 {
     QMenu *menu = nullptr;
-    PumpUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; }, 30000);
+    PumpUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; }, testsupport::kPatienceMs);
     return menu;
 }
 

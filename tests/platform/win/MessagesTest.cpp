@@ -17,6 +17,7 @@
 #include "platform/win/Time.h"
 #include "platform/win/Timers.h"
 #include "platform/win/Window.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 using wintest::EnsureGui;
@@ -273,7 +274,7 @@ TEST_F(MessagesTest, TimersFollowTheTestClockAsATestMovesIt)
     // the clock standing still gives none.
     for (size_t tick = 1; tick <= 15; ++tick) {
         AdvanceTestClock(1000);
-        ASSERT_TRUE(PumpUntil([&] { return CountSeen(WM_TIMER) >= tick; }, 30000)) << tick;
+        ASSERT_TRUE(PumpUntil([&] { return CountSeen(WM_TIMER) >= tick; }, testsupport::kPatienceMs)) << tick;
     }
     PumpUntil([] { return false; }, 100);
     EXPECT_EQ(CountSeen(WM_TIMER), 15u);

@@ -25,6 +25,7 @@
 #include "platform/win/Runtime.h"
 #include "platform/win/Thread.h"
 #include "platform/win/Window.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 using wintest::EnsureGui;
@@ -71,7 +72,7 @@ struct Peer {
     DWORD Await()
     {
         DWORD code = 0xFFFF;
-        PumpUntil([&] { return GetExitCodeProcess(pi.hProcess, &code) && code != STILL_ACTIVE; }, 30000);
+        PumpUntil([&] { return GetExitCodeProcess(pi.hProcess, &code) && code != STILL_ACTIVE; }, testsupport::kPatienceMs);
         return Finish();
     }
     DWORD Finish(DWORD ms = 10000)
@@ -126,7 +127,7 @@ protected:
     {
         if (!peer.Start("window " + std::to_string(hwnd)))
             return 0;
-        if (!PumpUntil([] { return !arrivals.empty(); }, 30000))
+        if (!PumpUntil([] { return !arrivals.empty(); }, testsupport::kPatienceMs))
             return 0;
         Arrival greeting = arrivals.front();
         arrivals.clear();
@@ -161,7 +162,7 @@ TEST_F(RemoteTest, AKilledChildLeavesNothingInTheRuntimeFolder)
     kill(static_cast<pid_t>(peer.pi.dwProcessId), SIGKILL);
     // Nothing asks about the window meanwhile: the folder is looked at directly.
     EXPECT_TRUE(PumpUntil([&] { return access(socket.c_str(), F_OK) != 0 && access(entry.c_str(), F_OK) != 0; },
-                          30000))
+                          testsupport::kPatienceMs))
         << "left: " << socket << " " << entry;
     peer.Finish();
 }
@@ -247,7 +248,7 @@ TEST_F(RemoteTest, PostsToAProcessThatTakesNoneQueueUpToTheLimitAndArriveInOrder
     EXPECT_EQ(got, posted);
     // The queue is empty again: a post goes straight out.
     EXPECT_TRUE(PostMessageA(other, WM_USER + 9, WPARAM(posted), 0));
-    EXPECT_TRUE(PumpUntil([&] { return SendMessageA(other, WM_USER + 10, 0, 0) == posted + 1; }, 30000));
+    EXPECT_TRUE(PumpUntil([&] { return SendMessageA(other, WM_USER + 10, 0, 0) == posted + 1; }, testsupport::kPatienceMs));
     ASSERT_TRUE(PostMessageA(other, WM_CLOSE, 0, 0));
     EXPECT_EQ(peer.Finish(), 0u);
 }
@@ -277,7 +278,7 @@ TEST_F(RemoteTest, ARequestCutOffUnansweredIsAskedAgainAndTheWindowStays)
     const std::string entry = RuntimeFolder() + "/w" + std::to_string(window);
     Peer peer;
     ASSERT_TRUE(peer.Start("cutter " + std::to_string(window) + " 3"));
-    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(entry); }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(entry); }, testsupport::kPatienceMs));
 
     EXPECT_TRUE(IsWindow(window));
     EXPECT_TRUE(std::filesystem::exists(entry));
@@ -353,14 +354,14 @@ TEST(SilentPeerTest, TenWindowsOfAProcessThatNeverAnswersCostOneShortWait)
     EXPECT_LT(clock.elapsed(), 3000);
 
     // Every window was asked about once; the send went in, unawaited.
-    EXPECT_TRUE(PumpUntil([&] { return sendsOf(WM_SYSCOMMAND) == 1; }, 30000));
+    EXPECT_TRUE(PumpUntil([&] { return sendsOf(WM_SYSCOMMAND) == 1; }, testsupport::kPatienceMs));
     EXPECT_EQ(questions(), 10);
     EXPECT_EQ(FindWindowA("SilentWnd", nullptr), first);
     EXPECT_EQ(questions(), 10);
 
     // Once it answers, it is asked again.
     ASSERT_EQ(kill(silent.Pid(), SIGUSR1), 0);
-    EXPECT_TRUE(PumpUntil([&] { return IsWindow(first) && questions() > 10; }, 30000)) << questions();
+    EXPECT_TRUE(PumpUntil([&] { return IsWindow(first) && questions() > 10; }, testsupport::kPatienceMs)) << questions();
     SetLastError(0);
     EXPECT_EQ(SendMessageA(first, WM_SYSCOMMAND, SC_RESTORE, 0), 0);
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
@@ -419,7 +420,7 @@ TEST_F(RemoteTest, PlantedEntriesThatAreNoRegularFilesAreSkipped)
     ASSERT_TRUE(peer.Start("entries " + out + " " + std::to_string(hwnd) + " " + std::to_string(fifo) + " " +
                            std::to_string(zero) + " " + std::to_string(linked) + " " + std::to_string(huge)));
     // The peer reads nothing without end: it is done well within the bound.
-    EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(out); }, 30000));
+    EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(out); }, testsupport::kPatienceMs));
     EXPECT_EQ(peer.Finish(2000), 0u);
     std::ifstream in(out);
     std::string result((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -684,7 +685,7 @@ TEST_F(RemoteTest, AnotherUsersConnectionIsRefused)
     Peer peer;
     ASSERT_TRUE(peer.Start("nobody " + socketPath + " " + std::to_string(hwnd)));
     DWORD code = 0xFFFF;
-    PumpUntil([&] { return GetExitCodeProcess(peer.pi.hProcess, &code) && code != STILL_ACTIVE; }, 30000);
+    PumpUntil([&] { return GetExitCodeProcess(peer.pi.hProcess, &code) && code != STILL_ACTIVE; }, testsupport::kPatienceMs);
     chmod(socketPath.c_str(), 0600);
     chmod(folder.c_str(), 0700);
     chmod(base.c_str(), 0700);

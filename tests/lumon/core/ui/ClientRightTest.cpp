@@ -35,6 +35,7 @@
 #include "platform/win/Thread.h"
 #include "platform/win/Window.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 
@@ -649,11 +650,11 @@ TEST_F(ClientRightTest, EnterInTheUserNameMovesToThePassword)
     Open();
     int result = ShowModalThen([this] {
         dialog->Edit1->SetFocus();
-        PumpUntil([this] { return dialog->Edit1->Focused(); }, 30000);
+        PumpUntil([this] { return dialog->Edit1->Focused(); }, testsupport::kPatienceMs);
         WORD key = VK_RETURN;
         dialog->Edit1->OnKeyDown(dialog->Edit1, key, TShiftState());
         EXPECT_EQ(key, 0);
-        PumpUntil([this] { return dialog->Edit2->Focused(); }, 30000);
+        PumpUntil([this] { return dialog->Edit2->Focused(); }, testsupport::kPatienceMs);
         EXPECT_TRUE(dialog->Edit2->Focused());
         dialog->Button2->Click();
     });
