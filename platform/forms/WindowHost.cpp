@@ -1,6 +1,7 @@
 #include "platform/forms/WindowHost.h"
 
 #include "platform/forms/KeyState.h"
+#include "platform/forms/ModalLoopWindows.h"
 #include "platform/forms/TControl.h"
 #include "platform/forms/TypeAhead.h"
 
@@ -1368,6 +1369,7 @@ void HostRawWindow(HWND hwnd, const CREATESTRUCTA &cs)
 void InstallWindowHosting()
 {
     InstallTypeAhead();
+    InstallModalLoopWindows();
     static bool installed = false;
     if (installed)
         return;

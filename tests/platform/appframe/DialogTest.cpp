@@ -1,9 +1,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@
 #include "platform/gdi/Gdi.h"
 #include "tests/platform/appframe/AppframeFixture.h"
 #include "tests/support/DeadlockGuard.h"
+#include "tests/support/Patience.h"
+#include "tests/support/PersonInput.h"
 
 using namespace win;
 
@@ -450,6 +454,43 @@ TEST_F(DialogTest, ABoxFromATimerComesUpInsideADialogAndAMenuAndBothEnd)
         EXPECT_EQ(timer.answer, IDOK);
         timer.DestroyWindow();
     }
+}
+
+
+// A modeless dialog that comes up while a modal dialog runs (from a timer or a
+// socket notice) takes the user's click at once; the modal dialog's owner stays
+// blocked until the modal dialog ends.
+TEST_F(DialogTest, ADialogShownDuringAModalDialogTakesTheUsersClick)
+{
+    testsupport::DeadlockGuard guard("a modeless dialog inside a modal one");
+    CQuantityDlg owner;
+    Open(owner);
+    CQuantityDlg modal;
+    CQuantityDlg notice;
+    QElapsedTimer waited;
+    QObject scope;
+    QTimer person(&scope);
+    person.setInterval(10);
+    int step = 0;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        if (step == 0 && modal.m_hWnd && modal.IsWindowVisible()) {
+            step = 1;
+            ASSERT_TRUE(notice.Create(kDialogId));
+            notice.ShowWindow(SW_SHOW);
+        } else if (step == 1 && WindowWidget(notice.m_hWnd)->windowHandle()->isExposed()) {
+            step = 2;
+            testsupport::ClickAsAPerson(WindowWidget(owner.GetDlgItem(IDCANCEL)->m_hWnd));
+            testsupport::ClickAsAPerson(WindowWidget(notice.GetDlgItem(IDCANCEL)->m_hWnd));
+            waited.start();
+        } else if (step == 2 && (!notice.actions.empty() || waited.elapsed() > testsupport::kPatienceMs)) {
+            step = 3;
+            modal.EndDialog(7);
+        }
+    });
+    person.start();
+    EXPECT_EQ(modal.DoModal(), 7);
+    EXPECT_EQ(notice.actions, std::vector<std::string>{"cancel"});
+    EXPECT_TRUE(owner.actions.empty());
 }
 
 } // namespace

@@ -6,11 +6,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "FormsFixture.h"
 #include "platform/forms/TBitBtn.h"
@@ -28,11 +31,14 @@
 #include "platform/win/MouseTracking.h"
 #include "platform/win/Window.h"
 #include "tests/support/DeadlockGuard.h"
+#include "tests/support/Patience.h"
+#include "tests/support/PersonInput.h"
 #include "tests/support/WindowWatch.h"
 
 using namespace win;
 using formstest::App;
 using formstest::PumpUntil;
+using testsupport::ClickAsAPerson;
 
 namespace {
 
@@ -389,6 +395,119 @@ TEST_F(FormTest, ABoxFromATimerComesUpInsideAModalFormAndBothEnd)
     person.start();
     EXPECT_EQ(dialog->ShowModal(), mrOk);
     EXPECT_EQ(answer, IDYES);
+    delete dialog;
+}
+
+// A window shown while a modal form runs (a notice from a timer or a socket)
+// takes the user's clicks and keys at once, as on Windows, where the loop
+// disables only the windows that were there when it began; those stay blocked,
+// and the notice is owned by its own window again once the loop has ended.
+TEST_F(FormTest, AWindowShownDuringAModalLoopTakesInputAndTheOthersStayBlocked)
+{
+    testsupport::DeadlockGuard guard("a notice inside a modal form");
+    auto *dialog = new TestForm(&App());
+    auto *notice = new TestForm(form);
+    notice->BorderStyle = bsToolWindow;
+    notice->SetBounds(400, 0, 200, 120);
+    int frameClicks = 0;
+    form->Ok->OnClick = [&](TObject *) { ++frameClicks; };
+    bool noticeClicked = false;
+    notice->Ok->OnClick = [&](TObject *) {
+        noticeClicked = true;
+        notice->Close();
+    };
+    TTimer timer(&App());
+    timer.Interval = 20;
+    timer.OnTimer = [&](TObject *) {
+        timer.Enabled = false;
+        notice->Show();
+    };
+    std::string typed;
+    QElapsedTimer waited;
+    QObject scope;
+    QTimer person(&scope);
+    person.setInterval(10);
+    int step = 0;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        if (step == 0 && notice->GetVisible() && notice->Widget()->window()->windowHandle()->isExposed()) {
+            step = 1;
+            ClickAsAPerson(form->Ok->Widget());
+            for (char c : {'a', 'b'})
+                QTest::keyClick(notice->Widget()->window()->windowHandle(), c);
+            ClickAsAPerson(notice->Ok->Widget());
+            waited.start();
+        } else if (step == 1) {
+            typed = AnsiString(notice->Edit->Text).c_str();
+            if ((noticeClicked && typed == "ab") || waited.elapsed() > testsupport::kPatienceMs) {
+                step = 2;
+                dialog->ModalResult = mrOk;
+            }
+        }
+    });
+    person.start();
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_TRUE(noticeClicked);
+    EXPECT_FALSE(notice->GetVisible());
+    EXPECT_EQ(typed, "ab");
+    EXPECT_EQ(frameClicks, 0);
+    // Its owner keeps it above itself again.
+    notice->Show();
+    EXPECT_EQ(notice->Widget()->window()->windowHandle()->transientParent(), form->Widget()->window()->windowHandle());
+    delete notice;
+    delete dialog;
+}
+
+// Loops inside loops: a notice shown while a box runs inside a modal form takes
+// input while the box is up, and still takes it once the box has gone and the
+// form's loop runs again.
+TEST_F(FormTest, ANoticeShownDuringANestedBoxStillTakesInputAfterTheBoxEnds)
+{
+    testsupport::DeadlockGuard guard("a notice inside a box inside a modal form");
+    RecordMessageBoxes(false);
+    auto *dialog = new TestForm(&App());
+    auto *notice = new TestForm(form);
+    notice->BorderStyle = bsToolWindow;
+    notice->SetBounds(400, 0, 200, 120);
+    int noticeClicks = 0;
+    notice->Ok->OnClick = [&](TObject *) { ++noticeClicks; };
+    int answer = 0;
+    QElapsedTimer waited;
+    TTimer timer(&App());
+    timer.Interval = 20;
+    timer.OnTimer = [&](TObject *) {
+        timer.Enabled = false;
+        answer = MessageBoxA(dialog->Handle, "inner", "t", MB_YESNO);
+    };
+    QObject scope;
+    QTimer person(&scope);
+    person.setInterval(10);
+    int step = 0;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        const bool noticeUp = notice->GetVisible() && notice->Widget()->window()->windowHandle()->isExposed();
+        if (step == 0 && box && box->isVisible()) {
+            step = 1;
+            notice->Show();
+        } else if (step == 1 && noticeUp) {
+            step = 2;
+            ClickAsAPerson(notice->Ok->Widget());
+            for (QAbstractButton *b : box ? box->buttons() : QList<QAbstractButton *>())
+                if (b->text() == QString::fromUtf16(u"是"))
+                    ClickAsAPerson(b);
+        } else if (step == 2 && answer != 0) {
+            step = 3;
+            ClickAsAPerson(notice->Ok->Widget());
+            waited.start();
+        } else if (step == 3 && (noticeClicks == 2 || waited.elapsed() > testsupport::kPatienceMs)) {
+            step = 4;
+            dialog->ModalResult = mrOk;
+        }
+    });
+    person.start();
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_EQ(answer, IDYES);
+    EXPECT_EQ(noticeClicks, 2);
+    delete notice;
     delete dialog;
 }
 
