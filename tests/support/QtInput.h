@@ -4,6 +4,7 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -34,6 +35,17 @@ inline void RightClick(QWidget *widget, QPoint local)
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), global, Qt::RightButton, Qt::NoButton,
                         Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &release);
+}
+
+// The toolkit takes its keyboard state from the key presses it is sent, not from
+// the releases: after a press with Shift, Ctrl or Alt that a test sent, a press
+// without modifiers, to a widget of no window, lets them go again, as the
+// keyboard's own release would, for the tests that follow.
+inline void LetModifiersGo()
+{
+    QWidget scratch;
+    QKeyEvent none(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
+    QCoreApplication::sendEvent(&scratch, &none);
 }
 
 } // namespace testsupport

@@ -45,6 +45,7 @@
 #include "platform/win/Time.h"
 #include "platform/win/WindowSurface.h"
 #include "tests/support/Patience.h"
+#include "tests/support/QtInput.h"
 
 using namespace win;
 using namespace chatui;
@@ -150,6 +151,7 @@ protected:
         QCoreApplication::sendEvent(widget, &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, ctrl ? Qt::ControlModifier : Qt::NoModifier);
         QCoreApplication::sendEvent(widget, &release);
+        testsupport::LetModifiersGo();
         PumpFor(50);
     }
     void Mouse(UINT message, int x, int y, WPARAM keys = 0)
@@ -1026,6 +1028,7 @@ TEST_F(ChatWindowTest, KeysTypedInTheTranscriptGoToTheInputBox)
         QCoreApplication::sendEvent(transcript, &press);
         QKeyEvent release(QEvent::KeyRelease, code, mods, typed);
         QCoreApplication::sendEvent(transcript, &release);
+        testsupport::LetModifiersGo();
         PumpFor(50);
     };
     // Backspace in the transcript acts in the input box.
@@ -1060,6 +1063,7 @@ TEST_F(ChatWindowTest, KeysTypedInTheTranscriptGoToTheInputBox)
     while (!chatuitest::EditText(window->InputPane().Input()).empty() && std::chrono::steady_clock::now() < until)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     SetTestKeyDown(VK_CONTROL, false);
+    testsupport::LetModifiersGo();
     EXPECT_TRUE(server.WaitFor(R"({"cmd":"wait","for":"record","kind":"message","count":1})"));
     EXPECT_EQ(chatuitest::EditText(window->InputPane().Input()), "");
 }

@@ -48,6 +48,7 @@
 #include "tests/support/FormOfWindow.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/ModalSteps.h"
+#include "tests/support/QtInput.h"
 
 using namespace win;
 using namespace klinefixture;
@@ -1296,12 +1297,7 @@ TEST_F(KLineTest, CapitalsTypedOverTheChartOpenTheWizard)
         QCoreApplication::sendEvent(chart->Widget(), &press);
         QKeyEvent release(QEvent::KeyRelease, key, mods, QString::fromLatin1(text));
         QCoreApplication::sendEvent(chart->Widget(), &release);
-        // The toolkit takes its keyboard state from the presses it is sent: a
-        // press without modifiers, to a widget of no window, lets Shift go
-        // again, as the keyboard's own release would, for the tests after this.
-        QWidget scratch;
-        QKeyEvent none(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
-        QCoreApplication::sendEvent(&scratch, &none);
+        testsupport::LetModifiersGo();
         return typed;
     };
     EXPECT_EQ(type(Qt::Key_K, Qt::ShiftModifier, "K"), "K") << "Shift";

@@ -43,6 +43,7 @@
 #include <cstring>
 
 #include "platform/forms/WindowHost.h"
+#include "tests/support/QtInput.h"
 
 using namespace win;
 
@@ -633,6 +634,7 @@ TEST_F(ControlsTest, FocusedButtonAndListShowAFocusMarkAfterAKey)
     QCoreApplication::sendEvent(WindowWidget(other.m_hWnd), &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
     QCoreApplication::sendEvent(WindowWidget(other.m_hWnd), &release);
+    testsupport::LetModifiersGo();
     for (CWnd *control : {static_cast<CWnd *>(&button), static_cast<CWnd *>(&list)}) {
         QWidget *widget = WindowWidget(control->m_hWnd);
         control->SetFocus();

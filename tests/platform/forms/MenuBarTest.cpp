@@ -19,6 +19,7 @@
 #include "platform/forms/TPopupMenu.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/Window.h"
+#include "tests/support/QtInput.h"
 
 using namespace win;
 using formstest::App;
@@ -61,10 +62,7 @@ protected:
         QCoreApplication::sendEvent(target, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier);
         QCoreApplication::sendEvent(target, &release);
-        // Qt keeps the modifiers of the last key pressed as the keyboard's state:
-        // a key without them lets Ctrl go for the tests that follow.
-        QKeyEvent clear(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &clear);
+        testsupport::LetModifiersGo();
     }
 
     TForm *form = nullptr;
