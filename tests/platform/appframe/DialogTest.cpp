@@ -19,6 +19,7 @@
 #include "tests/platform/appframe/AppframeFixture.h"
 #include "tests/support/DeadlockGuard.h"
 #include "tests/support/Patience.h"
+#include "tests/support/Person.h"
 #include "tests/support/PersonInput.h"
 
 using namespace win;
@@ -426,10 +427,7 @@ TEST_F(DialogTest, ABoxFromATimerComesUpInsideADialogAndAMenuAndBothEnd)
         ASSERT_TRUE(menu.LoadMenu(178));
         // The person: answers the box OK, then ends the dialog or closes the menu.
         bool boxSeen = false;
-        QObject scope;
-        QTimer person(&scope);
-        person.setInterval(10);
-        QObject::connect(&person, &QTimer::timeout, [&] {
+        testsupport::Person person([&] {
             if (timer.answer == 0) {
                 auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
                 if (!box || !box->isVisible() || box->text() != QStringLiteral("inner"))
@@ -444,7 +442,6 @@ TEST_F(DialogTest, ABoxFromATimerComesUpInsideADialogAndAMenuAndBothEnd)
                 popup->close();
             }
         });
-        person.start();
         timer.SetTimer(1, 20, nullptr);
         if (std::string(loop) == "dialog")
             EXPECT_EQ(dlg.DoModal(), 7);
@@ -468,11 +465,8 @@ TEST_F(DialogTest, ADialogShownDuringAModalDialogTakesTheUsersClick)
     CQuantityDlg modal;
     CQuantityDlg notice;
     QElapsedTimer waited;
-    QObject scope;
-    QTimer person(&scope);
-    person.setInterval(10);
     int step = 0;
-    QObject::connect(&person, &QTimer::timeout, [&] {
+    testsupport::Person person([&] {
         if (step == 0 && modal.m_hWnd && modal.IsWindowVisible()) {
             step = 1;
             ASSERT_TRUE(notice.Create(kDialogId));
@@ -487,7 +481,6 @@ TEST_F(DialogTest, ADialogShownDuringAModalDialogTakesTheUsersClick)
             modal.EndDialog(7);
         }
     });
-    person.start();
     EXPECT_EQ(modal.DoModal(), 7);
     EXPECT_EQ(notice.actions, std::vector<std::string>{"cancel"});
     EXPECT_TRUE(owner.actions.empty());

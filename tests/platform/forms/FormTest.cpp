@@ -32,6 +32,7 @@
 #include "platform/win/Window.h"
 #include "tests/support/DeadlockGuard.h"
 #include "tests/support/Patience.h"
+#include "tests/support/Person.h"
 #include "tests/support/PersonInput.h"
 #include "tests/support/WindowWatch.h"
 
@@ -377,10 +378,7 @@ TEST_F(FormTest, ABoxFromATimerComesUpInsideAModalFormAndBothEnd)
         timer.Enabled = false;
         answer = MessageBoxA(dialog->Handle, "inner", "t", MB_YESNO);
     };
-    QObject scope;
-    QTimer person(&scope);
-    person.setInterval(10);
-    QObject::connect(&person, &QTimer::timeout, [&] {
+    testsupport::Person person([&] {
         if (answer != 0) {
             dialog->ModalResult = mrOk;
             return;
@@ -392,7 +390,6 @@ TEST_F(FormTest, ABoxFromATimerComesUpInsideAModalFormAndBothEnd)
             if (b->text() == QString::fromUtf16(u"是"))
                 b->click();
     });
-    person.start();
     EXPECT_EQ(dialog->ShowModal(), mrOk);
     EXPECT_EQ(answer, IDYES);
     delete dialog;
@@ -424,11 +421,8 @@ TEST_F(FormTest, AWindowShownDuringAModalLoopTakesInputAndTheOthersStayBlocked)
     };
     std::string typed;
     QElapsedTimer waited;
-    QObject scope;
-    QTimer person(&scope);
-    person.setInterval(10);
     int step = 0;
-    QObject::connect(&person, &QTimer::timeout, [&] {
+    testsupport::Person person([&] {
         if (step == 0 && notice->GetVisible() && notice->Widget()->window()->windowHandle()->isExposed()) {
             step = 1;
             ClickAsAPerson(form->Ok->Widget());
@@ -444,7 +438,6 @@ TEST_F(FormTest, AWindowShownDuringAModalLoopTakesInputAndTheOthersStayBlocked)
             }
         }
     });
-    person.start();
     EXPECT_EQ(dialog->ShowModal(), mrOk);
     EXPECT_TRUE(noticeClicked);
     EXPECT_FALSE(notice->GetVisible());
@@ -478,11 +471,8 @@ TEST_F(FormTest, ANoticeShownDuringANestedBoxStillTakesInputAfterTheBoxEnds)
         timer.Enabled = false;
         answer = MessageBoxA(dialog->Handle, "inner", "t", MB_YESNO);
     };
-    QObject scope;
-    QTimer person(&scope);
-    person.setInterval(10);
     int step = 0;
-    QObject::connect(&person, &QTimer::timeout, [&] {
+    testsupport::Person person([&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         const bool noticeUp = notice->GetVisible() && notice->Widget()->window()->windowHandle()->isExposed();
         if (step == 0 && box && box->isVisible()) {
@@ -503,7 +493,6 @@ TEST_F(FormTest, ANoticeShownDuringANestedBoxStillTakesInputAfterTheBoxEnds)
             dialog->ModalResult = mrOk;
         }
     });
-    person.start();
     EXPECT_EQ(dialog->ShowModal(), mrOk);
     EXPECT_EQ(answer, IDYES);
     EXPECT_EQ(noticeClicks, 2);

@@ -18,6 +18,7 @@
 #include "platform/win/Timers.h"
 #include "platform/win/Window.h"
 #include "tests/support/DeadlockGuard.h"
+#include "tests/support/Person.h"
 
 using namespace win;
 using wintest::EnsureGui;
@@ -242,10 +243,7 @@ TEST_F(MessageBoxTest, ABoxFromATimerAPostOrAThreadComesUpInsideAnOpenBoxAndBoth
         // inner one No, then the outer one (only after the inner one) Yes.
         QStringList seen;
         bool innerAnswered = false;
-        QObject scope;
-        QTimer person(&scope);
-        person.setInterval(10);
-        QObject::connect(&person, &QTimer::timeout, [&] {
+        testsupport::Person person([&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
                 return;
@@ -264,7 +262,6 @@ TEST_F(MessageBoxTest, ABoxFromATimerAPostOrAThreadComesUpInsideAnOpenBoxAndBoth
                     return;
                 }
         });
-        person.start();
         EXPECT_EQ(MessageBoxA(0, "outer", "t", MB_YESNO), IDYES);
         ASSERT_TRUE(PumpUntil([] { return innerAnswer != 0; }));
         EXPECT_EQ(innerAnswer, IDNO);
