@@ -70,12 +70,17 @@ def log_in_consign(display, pid, password=TRADER_PASSWORD, timeout=LOGIN_TIMEOUT
     return dialog
 
 
+def consign_point(dialog, units):
+    """The screen point of a place in consign's login dialog, given in dialog units."""
+    return (dialog.x + units[0] * dialog.width // CONSIGN_UNITS[0],
+            dialog.y + units[1] * dialog.height // CONSIGN_UNITS[1])
+
+
 def fill_consign_login(display, dialog, password, name=None):
     """Types the password into consign's login dialog, and the name in place of the
     remembered one when given; the screen point of its "确定", not clicked yet."""
     def at(units):
-        return (dialog.x + units[0] * dialog.width // CONSIGN_UNITS[0],
-                dialog.y + units[1] * dialog.height // CONSIGN_UNITS[1])
+        return consign_point(dialog, units)
     display.activate(dialog)
     if name is not None:
         display.click(*at(CONSIGN_NAME))

@@ -178,6 +178,7 @@ def _libraries():
         x11.XCheckTypedWindowEvent.argtypes = [ctypes.c_void_p, XWindow, ctypes.c_int, ctypes.POINTER(XEvent)]
         x11.XCheckMaskEvent.argtypes = [ctypes.c_void_p, ctypes.c_long, ctypes.POINTER(XEvent)]
         x11.XSelectInput.argtypes = [ctypes.c_void_p, XWindow, ctypes.c_long]
+        x11.XDeleteProperty.argtypes = [ctypes.c_void_p, XWindow, Atom]
         x11.XSetErrorHandler.argtypes = [ERROR_HANDLER]
         x11.XSetErrorHandler.restype = ctypes.c_void_p
         x11.XSetErrorHandler(_ignore_errors)
@@ -411,10 +412,8 @@ class Display:
         """What the clipboard's owner hands over as `target` (bytes), or None
         when it has no such form or there is no owner."""
         x11 = self.x11
-        if self._requestor is None:
-            self._requestor = x11.XCreateSimpleWindow(self.dpy, self.root, 0, 0, 1, 1, 0, 0, 0)
         into = self._atom('LUMODRIVE_CLIPBOARD')
-        x11.XConvertSelection(self.dpy, self._atom('CLIPBOARD'), self._atom(target), into, self._requestor, 0)
+        x11.XConvertSelection(self.dpy, self._atom('CLIPBOARD'), self._atom(target), into, self._own_window(), 0)
         x11.XFlush(self.dpy)
         event = XEvent()
         deadline = time.monotonic() + timeout
@@ -425,6 +424,13 @@ class Display:
                 return self._property(self._requestor, 'LUMODRIVE_CLIPBOARD')[0]
             time.sleep(0.02)
         return None
+
+    def _own_window(self):
+        """The driver's own window, never mapped: it receives the clipboard's
+        contents and the window manager's answers."""
+        if self._requestor is None:
+            self._requestor = self.x11.XCreateSimpleWindow(self.dpy, self.root, 0, 0, 1, 1, 0, 0, 0)
+        return self._requestor
 
     def clipboard_text(self, timeout=10.0):
         """The text the clipboard holds (its owner asked for UTF-8), or None when
@@ -494,6 +500,31 @@ class Display:
         self.x11.XSendEvent(self.dpy, self.root, False, (1 << 20) | (1 << 19), ctypes.byref(event))
         self.x11.XSync(self.dpy, False)
 
+    def wait_for_window_manager(self, timeout=10.0):
+        """Waits until the window manager has handled what the X server handed it
+        before now; False when no window manager answered.
+
+        A window manager takes a click into a window for itself first (to focus
+        and raise the window) and lets it go on to the window only when it gets
+        to it, while the keys typed after the click go on at once: on a busy
+        machine they reach the control that had the focus before the click
+        moved it. Asked for the frame extents of the driver's own window, the
+        window manager answers after every event it was handed before."""
+        raw, fmt = self._property(self.root, '_NET_SUPPORTED')
+        wanted = self._atom('_NET_REQUEST_FRAME_EXTENTS')
+        if not raw or fmt != 32 or not self.window_manager() or \
+                wanted not in struct.unpack('%dL' % (len(raw) // struct.calcsize('L')), raw):
+            return False
+        window = self._own_window()
+        self.x11.XDeleteProperty(self.dpy, window, self._atom('_NET_FRAME_EXTENTS'))
+        self._ask_window_manager(window, '_NET_REQUEST_FRAME_EXTENTS')
+        deadline = time.monotonic() + timeout
+        while self._property(window, '_NET_FRAME_EXTENTS')[0] is None:
+            if time.monotonic() >= deadline:
+                return False
+            time.sleep(0.005)
+        return True
+
     def transient_for(self, window):
         """The X id of the window that `window` is transient for (WM_TRANSIENT_FOR),
         or None."""
@@ -551,6 +582,9 @@ class Display:
         self.x11.XRaiseWindow(self.dpy, xid)
         self.x11.XSetInputFocus(self.dpy, xid, 2, 0)  # RevertToParent, CurrentTime
         self.x11.XSync(self.dpy, False)
+        # The window manager's own activation, handled late, would take the
+        # focus back from a window activated after it.
+        self.wait_for_window_manager()
         time.sleep(0.1)
 
     def move_resize(self, window, rect=None):
@@ -605,6 +639,8 @@ class Display:
             self.xtst.XTestFakeButtonEvent(self.dpy, button, True, 0)
             self.xtst.XTestFakeButtonEvent(self.dpy, button, False, 0)
             self._settle()
+            # The keys typed next go after the click, not past it.
+            self.wait_for_window_manager()
 
     def click_in(self, window, dx, dy, **kw):
         """Clicks at (dx, dy) from the top-left corner of a window's rectangle

@@ -217,6 +217,8 @@ class Recorder(lumodrive.Display):
             self._settle()
         self.xtst.XTestFakeButtonEvent(self.dpy, button, False, 0)
         self._settle()
+        # The window manager holds a press into a window until it gets to it.
+        self.wait_for_window_manager()
 
     def wheel(self, x, y, up, turns):
         self.note('wheel %s %d at %d,%d' % ('up' if up else 'down', turns, x, y))

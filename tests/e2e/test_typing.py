@@ -6,7 +6,9 @@ them; codes typed as fast as a scanner over a chart, a list and the stock
 choosers reach the keyboard wizard whole before its Enter."""
 
 import os
+import signal
 import sys
+import threading
 import time
 import unittest
 
@@ -173,6 +175,33 @@ class TypingTest(EndToEndTest):
                                           Box('公司主页', (170, 139)), Box('联系电话', (170, 189))])
         self.close(d, server)
         self.close(d, login)
+
+    def test_keys_typed_at_once_after_a_click_wait_for_a_window_manager_that_lags(self):
+        # The window manager takes a click into a window for itself first (it
+        # focuses and raises the window) and lets it go on when it gets to it; the
+        # keys typed after the click go on at once. On a busy machine they reached
+        # the control that had the keyboard before the click: consign's login sent
+        # "3456" for "123456". Here the window manager stands still for a second
+        # while 密码 of consign's login is clicked and the password typed at once:
+        # every key reaches 密码, none the 站点 list that had the keyboard before.
+        world = self.make_world()
+        d = world.driver
+        consign = world.start('consign').pid
+        dialog = demorun.wait_window(d, demorun.CONSIGN_LOGIN, consign)
+        self.assertIsNotNone(dialog, 'consign showed no login dialog')
+        d.activate(dialog)
+        wm = world.wm.pid
+        self.addCleanup(os.kill, wm, signal.SIGCONT)
+        os.kill(wm, signal.SIGSTOP)
+        threading.Timer(1.0, os.kill, (wm, signal.SIGCONT)).start()
+        d.click(*demorun.consign_point(dialog, demorun.CONSIGN_PASSWORD))
+        d.type_text(demorun.TRADER_PASSWORD)
+        d.click(*demorun.consign_point(dialog, demorun.CONSIGN_OK))
+        login = world.gateway.log.wait_for(lambda e: e.get('dir') == 'in' and e.get('code') == 50,
+                                           what='the login (code 50)')[0]
+        password = bytes.fromhex(login['body'])[30:46].split(b'\0', 1)[0].decode('gbk')
+        self.assertEqual(password, demorun.TRADER_PASSWORD)
+        d.wait_window('交易员', pid=consign, timeout=TIMEOUT, exact=False)
 
     def test_the_tool_dialogs_boxes_keep_every_character_typed(self):
         world, lumon = self.logged_in()
