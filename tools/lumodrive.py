@@ -159,6 +159,8 @@ def _libraries():
         x11.XKeycodeToKeysym.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int]
         x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
                                          ctypes.POINTER(ctypes.c_int)]
+        x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+        x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
         x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
                                                ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
         x11.XSetInputFocus.argtypes = [ctypes.c_void_p, XWindow, ctypes.c_int, ctypes.c_ulong]
@@ -241,6 +243,8 @@ class Display:
         self._atoms = {}
         self._requestor = None
         self._watching = False
+        self._spares = {}       # keysym -> the spare keycode given it, oldest first
+        self._unused = None     # keycodes no key uses, not given out yet
 
     def close(self):
         if self.dpy:
@@ -658,14 +662,41 @@ class Display:
         code = self.x11.XKeysymToKeycode(self.dpy, keysym)
         if code:
             return code, self.x11.XKeycodeToKeysym(self.dpy, code, 0) != keysym
-        low, high = ctypes.c_int(), ctypes.c_int()
-        self.x11.XDisplayKeycodes(self.dpy, ctypes.byref(low), ctypes.byref(high))
-        spare = high.value - 1
+        return self._spare_keycode(keysym), False
+
+    def _spare_keycode(self, keysym):
+        """A keycode no key uses, given `keysym`. A program reads the keyboard's
+        mapping anew when told that it changed, and reads it as it is then: one
+        that lags behind would read a key typed before a later change with the
+        later mapping. So each character keeps its own keycode, and the one
+        given out longest ago is taken again only when none is left."""
+        if keysym in self._spares:
+            self._spares[keysym] = self._spares.pop(keysym)  # the newest now
+            return self._spares[keysym]
+        if self._unused is None:
+            low, high = ctypes.c_int(), ctypes.c_int()
+            self.x11.XDisplayKeycodes(self.dpy, ctypes.byref(low), ctypes.byref(high))
+            per = ctypes.c_int()
+            count = high.value - low.value + 1
+            syms = self.x11.XGetKeyboardMapping(self.dpy, low.value, count, ctypes.byref(per))
+            try:
+                self._unused = [low.value + i for i in range(count)
+                                if not any(syms[i * per.value + j] for j in range(per.value))]
+            finally:
+                self.x11.XFree(syms)
+            if not self._unused:
+                self._unused = [high.value - 1]
+        if self._unused:
+            code = self._unused.pop()
+        else:
+            oldest = next(iter(self._spares))
+            code = self._spares.pop(oldest)
         syms = (ctypes.c_ulong * 2)(keysym, keysym)
-        self.x11.XChangeKeyboardMapping(self.dpy, spare, 2, syms, 1)
+        self.x11.XChangeKeyboardMapping(self.dpy, code, 2, syms, 1)
         self.x11.XSync(self.dpy, False)
         time.sleep(0.05)
-        return spare, False
+        self._spares[keysym] = code
+        return code
 
     def _keysym(self, name):
         keysym = self.x11.XStringToKeysym(MODIFIERS.get(name.lower(), name).encode())

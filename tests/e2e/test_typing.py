@@ -354,6 +354,17 @@ class TypingTest(EndToEndTest):
         # A Chinese search text keeps its last character too.
         d.key('ctrl+a', 'BackSpace')
         self.typed_into_box(lumon, 'LME 铜价')
+        # Characters that no key of the keyboard types, typed while the terminal
+        # stands still (as on a loaded machine), go in as typed: the terminal
+        # reads the keyboard's mapping late, and each character has kept a
+        # keycode of its own (a single spare one read back "锡锡锡锡").
+        d.key('ctrl+a', 'BackSpace')
+        os.kill(lumon.pid, signal.SIGSTOP)
+        try:
+            d.type_text('铝锌镍锡')
+        finally:
+            os.kill(lumon.pid, signal.SIGCONT)
+        self.assertEqual(self.read_back(d), '铝锌镍锡')
         # A key held down a second, as a driver held up by a loaded machine
         # holds it between its press and release, types it once: the test
         # display repeats no key.
