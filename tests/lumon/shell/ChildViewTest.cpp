@@ -257,6 +257,7 @@ TEST(ChildViewTest, NextAndPreviousWrapAroundTheBlock)
 
 TEST(ChildViewTest, ChangeColoursAndCellPainters)
 {
+    pagetest::App(); // text is measured with the application's fonts
     ColorTable[18] = 0x00AA00;
     ColorTable[19] = 0xAAAAAA;
     ColorTable[20] = 0x0000AA;
