@@ -79,16 +79,14 @@ def consign_point(dialog, units):
 def fill_consign_login(display, dialog, password, name=None):
     """Types the password into consign's login dialog, and the name in place of the
     remembered one when given; the screen point of its "确定", not clicked yet."""
-    def at(units):
-        return consign_point(dialog, units)
     display.activate(dialog)
     if name is not None:
-        display.click(*at(CONSIGN_NAME))
+        display.click(*consign_point(dialog, CONSIGN_NAME))
         display.key('ctrl+a')
         display.type_text(name)
-    display.click(*at(CONSIGN_PASSWORD))
+    display.click(*consign_point(dialog, CONSIGN_PASSWORD))
     display.type_text(password)
-    return at(CONSIGN_OK)
+    return consign_point(dialog, CONSIGN_OK)
 
 
 class Stop(Exception):

@@ -514,10 +514,8 @@ class Display:
         machine they reach the control that had the focus before the click
         moved it. Asked for the frame extents of the driver's own window, the
         window manager answers after every event it was handed before."""
-        raw, fmt = self._property(self.root, '_NET_SUPPORTED')
-        wanted = self._atom('_NET_REQUEST_FRAME_EXTENTS')
-        if not raw or fmt != 32 or not self.window_manager() or \
-                wanted not in struct.unpack('%dL' % (len(raw) // struct.calcsize('L')), raw):
+        if not self.window_manager() or \
+                self._atom('_NET_REQUEST_FRAME_EXTENTS') not in self._atoms_of(self.root, '_NET_SUPPORTED'):
             return False
         window = self._own_window()
         self.x11.XDeleteProperty(self.dpy, window, self._atom('_NET_FRAME_EXTENTS'))
@@ -545,13 +543,16 @@ class Display:
         """The window's _NET_WM_STATE atoms, by name ('_NET_WM_STATE_MAXIMIZED_VERT' ...)."""
         return self._atom_names(_xid(window), '_NET_WM_STATE')
 
-    def _atom_names(self, xid, name):
+    def _atoms_of(self, xid, name):
+        """The atoms a property of atoms holds (none when it has another form)."""
         raw, fmt = self._property(xid, name)
         if not raw or fmt != 32:
-            return set()
-        count = len(raw) // ctypes.sizeof(ctypes.c_long)
+            return ()
+        return struct.unpack_from('%dL' % (len(raw) // ctypes.sizeof(ctypes.c_long)), raw)
+
+    def _atom_names(self, xid, name):
         names = set()
-        for atom in struct.unpack_from('%dL' % count, raw):
+        for atom in self._atoms_of(xid, name):
             name = self.x11.XGetAtomName(self.dpy, atom)
             if name:
                 names.add(ctypes.string_at(name).decode())

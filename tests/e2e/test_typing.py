@@ -19,6 +19,7 @@ from user import EndToEndTest, wait_menu, wait_menus_gone  # noqa: E402
 from world import TIMEOUT, wait_until  # noqa: E402
 import demorun  # noqa: E402
 import mkinstall  # noqa: E402
+from tradegw.records import field as gateway_field  # noqa: E402
 
 WIZARD = '智能键盘'
 HOT_KEYS = '热键说明'
@@ -199,8 +200,7 @@ class TypingTest(EndToEndTest):
         d.click(*demorun.consign_point(dialog, demorun.CONSIGN_OK))
         login = world.gateway.log.wait_for(lambda e: e.get('dir') == 'in' and e.get('code') == 50,
                                            what='the login (code 50)')[0]
-        password = bytes.fromhex(login['body'])[30:46].split(b'\0', 1)[0].decode('gbk')
-        self.assertEqual(password, demorun.TRADER_PASSWORD)
+        self.assertEqual(gateway_field(bytes.fromhex(login['body']), 30, 16), demorun.TRADER_PASSWORD)
         d.wait_window('交易员', pid=consign, timeout=TIMEOUT, exact=False)
 
     def test_the_tool_dialogs_boxes_keep_every_character_typed(self):
