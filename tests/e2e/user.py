@@ -183,7 +183,10 @@ class Terminal:
         wizard = self.d.find_window('智能键盘', pid=self.pid)
         if wizard:
             self.d.activate(wizard)
-            self.d.key('Escape')
+            # A wizard that was going after its Enter takes no keyboard: Esc
+            # would reach the frame then, and step its pane back to the list.
+            if self.d.has_focus(wizard):
+                self.d.key('Escape')
             if not self.d.wait_gone(wizard, TIMEOUT):
                 raise AssertionError('the wizard stayed after Esc')
 
