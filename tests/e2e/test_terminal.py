@@ -282,6 +282,10 @@ class TerminalTest(EndToEndTest):
         d.click(*ok)
         self.assertTrue(d.wait_gone(dialog, TIMEOUT), 'consign\'s login did not take the password')
         self.assertIsNone(d.find_window(WIZARD, pid=lumon.pid))
+        # consign makes its sheet only after the login's last answers; a sheet
+        # that comes after the user is back in lumon is raised over it by the
+        # window manager, as a new window is.
+        d.wait_window('交易员', pid=consign.pid, timeout=TIMEOUT, exact=False)
         # Back in lumon, its alarm window is on top again.
         d.activate(lumon.frame)
         wait_until(lambda: d.windows()[-1].id == fired.id, message='the alarm window is not on top in lumon')
