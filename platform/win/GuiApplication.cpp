@@ -7,6 +7,7 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include "platform/win/ForegroundRight.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Runtime.h"
 #include "platform/win/ThreadQueue.h"
@@ -135,6 +136,7 @@ GuiApplication::GuiApplication(int &argc, char **argv) : impl_(std::make_unique<
     }
     LoadToolkitTranslations();
     RouteContextMenus();
+    WatchForegroundRight();
     AttachEventLoopHost(CurrentQueue());
 }
 

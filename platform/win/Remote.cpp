@@ -424,6 +424,9 @@ private:
             auto call = std::make_shared<Call>();
             Submit(fd, w, call, [hwnd, code = f.message, wParam, call]() -> LRESULT {
                 call->handled = FindLocalWindow(hwnd) != nullptr;
+                // A show or a raise asked for by the program the user works in
+                // takes the foreground that program hands over.
+                MessageOrigin origin(true);
                 return QueryLocalWindow(hwnd, code, wParam);
             });
             return;

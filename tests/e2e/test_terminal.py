@@ -290,6 +290,35 @@ class TerminalTest(EndToEndTest):
         d.activate(lumon.frame)
         wait_until(lambda: d.windows()[-1].id == fired.id, message='the alarm window is not on top in lumon')
 
+    def test_a_sheet_that_comes_after_the_user_went_back_to_lumon_leaves_the_keys_there(self):
+        # consign's login waits on a slow gateway; meanwhile the user clicks back
+        # into lumon and types a stock code. The sheet that comes as the login
+        # ends shows, but the rest of the code still goes into lumon's wizard.
+        world, lumon, d = self.logged_in_on_a_desktop()
+        consign = world.start('consign')
+        dialog = d.wait_window(demorun.CONSIGN_LOGIN, pid=consign.pid, timeout=TIMEOUT)
+        ok = demorun.fill_consign_login(d, dialog, demorun.TRADER_PASSWORD)
+        self.addCleanup(world.gateway.resume)
+        world.gateway.pause()
+        d.click(*ok)
+        x, y, w, h = d.window_rect(lumon.frame)
+        d.click(x + w * 3 // 4, y + h * 3 // 4)
+        wait_until(lambda: d.has_focus(lumon.frame), message='the click did not give lumon the keyboard')
+        asked = len(lumon.asked_about('600004'))
+        d.type_text('6')
+        wizard = d.wait_window(WIZARD, pid=lumon.pid, timeout=TIMEOUT)
+        wait_until(lambda: d.has_focus(wizard), message='the keyboard wizard did not get the keyboard')
+        d.type_text('0000')
+        world.gateway.resume()
+        sheet = d.wait_window('交易员', pid=consign.pid, timeout=TIMEOUT, exact=False)
+        d.wait_for_window_manager()
+        d.save_png(os.path.join(world.dir, 'sheet-behind-the-user.png'))
+        self.assertFalse(d.has_focus(sheet), 'consign\'s sheet took the keyboard from lumon\'s wizard')
+        d.type_text('4')
+        d.key('Return')
+        wait_until(lambda: len(lumon.asked_about('600004')) > asked,
+                   message='the code typed into the wizard did not open 600004')
+
     def test_the_k_line_chart_takes_its_keys_after_a_click(self):
         world, lumon, d = self.logged_in_on_a_desktop()
         x, y, w, h = d.window_rect(lumon.frame)
