@@ -11,7 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import ORDER_LINE, EndToEndTest, OrderClient, wait_menu, wait_menus_gone  # noqa: E402
+from user import ORDER_LINE, EndToEndTest, OrderClient, settled, wait_menu, wait_menus_gone  # noqa: E402
 from world import TIMEOUT, command_line, wait_until  # noqa: E402
 from test_terminal import highlighted_rows  # noqa: E402
 
@@ -202,8 +202,9 @@ class ChartTest(EndToEndTest):
         # chosen with the wizard over the chart and shown as its tick chart (the
         # chart's menu: 变换画面, 闪电图, with 分时图 left out in the minute trend).
         title = (x + w // 2, y + 60, w // 4, 24)
-        before = d.grab(title)
         d.click(ax + aw // 2, ay + ah // 3)
+        # The title as the click left it: the choice is seen once it changes.
+        before = settled(lambda: d.grab(title))
         lumon.choose('600000', opened=lambda: d.grab(title) != before)
         lumon.dismiss_wizard()
 

@@ -179,16 +179,16 @@ class Terminal:
                    message='the terminal did not open the stock %s' % code)
 
     def dismiss_wizard(self):
-        """Sends the keyboard wizard away with Esc, when it is on the screen."""
+        """Sends the keyboard wizard away by its close box, when it is on the
+        screen. Not with Esc: a terminal that has not yet handled the Enter typed
+        before closes the wizard with it, and the Esc then reaches the frame,
+        where it steps the pane back. A close request that comes after the wizard
+        has gone does nothing."""
         wizard = self.d.find_window('智能键盘', pid=self.pid)
         if wizard:
-            self.d.activate(wizard)
-            # A wizard that was going after its Enter takes no keyboard: Esc
-            # would reach the frame then, and step its pane back to the list.
-            if self.d.has_focus(wizard):
-                self.d.key('Escape')
+            self.d.close_window(wizard)
             if not self.d.wait_gone(wizard, TIMEOUT):
-                raise AssertionError('the wizard stayed after Esc')
+                raise AssertionError('the wizard stayed after its close box')
 
     def asked_about(self, code):
         """The data server's frames from the terminal that name the stock `code`."""
