@@ -405,7 +405,12 @@ void TTechForm::RebuildPanes()
 void TTechForm::ReloadChart(bool keepPanes)
 {
     WatchPage->Visible = false;
+    // The cross and its quote block go together, as Esc takes them: a reload
+    // (the history arriving after a click, another stock) left the cross drawn
+    // and redrawn by every quote, with no block beside it.
     Panel2->Visible = false;
+    EraseCrossHair(0);
+    CrossMode = 0;
     if (!keepPanes) {
         // Rebuilding deletes the objects the drawn lines stand on.
         LineStore.FreeDrawnLines();

@@ -515,6 +515,28 @@ TEST_F(KLineTest, EscapeHidesTheGridThenTheQuoteBlockThenStepsBack)
     EXPECT_EQ(TakePosted(page->Handle, WM_PANE_BACK), 1);
 }
 
+// The history that arrives after a click has shown the quote block takes the
+// block and the cross away together; a quote after it draws no cross.
+TEST_F(KLineTest, HistoryArrivingAfterAClickTakesTheCrossWithTheQuoteBlock)
+{
+    StartQuiet();
+    const StockId stock = Stock(0, "600000");
+    TTechForm *chart = AddChart(stock);
+    ASSERT_NE(chart, nullptr);
+    Key(chart, VK_RETURN);
+    ASSERT_TRUE(chart->Panel2->Visible);
+    ASSERT_TRUE(chart->CrossMode);
+    chart->Notify(TTechForm::kHistory, int32_t(stock), 0, 0);
+    EXPECT_FALSE(chart->Panel2->Visible);
+    EXPECT_FALSE(chart->CrossMode);
+    chart->Notify(TTechForm::kRealTime, int32_t(stock), 0, 0x81);
+    EXPECT_FALSE(chart->CrossShown);
+    // A click afterwards shows both again.
+    Key(chart, VK_RETURN);
+    EXPECT_TRUE(chart->Panel2->Visible);
+    EXPECT_TRUE(chart->CrossMode);
+}
+
 // ---- menu -----------------------------------------------------------------------------------------------
 
 TEST_F(KLineTest, FreeMinutePeriodRoundsAndIsStored)
