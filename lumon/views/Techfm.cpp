@@ -408,9 +408,7 @@ void TTechForm::ReloadChart(bool keepPanes)
     // The cross and its quote block go together, as Esc takes them: a reload
     // (the history arriving after a click, another stock) left the cross drawn
     // and redrawn by every quote, with no block beside it.
-    Panel2->Visible = false;
-    EraseCrossHair(0);
-    CrossMode = 0;
+    EndCross();
     if (!keepPanes) {
         // Rebuilding deletes the objects the drawn lines stand on.
         LineStore.FreeDrawnLines();

@@ -114,6 +114,8 @@ public:
 
     // ---- quote block, info grid and tags (TechfmQuote.cpp) ----------------------------------
     void ShowQuoteBlock(int record);
+    // Hides the quote block and leaves cross mode, its crosshair erased.
+    void EndCross();
     void DrawGrid1DrawCell(win::TObject *Sender, int ACol, int ARow, const win::TRect &Rect, win::TGridDrawState State);
     void DrawGrid1MouseDown(win::TObject *Sender, win::TMouseButton Button, win::TShiftState Shift, int X, int Y);
     void DrawCellText(win::TCanvas *canvas, const win::TRect &rect, const char *text, int alignment);

@@ -332,9 +332,7 @@ void TTechForm::FormKeyDown(TObject *, WORD &Key, TShiftState Shift)
         break;
     case VK_ESCAPE:
         if (Panel2->Visible) {
-            Panel2->Visible = false;
-            EraseCrossHair(0);
-            CrossMode = 0;
+            EndCross();
         } else {
             PostToPage(WM_PANE_BACK);
         }
@@ -389,11 +387,8 @@ void TTechForm::FormKeyDown(TObject *, WORD &Key, TShiftState Shift)
     case VK_F1:
         if (count < 1)
             return;
-        if (Panel2->Visible) {
-            Panel2->Visible = false;
-            CrossMode = 0;
-            EraseCrossHair(0);
-        }
+        if (Panel2->Visible)
+            EndCross();
         ShowInfoGrid();
         Key = 0;
         break;

@@ -473,10 +473,7 @@ bool TTechForm::LinePress(int X, int Y)
                     RepaintChart(this, false);
                     SetMouseState(0);
                 } else {
-                    CrossMode = 0;
-                    Panel2->Visible = false;
-                    if (CrossShown)
-                        EraseCrossHair(0);
+                    EndCross();
                     SetMouseState(hit == HIT_BODY ? 3 : 6);
                     line->CurAnchor = hit;
                     if (HDC back = BackDC()) {

@@ -44,6 +44,13 @@ std::string Format(const std::string &fmt, double v)
 
 // ---- quote block ----------------------------------------------------------------------------------
 
+void TTechForm::EndCross()
+{
+    Panel2->Visible = false;
+    EraseCrossHair(0);
+    CrossMode = 0;
+}
+
 void TTechForm::ShowQuoteBlock(int record)
 {
     const StockView v = Look();
