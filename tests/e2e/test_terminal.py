@@ -432,6 +432,14 @@ class TerminalTest(EndToEndTest):
         key('F11')
         wait_until(lambda: not chart(lower_period), message='F11 did not show the company text')
         d.click(*upper)
+        # A K-line chart reloads whenever its history or ticks come in, and at its
+        # first quote after each refresh (every 30 s); a reload takes the quote
+        # block away. The market is held still (the data server paused) from here
+        # until the journey has stepped back, so that the block it sees is the one
+        # its click showed; what the terminal received before is handled before
+        # the chart F5 brings is drawn.
+        world.data.pause()
+        self.addCleanup(world.data.resume)
         key('F5')
         wait_until(lambda: chart(upper_period), message='F5 did not show a K-line chart above')
         d.click(*lower)
@@ -452,6 +460,7 @@ class TerminalTest(EndToEndTest):
         wait_until(lambda: not chart(upper_period), message='Esc did not reach the clicked chart')
         self.assertFalse(chart(lower_period), 'Esc stepped the company text back')
         d.save_png(os.path.join(world.dir, 'stepped-back.png'))
+        world.data.resume()
 
     @staticmethod
     def chart_tools(lumon):
