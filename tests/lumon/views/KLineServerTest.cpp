@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "lumon/core/Alarm.h"
 #include "lumon/core/RequestRing.h"
 #include "lumon/core/UtilData.h"
 #include "platform/win/Time.h"
@@ -34,6 +35,11 @@ protected:
         ASSERT_TRUE(server.Start(root.string(), args));
         StartConnected(server);
         ASSERT_EQ(frame->StartAborted, 0);
+        // The alarm thread's pauses would move the test clock on their own (a
+        // Sleep advances it); the refresh gate's two seconds must follow only
+        // this test's steps.
+        if (frame->Alarms)
+            frame->Alarms->StopCheckThread();
         Quiet();
     }
     void TearDown() override
