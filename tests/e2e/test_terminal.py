@@ -435,7 +435,7 @@ class TerminalTest(EndToEndTest):
         # A K-line chart reloads whenever its history or ticks come in, and at its
         # first quote after each refresh (every 30 s); a reload takes the quote
         # block away. The market is held still (the data server paused) from here
-        # until the journey has stepped back, so that the block it sees is the one
+        # to the journey's end, so that the block it sees is the one
         # its click showed; what the terminal received before is handled before
         # the chart F5 brings is drawn.
         world.data.pause()
@@ -460,7 +460,6 @@ class TerminalTest(EndToEndTest):
         wait_until(lambda: not chart(upper_period), message='Esc did not reach the clicked chart')
         self.assertFalse(chart(lower_period), 'Esc stepped the company text back')
         d.save_png(os.path.join(world.dir, 'stepped-back.png'))
-        world.data.resume()
 
     @staticmethod
     def chart_tools(lumon):

@@ -18,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include "lumon/core/Alarm.h"
 #include "lumon/core/SysTimeTable.h"
 #include "lumon/core/UtilData.h"
 #include "lumon/shell/Cview.h"
@@ -586,10 +585,8 @@ TEST_F(FrameCommandsTest, SaveAsPictureWritesABitmapOfTheFrame)
     const std::string file = (root / "frame.bmp").string();
     ScriptMessageBoxAnswers({IDYES});
     ScriptDialogAnswers({DialogAnswer{true, AnsiString(file.c_str())}});
-    // The wait for the picture passes on the test clock, which only this test
-    // moves: the alarm thread's pauses would move it too (a Sleep advances it).
-    if (frame->Alarms)
-        frame->Alarms->StopCheckThread();
+    // The wait for the picture passes on the test clock, which only this test moves.
+    StopAlarmThread();
     SetTestClock(1700000000000LL, 100000);
     frame->N71Click(nullptr);
     EXPECT_EQ(MonotonicNowMs(), 101500u);

@@ -66,7 +66,7 @@ protected:
         Start(LogInAsDemo);
         ASSERT_EQ(frame->GetConnectionState(), 3);
         ASSERT_NE(frame->Alarms, nullptr);
-        frame->Alarms->StopCheckThread();
+        StopAlarmThread();
         SetTestClock(1700000000000LL, 100000);
     }
 
@@ -308,7 +308,7 @@ TEST_F(FrameConnectionTest, AfterAStalledLinkIsCutTheConnectCommandLogsIn)
     };
     Start(logIn);
     ASSERT_EQ(frame->GetConnectionState(), 3);
-    frame->Alarms->StopCheckThread();
+    StopAlarmThread();
     // 联机 with the login dialog answered.
     auto connect = [&] {
         bool answered = false;

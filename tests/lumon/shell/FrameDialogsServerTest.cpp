@@ -172,10 +172,8 @@ TEST_F(FrameCycleTest, CyclicDisplayTakesAPositiveWholeNumberOfSeconds)
     EXPECT_EQ(DialogBusy, 0);
 
     // Page-cycle steps (notification 8, b = 0) follow every 12 s of the clock,
-    // which only this test moves: the alarm thread's pauses would move it too
-    // (a Sleep advances it).
-    if (frame->Alarms)
-        frame->Alarms->StopCheckThread();
+    // which only this test moves.
+    StopAlarmThread();
     SetTestClock(1165831200000LL, 500000);
     std::vector<int> steps;
     for (int s = 0; s < 40; ++s) {

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "lumon/core/Alarm.h"
 #include "lumon/core/ui/TClientRight.h"
 #include "lumon/shell/MFrame.h"
 #include "platform/gdi/Gdi.h"
@@ -109,6 +110,14 @@ protected:
         if (clockPinned_)
             ClearTestClock();
         clockPinned_ = false;
+    }
+    // The frame's alarm thread pauses with Sleep, which moves the test clock: a
+    // test that steps the clock itself, or measures a span of it, stops the
+    // thread first, so that the clock follows only the test's steps.
+    void StopAlarmThread()
+    {
+        if (frame && frame->Alarms)
+            frame->Alarms->StopCheckThread();
     }
     // Pins the clock to a Friday morning in the market's zone (2006-12-08 10:30
     // +08:00). A chart's last bar and its day's points follow the quotes only

@@ -80,7 +80,7 @@ protected:
         // The tests tick the timers themselves.
         frame->Timer1->Enabled = false;
         frame->Timer2->Enabled = false;
-        frame->Alarms->StopCheckThread();
+        StopAlarmThread();
         page = framefixture::NewTestPage(frame);
     }
     LRESULT Send(UINT msg, WPARAM wParam, LPARAM lParam) { return SendMessageA(frame->Handle, msg, wParam, lParam); }

@@ -89,7 +89,7 @@ protected:
         EXPECT_EQ(frame->Timer2->Interval, 100u);
         frame->Timer1->Enabled = false;
         frame->Timer2->Enabled = false;
-        frame->Alarms->StopCheckThread();
+        StopAlarmThread();
         frame->Alarms->ListLock().Enter();
         frame->Alarms->Pending().SetCount(0);
         frame->Alarms->Triggered().SetCount(0);

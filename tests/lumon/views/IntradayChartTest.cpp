@@ -1023,8 +1023,7 @@ protected:
         ASSERT_EQ(frame->StartAborted, 0);
         frame->Timer1->Enabled = false;
         frame->Timer2->Enabled = false;
-        if (frame->Alarms)
-            frame->Alarms->StopCheckThread();
+        StopAlarmThread();
         page = framefixture::NewTestPage(frame);
         frame->SetBounds(0, 0, 1600, 900);
     }

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <string>
 
-#include "lumon/core/Alarm.h"
 #include "lumon/core/RequestRing.h"
 #include "lumon/core/UtilData.h"
 #include "platform/win/Time.h"
@@ -35,11 +34,8 @@ protected:
         ASSERT_TRUE(server.Start(root.string(), args));
         StartConnected(server);
         ASSERT_EQ(frame->StartAborted, 0);
-        // The alarm thread's pauses would move the test clock on their own (a
-        // Sleep advances it); the refresh gate's two seconds must follow only
-        // this test's steps.
-        if (frame->Alarms)
-            frame->Alarms->StopCheckThread();
+        // The refresh gate's two seconds follow only this test's steps.
+        StopAlarmThread();
         Quiet();
     }
     void TearDown() override
