@@ -61,11 +61,24 @@ def exchange_code(code, today):
     return '%s%04d' % (letters, (year % 100) * 100 + month), year
 
 
+def local_today():
+    """The programs' today: the local date, or the date that LUMO_TODAY (yyyymmdd) pins
+    for the programs of a test world, so that the gateway's contracts and dates agree
+    with theirs."""
+    pinned = os.environ.get('LUMO_TODAY', '')
+    if len(pinned) == 8 and pinned.isdigit():
+        try:
+            return datetime.date(int(pinned[:4]), int(pinned[4:6]), int(pinned[6:]))
+        except ValueError:
+            pass
+    return datetime.date.today()
+
+
 def gateway_contracts(today=None):
     """The gateway's rows for the market's contracts on `today` (default: the local
     date): code, exchange letter, name, units per lot, last price, tick, margin rates,
     last trading date (the 15th of the delivery month)."""
-    today = today or datetime.date.today()
+    today = today or local_today()
     rows = []
     for code, product, month in contracts():
         contract, year = exchange_code(code, today)
@@ -98,7 +111,7 @@ class PublishedPrices:
         except (OSError, ValueError, AttributeError):
             return None
         self.seen = stamp
-        today = self.today or datetime.date.today()
+        today = self.today or local_today()
         prices = {}
         for code, price in published.items():
             found = exchange_code(code.strip(), today) if isinstance(code, str) else None

@@ -13,9 +13,6 @@ constexpr int64_t kEpochDiffSec = 11644473600;
 constexpr int64_t kTicksPerSec = 10000000;
 constexpr int kMaxYear = 30827;
 
-// The process clock offset in nanoseconds, added to the wall clock.
-std::atomic<int64_t> clockOffsetNs{0};
-
 struct TestClockState {
     std::mutex lock;
     std::atomic<bool> active{false};
@@ -49,8 +46,6 @@ int64_t BaseWallNs()
     return RealWallNs();
 }
 
-int64_t WallNs() { return BaseWallNs() + clockOffsetNs.load(); }
-
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
 {
@@ -82,6 +77,36 @@ unsigned DaysInMonth(int64_t y, unsigned m)
     static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && IsLeap(y) ? 29 : days[m - 1];
 }
+
+// The calendar date the process starts on, when LUMO_TODAY names one (yyyymmdd):
+// the offset that moves the machine's UTC date there, in whole days, so that the
+// time of day stays the machine's. The end-to-end tests pin the programs' today
+// with it, so that what the programs take for a trading day does not depend on
+// the day the tests run. Anything else leaves the offset at 0.
+int64_t StartDateOffsetNs()
+{
+    const char *wanted = std::getenv("LUMO_TODAY");
+    if (!wanted)
+        return 0;
+    char *end = nullptr;
+    const long ymd = std::strtol(wanted, &end, 10);
+    const unsigned m = unsigned(ymd / 100 % 100), d = unsigned(ymd % 100);
+    const int64_t y = ymd / 10000;
+    if (end == wanted || *end || ymd <= 0 || y < 1601 || y > kMaxYear || m < 1 || m > 12 || d < 1 ||
+        d > DaysInMonth(y, m))
+        return 0;
+    const int64_t today = FloorDiv(RealWallNs(), kNsPerSec * 86400);
+    return (DaysFromCivil(y, m, d) - today) * 86400 * kNsPerSec;
+}
+
+// The process clock offset in nanoseconds, added to the wall clock.
+std::atomic<int64_t> &ClockOffset()
+{
+    static std::atomic<int64_t> offset{StartDateOffsetNs()};
+    return offset;
+}
+
+int64_t WallNs() { return BaseWallNs() + ClockOffset().load(); }
 
 bool ValidSystemTime(const SYSTEMTIME &st)
 {
@@ -190,7 +215,7 @@ BOOL SetLocalTime(const SYSTEMTIME *st)
     parts.tm_isdst = -1;
     const time_t t = ::mktime(&parts);
     const int64_t wanted = int64_t(t) * kNsPerSec + int64_t(st->wMilliseconds) * kNsPerMs;
-    clockOffsetNs.store(wanted - BaseWallNs());
+    ClockOffset().store(wanted - BaseWallNs());
     return TRUE;
 }
 
@@ -271,7 +296,7 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME *st, FILETIME *ft)
 FILETIME FileTimeFromUnix(int64_t sec, int64_t nsec)
 {
     // The offset is split into whole seconds and the rest so that nothing overflows.
-    const int64_t offset = clockOffsetNs.load();
+    const int64_t offset = ClockOffset().load();
     const int64_t offsetSec = FloorDiv(offset, kNsPerSec);
     const int64_t total = nsec + (offset - offsetSec * kNsPerSec);
     const int64_t carry = FloorDiv(total, kNsPerSec);
@@ -289,7 +314,7 @@ void UnixFromFileTime(const FILETIME &ft, int64_t *sec, int64_t *nsec)
     const uint64_t ticks = Ticks(ft) > uint64_t(INT64_MAX) ? uint64_t(INT64_MAX) : Ticks(ft);
     int64_t s, sub;
     UnixFromTicks(ticks, &s, &sub);
-    const int64_t offset = clockOffsetNs.load();
+    const int64_t offset = ClockOffset().load();
     const int64_t offsetSec = FloorDiv(offset, kNsPerSec);
     const int64_t total = sub * 100 - (offset - offsetSec * kNsPerSec);
     const int64_t carry = FloorDiv(total, kNsPerSec);
@@ -318,7 +343,7 @@ void SetTestClock(int64_t wallUnixMs, ULONGLONG monotonicMs)
         std::lock_guard<std::mutex> guard(s.lock);
         s.wallNs = wallUnixMs * kNsPerMs;
         s.monoNs = int64_t(monotonicMs) * kNsPerMs;
-        clockOffsetNs.store(0);
+        ClockOffset().store(0);
         s.active.store(true);
     }
     ClockMoved();
@@ -343,7 +368,7 @@ void ClearTestClock()
         TestClockState &s = TestState();
         std::lock_guard<std::mutex> guard(s.lock);
         s.active.store(false);
-        clockOffsetNs.store(0);
+        ClockOffset().store(0);
     }
     ClockMoved();
 }

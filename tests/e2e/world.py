@@ -195,6 +195,16 @@ class World:
         self.env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime,
                         LUMO_REGISTRY=os.path.join(self.dir, 'registry.ini'),
                         LUMO_WINDIR=os.path.join(self.dir, 'windows'),
+                        # The programs' today, and the gateway's: the Saturday after the
+                        # installation's trading day (Friday 2006-12-08, the data server's
+                        # clock from 10:30), whatever day the tests run. The programs take
+                        # the date from their own clock and only the time from the
+                        # server's: on a weekday of the machine they would take the market
+                        # for one trading that very day and ask the data server for no
+                        # ticks (those come from the real-time feed then). A Saturday, so
+                        # that midnight during a run still leaves them on a day without
+                        # trading.
+                        LUMO_TODAY='20061209',
                         QT_QPA_PLATFORM='xcb',
                         # Qt and fontconfig keep memory until exit.
                         ASAN_OPTIONS='detect_leaks=0:abort_on_error=0')

@@ -3,7 +3,7 @@ those the order client reads; bytes that no reader uses stay zero."""
 
 import time
 
-from .book import BUY, OPEN, CLOSE_TODAY, money
+from .book import BUY, OPEN, CLOSE_TODAY, money, today
 from .data import QUOTE_DEPTH
 from .records import Record
 
@@ -153,7 +153,7 @@ def login_record(account, name='', rights='', number='', session=0):
     now = time.localtime()
     return bytes(Record(LOGIN_SIZE)
                  .text(0, 10, account).text(10, 20, name).text(33, 10, rights)
-                 .text(43, 8, time.strftime('%Y%m%d', now))
+                 .text(43, 8, today())
                  .text(51, 8, time.strftime('%H:%M:%S', now))
                  .text(75, 10, number).i32(156, session))
 

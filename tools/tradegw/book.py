@@ -8,13 +8,15 @@ import time
 import zipfile
 from dataclasses import dataclass, field
 
+import demomarket
+
 from . import data
 
 BUY, OPEN, HEDGE, CLOSE_TODAY = 0x01, 0x02, 0x04, 0x08
 
 
 def today():
-    return time.strftime('%Y%m%d')
+    return demomarket.local_today().strftime('%Y%m%d')
 
 
 def now_hms():

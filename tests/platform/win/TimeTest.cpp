@@ -217,3 +217,49 @@ TEST_F(TimeTest, LocalFileTimeUsesTheBiasOfThatDay)
     ASSERT_TRUE(FileTimeToSystemTime(&local, &out));
     EXPECT_EQ(out.wHour, 8);
 }
+
+namespace {
+
+// In a fresh process (the offset is taken once, at the first reading of the
+// clock): the UTC date GetSystemTime gives with LUMO_TODAY set to `pinned`, and
+// whether its time of day is the machine's (within a minute's turn).
+void ExitWithTheDateOf(const char *pinned)
+{
+    setenv("LUMO_TODAY", pinned, 1);
+    const time_t machine = ::time(nullptr);
+    SYSTEMTIME st;
+    GetSystemTime(&st);
+    tm utc{};
+    gmtime_r(&machine, &utc);
+    const int gap = (st.wHour * 60 + st.wMinute) - (utc.tm_hour * 60 + utc.tm_min);
+    const bool sameTime = gap == 0 || gap == 1 || gap == -1439;
+    std::fprintf(stderr, "date %04u%02u%02u w%u time %s\n", st.wYear, st.wMonth, st.wDay, st.wDayOfWeek,
+                 sameTime ? "kept" : "moved");
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+std::string MachineDate()
+{
+    const time_t machine = ::time(nullptr);
+    tm utc{};
+    gmtime_r(&machine, &utc);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
+    return buf;
+}
+
+} // namespace
+
+// The end-to-end worlds pin the programs' today so that a run on a weekday and
+// one on a weekend see the same market; a value that names no date is ignored.
+TEST(StartDateTest, LumoTodayPinsTheDateAndKeepsTheTimeOfDay)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ExitWithTheDateOf("20061209"), testing::ExitedWithCode(0), "date 20061209 w6 time kept");
+    EXPECT_EXIT(ExitWithTheDateOf("20240229"), testing::ExitedWithCode(0), "date 20240229 w4 time kept");
+    for (const char *bad : {"20230229", "2006129", "20061209x", "", "yesterday", "16001231"})
+        EXPECT_EXIT(ExitWithTheDateOf(bad), testing::ExitedWithCode(0),
+                    "date " + MachineDate() + " w[0-6] time kept")
+            << bad;
+}
