@@ -665,6 +665,12 @@ int TDataIO::ReadTicks(TickRecord *&ticks, StockId stock, int &count, int reques
     int index = StockIndex(stock);
     if (!md || !HasStock(*md, index))
         return 0;
+    // The request comes first: it deletes a file of another day, or any file
+    // while the market trades, and what it deletes is not the stock's ticks
+    // now. Read before it, the first pane of a chart would show those ticks and
+    // the panes after it none.
+    if (request && MFrame)
+        MFrame->RequestTickData(stock);
     int records = md->GetTickCount(index);
     if (records > 0) {
         if (!EnsureRecords(ticks, records + 1024))
@@ -672,8 +678,6 @@ int TDataIO::ReadTicks(TickRecord *&ticks, StockId stock, int &count, int reques
         count = records;
         md->ReadTickFile(index, ticks, count);
     }
-    if (request && MFrame)
-        MFrame->RequestTickData(stock);
     return 1;
 }
 

@@ -1063,15 +1063,21 @@ protected:
     std::string logPath;
 };
 
+// On the trading morning, the market open: the tick file is not the day's ticks
+// (those come from the real-time feed), so no pane shows it, and every pane
+// shows the quote's snapshot and then the live deal.
 TEST_F(IntradayServerTest, ALiveDealForTheShownStockAppendsToTheTickChart)
 {
     Connect({});
+    TradingMorningClock();
     const StockId id = ByCode(0, "600000");
     TRendForm *chart = Open(id, 3);
     frame->SubscribeVisibleStocks();
     ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return Quote(id).Last != 0; }, testsupport::kPatienceMs));
     PumpUntil(framefixture::App(), [] { return false; }, 300);
     const int before = chart->Panes[0]->PointTotal();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(chart->Panes[i]->PointTotal(), 1) << "pane " << i << ": the snapshot alone";
     const std::vector<COLORREF> picture = Picture(chart);
     const RealQuoteRecord q = Quote(id);
     const uint32_t last = q.Last + 7 * uint32_t(Static(id).ScaleDivisor ? Static(id).ScaleDivisor : 1) / 100;
