@@ -264,7 +264,7 @@ void TMsgForm::AddLines(int count, Keep keep)
     }
 }
 
-void TMsgForm::RefreshList()
+void TMsgForm::RefreshList(bool focusList)
 {
     NewsList->Items->Clear();
     RichEdit1->Visible = false;
@@ -283,7 +283,7 @@ void TMsgForm::RefreshList()
                 return true;
         return false;
     });
-    if (NewsList->CanFocus())
+    if (focusList && NewsList->CanFocus())
         NewsList->SetFocus();
 }
 
@@ -291,7 +291,7 @@ void TMsgForm::RefreshFromServer()
 {
     if (!NewsIndex)
         NewsIndex = std::make_unique<TNewsIndex>(IndexPath().c_str(), 0);
-    RefreshList();
+    RefreshList(!TextEntryActive);
 }
 
 void TMsgForm::ReloadView()
@@ -316,7 +316,7 @@ void TMsgForm::AddFlash(const NewsRecord &record)
     }
 }
 
-void TMsgForm::LoadArticle()
+void TMsgForm::LoadArticle(bool focusArticle)
 {
     RichEdit1->Clear();
     char name[32];
@@ -328,7 +328,7 @@ void TMsgForm::LoadArticle()
         RichEdit1->PlainText = false;
         RichEdit1->Lines->LoadFromFile(ArticlePath.c_str());
     }
-    if (RichEdit1->CanFocus())
+    if (focusArticle && RichEdit1->CanFocus())
         RichEdit1->SetFocus();
 }
 
@@ -574,7 +574,7 @@ void RegisterNewsView()
     ViewHooks.ReloadNewsArticle = [](TMultiViewChild *pane, const char *name) {
         TMsgForm *n = AsNews(pane);
         if (n && n->ArticleShown() && name && strncasecmp(n->ArticleName, name, sizeof n->ArticleName) == 0)
-            n->LoadArticle();
+            n->LoadArticle(!TextEntryActive);
     };
     ViewHooks.AddNewsFlash = [](TMultiViewChild *pane, const NewsRecord &record) {
         if (TMsgForm *n = AsNews(pane))

@@ -52,11 +52,15 @@ public:
     void SetColors() override;
 
     // Refills the list for the type filter and the branch in force (the index
-    // reloaded first when its file is writable).
-    void RefreshList();
-    // Shows the article named in ArticleName.
-    void LoadArticle();
+    // reloaded first when its file is writable), and gives the list the
+    // keyboard unless told not to.
+    void RefreshList(bool focusList = true);
+    // Shows the article named in ArticleName, and gives it the keyboard unless
+    // told not to (an article that arrives while the user types a search text).
+    void LoadArticle(bool focusArticle = true);
     // The frame's reload after new titles: makes the index when there is none.
+    // Titles come whenever the server sends them, so a user typing a search
+    // text keeps the keyboard in the search box.
     void RefreshFromServer();
     // A news flash becomes the list's first line when the view shows its type.
     void AddFlash(const NewsRecord &record);

@@ -524,3 +524,45 @@ TEST_F(DemoNewsViewTest, EveryHeadlineOpensAnArticleWithText)
 }
 
 } // namespace
+
+// Titles come from the server whenever it sends them, and the frame refills the
+// news list then. A user who has clicked into the search box and is typing keeps
+// the keyboard there: the refill used to hand it to the list, and the rest of
+// the search text went over the frame to the keyboard wizard.
+TEST_F(NewsViewTest, TitlesThatArriveWhileTheUserTypesASearchTextLeaveTheKeyboardInTheBox)
+{
+    Offline();
+    TMsgForm *news = OpenNews();
+    ASSERT_NE(news, nullptr);
+    SetForegroundWindow(frame->Handle);
+    auto inBox = [news] {
+        const HWND focus = GetFocus();
+        return focus && (focus == news->ComboBox1->Handle || GetParent(focus) == news->ComboBox1->Handle);
+    };
+    SetFocus(news->ComboBox1->Handle);
+    ASSERT_TRUE(testsupport::PumpUntil(framefixture::App(), inBox, testsupport::kPatienceMs));
+    ASSERT_EQ(TextEntryActive, 1);
+    news->NewsList->Items->Clear();
+    news->RefreshFromServer();
+    testsupport::PumpUntil(framefixture::App(), [] { return false; }, 100);
+    EXPECT_GT(news->NewsList->Items->Count(), 0) << "the list refilled";
+    EXPECT_TRUE(inBox()) << "the refill took the keyboard from the search box";
+    EXPECT_EQ(TextEntryActive, 1);
+    // Nor does an article shown that arrives then.
+    news->OpenLine(0);
+    ASSERT_TRUE(news->ArticleShown());
+    SetFocus(news->ComboBox1->Handle);
+    ASSERT_TRUE(testsupport::PumpUntil(framefixture::App(), inBox, testsupport::kPatienceMs));
+    ASSERT_TRUE(ViewHooks.ReloadNewsArticle);
+    ViewHooks.ReloadNewsArticle(news, news->ArticleName);
+    testsupport::PumpUntil(framefixture::App(), [] { return false; }, 100);
+    EXPECT_TRUE(inBox()) << "the article took the keyboard from the search box";
+    news->BackToList();
+    // Out of the box (the list clicked), a refill gives the list the keyboard, as before.
+    SetFocus(news->NewsList->Handle);
+    ASSERT_TRUE(testsupport::PumpUntil(framefixture::App(), [news] { return GetFocus() == news->NewsList->Handle; },
+                          testsupport::kPatienceMs));
+    EXPECT_EQ(TextEntryActive, 0);
+    news->RefreshFromServer();
+    EXPECT_EQ(GetFocus(), news->NewsList->Handle);
+}
