@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/forms/TPopupMenu.h"
 #include "platform/forms/TWinControl.h"
@@ -391,18 +392,42 @@ void TControl::Resize()
         OnResize(this);
 }
 
+namespace {
+
+// The paint boxes a control holds: windows of their own here, but drawn as part
+// of their parent, so marking the parent for repainting marks them too.
+std::vector<HWND> PartsPaintedWith(TControl *control)
+{
+    std::vector<HWND> parts;
+    if (auto *holder = dynamic_cast<TWinControl *>(control))
+        for (int i = 0; i < holder->ControlCount(); ++i)
+            if (TControl *child = holder->Controls(i); child && child->PaintedWithParent() && child->HandleAllocated())
+                parts.push_back(child->Handle);
+    return parts;
+}
+
+} // namespace
+
 void TControl::Invalidate()
 {
-    if (priv_->hwnd)
-        InvalidateRect(priv_->hwnd, nullptr, TRUE);
+    if (!priv_->hwnd)
+        return;
+    InvalidateRect(priv_->hwnd, nullptr, TRUE);
+    for (HWND part : PartsPaintedWith(this))
+        InvalidateRect(part, nullptr, TRUE);
 }
 
 void TControl::Repaint()
 {
     if (!priv_->hwnd)
         return;
+    const std::vector<HWND> parts = PartsPaintedWith(this);
     InvalidateRect(priv_->hwnd, nullptr, TRUE);
+    for (HWND part : parts)
+        InvalidateRect(part, nullptr, TRUE);
     UpdateWindow(priv_->hwnd);
+    for (HWND part : parts)
+        UpdateWindow(part);
 }
 
 void TControl::Update()

@@ -96,10 +96,14 @@ public:
 
     virtual void Click();
     virtual void DblClick();
-    // Marks the whole control for repainting; Repaint and Refresh paint it now.
+    // Marks the whole control for repainting, with the paint boxes it holds (they
+    // are part of its surface); Repaint and Refresh paint them now.
     void Invalidate();
     void Repaint();
     void Refresh() { Repaint(); }
+    // True for a control drawn as part of the control that holds it (a paint
+    // box): it is painted again whenever its parent is.
+    virtual bool PaintedWithParent() const { return false; }
     void Update();
     TPoint ClientToScreen(const TPoint &point);
     TPoint ScreenToClient(const TPoint &point);

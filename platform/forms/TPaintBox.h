@@ -13,6 +13,8 @@ public:
 
     TNotifyEvent OnPaint;
 
+    bool PaintedWithParent() const override { return true; }
+
 protected:
     void Paint() override;
 };

@@ -1079,6 +1079,14 @@ TEST_F(IntradayServerTest, ALiveDealForTheShownStockAppendsToTheTickChart)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(chart->Panes[i]->PointTotal(), 1) << "pane " << i << ": the snapshot alone";
     const std::vector<COLORREF> picture = Picture(chart);
+    // The quote column as the user sees it: painted where the chart marked it for
+    // painting, and only there (the test paints nothing the chart did not mark).
+    ASSERT_TRUE(chart->Panel1->Visible);
+    auto shownColumn = [&] {
+        chart->MsgPage->Update();
+        return Picture(chart->MsgPage, false);
+    };
+    const std::vector<COLORREF> column = shownColumn();
     const RealQuoteRecord q = Quote(id);
     const uint32_t last = q.Last + 7 * uint32_t(Static(id).ScaleDivisor ? Static(id).ScaleDivisor : 1) / 100;
     ASSERT_TRUE(server.Command(R"({"cmd": "quote", "market": 0, "code": "600000", "last": )" + std::to_string(last) +
@@ -1090,6 +1098,9 @@ TEST_F(IntradayServerTest, ALiveDealForTheShownStockAppendsToTheTickChart)
     EXPECT_EQ(chart->Panes[0]->Records[chart->Panes[0]->PointTotal() - 1].Close, last);
     EXPECT_GT(chart->TickTop, 0);
     EXPECT_NE(Picture(chart), picture) << "repainted";
+    // The column's last price and volume follow the deal with the chart.
+    EXPECT_TRUE(PumpUntil(framefixture::App(), [&] { return shownColumn() != column; }, testsupport::kPatienceMs))
+        << "the quote column still shows the figures from before the deal";
 }
 
 TEST_F(IntradayServerTest, AfterTheCloseTheChartFetchesItsTicksAndReloadsAtMostEveryTwoSeconds)

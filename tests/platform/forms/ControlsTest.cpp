@@ -30,6 +30,7 @@
 
 using namespace win;
 using formstest::App;
+using formstest::PumpUntil;
 
 namespace {
 
@@ -145,6 +146,51 @@ TEST_F(ControlsTest, PaintBoxPaintsThroughOnPaint)
     EXPECT_GT(paints, 0);
     EXPECT_EQ(Pixel(box, 5, 5), ColorToRGB(clLime));
     EXPECT_EQ(box->ClassName(), AnsiString("TPaintBox"));
+}
+
+// A paint box is part of the panel that holds it: marking the panel for
+// repainting (or repainting it now) paints the box again, from what its handler
+// draws now. A chart's quote column is such a box, and the figures it shows are
+// brought up to date that way.
+TEST_F(ControlsTest, APaintBoxIsPaintedAgainWithThePanelThatHoldsIt)
+{
+    auto *panel = Add<TPanel>(form, alRight, 120, 80);
+    auto *inPanel = Add<TPaintBox>(panel, alClient, 10, 10);
+    auto *onForm = Add<TPaintBox>(form, alNone, 40, 40);
+    TColor colour = clLime;
+    for (TPaintBox *box : {inPanel, onForm})
+        box->OnPaint = [&colour, box](TObject *) {
+            box->Canvas->Brush->Color = colour;
+            box->Canvas->FillRect(TRect(0, 0, box->Width, box->Height));
+        };
+    form->Show();
+    inPanel->Repaint();
+    onForm->Repaint();
+    ASSERT_EQ(Pixel(inPanel, 5, 5), ColorToRGB(clLime));
+    struct Case {
+        const char *how;
+        TWinControl *holder;
+        TPaintBox *box;
+        bool now;
+        TColor colour;
+    };
+    const Case cases[] = {
+        {"the panel's Invalidate", panel, inPanel, false, clRed},
+        {"the panel's Repaint", panel, inPanel, true, clBlue},
+        {"the form's Invalidate", form, onForm, false, clYellow},
+    };
+    for (const Case &c : cases) {
+        colour = c.colour;
+        if (c.now)
+            c.holder->Repaint();
+        else
+            c.holder->Invalidate();
+        const COLORREF wanted = ColorToRGB(c.colour);
+        if (c.now) {
+            EXPECT_EQ(Pixel(c.box, 5, 5), wanted) << c.how << ": painted at once";
+        }
+        EXPECT_TRUE(PumpUntil([&] { return Pixel(c.box, 5, 5) == wanted; }, 3000)) << c.how;
+    }
 }
 
 TEST_F(ControlsTest, LabelSizesToItsText)
