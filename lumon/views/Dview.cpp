@@ -578,10 +578,9 @@ void TDrawView::PrintView() { PrintWindowPicture(this, PrintDialog1, KeyColor(1)
 void InstallDrawViewHooks()
 {
     ViewHooks.RepaintQuotePanel = [](TMultiViewChild *pane) {
-        if (auto *view = dynamic_cast<TDrawView *>(pane); view && view->Panel1->Visible) {
+        // The panel's repaint paints the quote column (the paint box in it) too.
+        if (auto *view = dynamic_cast<TDrawView *>(pane); view && view->Panel1->Visible)
             view->Panel1->Repaint();
-            view->MsgPage->Repaint();
-        }
     };
     ViewHooks.RepaintBrokerGrid = [](TMultiViewChild *pane) {
         if (auto *view = dynamic_cast<TDrawView *>(pane); view && view->StringGrid1->Visible)
