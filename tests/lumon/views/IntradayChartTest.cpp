@@ -23,6 +23,7 @@
 #include "lumon/core/MarketData.h"
 #include "lumon/core/TNormalClnt.h"
 #include "lumon/core/TRealDataClnt.h"
+#include "lumon/core/UtilData.h"
 #include "lumon/formula/DynIndex.h"
 #include "lumon/formula/IndexSupport.h"
 #include "lumon/formula/TBarChart.h"
@@ -1027,6 +1028,17 @@ protected:
         page = framefixture::NewTestPage(frame);
         frame->SetBounds(0, 0, 1600, 900);
     }
+    // The program's clock on the Friday morning, as if it had been started then:
+    // the markets take their date and minute from it. The login runs on the real
+    // clock, which a pinned one would stop.
+    void OnTheTradingMorning()
+    {
+        TradingMorningClock();
+        CaptureSystemTime();
+        for (int m = 0; m < MarketTable.Count && m < MaxMarkets; ++m)
+            if (MarketTable.Markets[m])
+                MarketTable.Markets[m]->SetClock(StartTime);
+    }
     // The tick requests the server logged: the index each asked from.
     std::vector<int> TickRequests()
     {
@@ -1069,7 +1081,7 @@ protected:
 TEST_F(IntradayServerTest, ALiveDealForTheShownStockAppendsToTheTickChart)
 {
     Connect({});
-    TradingMorningClock();
+    OnTheTradingMorning();
     const StockId id = ByCode(0, "600000");
     TRendForm *chart = Open(id, 3);
     frame->SubscribeVisibleStocks();
