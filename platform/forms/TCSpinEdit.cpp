@@ -20,7 +20,12 @@ QWidget *TCSpinEdit::CreateWidget(QWidget *parent)
         if (!applying_)
             SetValue(v);
     });
-    QObject::connect(box, &QSpinBox::textChanged, Context(), [this](const QString &text) { caption_ = GbkText(text).c_str(); });
+    // The text as the field shows it: the spin box reports only texts it takes
+    // for a value, so a box emptied to type a number anew would answer with the
+    // number it held.
+    if (auto *line = box->findChild<QLineEdit *>())
+        QObject::connect(line, &QLineEdit::textChanged, Context(),
+                         [this](const QString &text) { caption_ = GbkText(text).c_str(); });
     return box;
 }
 

@@ -3,6 +3,10 @@
 // as it does within the program, with the text it holds now.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QSpinBox>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,6 +114,38 @@ TEST_F(PasswordEditTest, ABoxAnswersWithTheTextItHoldsNow)
         expected.push_back("answer 1 " + std::to_string(text.size()) + " ");
     }
     EXPECT_EQ(Ask(requests), expected);
+}
+
+// A spin edit's text while a number is typed into it, one the box does not take
+// for a value yet (emptied to type anew) among them, is the text it shows.
+TEST_F(PasswordEditTest, ASpinEditAnswersWithTheTextItShowsWhileANumberIsTyped)
+{
+    auto *spin = Add<TCSpinEdit>();
+    spin->MinValue = 0;
+    spin->MaxValue = 1000;
+    spin->Value = 10;
+    form->Show();
+    auto *box = static_cast<QSpinBox *>(spin->Widget());
+    auto key = [box](int k, const char *text = "") {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, QString::fromLatin1(text));
+        QCoreApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, QString::fromLatin1(text));
+        QCoreApplication::sendEvent(box, &release);
+    };
+    auto text = [&] {
+        char own[16] = {};
+        SendMessageA(spin->Handle, WM_GETTEXT, sizeof own, reinterpret_cast<LPARAM>(own));
+        return std::string(own);
+    };
+    key(Qt::Key_End);
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Backspace);
+    ASSERT_EQ(box->text(), QString());
+    EXPECT_EQ(text(), "");
+    EXPECT_EQ(Ask({{spin->Handle, WM_GETTEXT}}), (std::vector<std::string>{"answer 1 0 "}));
+    key(Qt::Key_8, "8");
+    EXPECT_EQ(text(), "8");
+    EXPECT_EQ(spin->Value, 8);
 }
 
 } // namespace
