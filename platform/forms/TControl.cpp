@@ -419,21 +419,17 @@ void TControl::Invalidate()
 
 void TControl::Repaint()
 {
-    if (!priv_->hwnd)
-        return;
-    const std::vector<HWND> parts = PartsPaintedWith(this);
-    InvalidateRect(priv_->hwnd, nullptr, TRUE);
-    for (HWND part : parts)
-        InvalidateRect(part, nullptr, TRUE);
-    UpdateWindow(priv_->hwnd);
-    for (HWND part : parts)
-        UpdateWindow(part);
+    Invalidate();
+    Update();
 }
 
 void TControl::Update()
 {
-    if (priv_->hwnd)
-        UpdateWindow(priv_->hwnd);
+    if (!priv_->hwnd)
+        return;
+    UpdateWindow(priv_->hwnd);
+    for (HWND part : PartsPaintedWith(this))
+        UpdateWindow(part);
 }
 
 TPoint TControl::ClientToScreen(const TPoint &point)

@@ -97,7 +97,8 @@ public:
     virtual void Click();
     virtual void DblClick();
     // Marks the whole control for repainting, with the paint boxes it holds (they
-    // are part of its surface); Repaint and Refresh paint them now.
+    // are part of its surface); Update paints now what is marked of both, and
+    // Repaint and Refresh mark and paint.
     void Invalidate();
     void Repaint();
     void Refresh() { Repaint(); }
