@@ -5,17 +5,57 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <string>
 
 #include "platform/forms/WindowHost.h"
 
 namespace win {
+namespace {
+
+// The whole number a text spells (a sign, then at most ten digits), if it does.
+std::optional<long long> Number(const QString &text)
+{
+    const int first = text.startsWith(u'+') || text.startsWith(u'-') ? 1 : 0;
+    if (text.size() == first || text.size() - first > 10)
+        return std::nullopt;
+    for (qsizetype i = first; i < text.size(); ++i)
+        if (text[i] < u'0' || text[i] > u'9')
+            return std::nullopt;
+    return text.toLongLong();
+}
+
+// The spin edit is an edit with arrows: while the user types, any number stands
+// in it, and leaving the field (or Enter) brings the number into the range. A
+// plain spin box refuses the digit that takes the number past its maximum, so
+// 1500 typed into a box of 0..1000 would leave 150.
+class SpinBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+    QValidator::State validate(QString &text, int &pos) const override
+    {
+        const QValidator::State state = QSpinBox::validate(text, pos);
+        if (state != QValidator::Invalid)
+            return state;
+        // A sign alone begins a number.
+        return Number(text) || text == u"-" || text == u"+" ? QValidator::Intermediate : QValidator::Invalid;
+    }
+    void fixup(QString &text) const override
+    {
+        if (const std::optional<long long> n = Number(text))
+            text = QString::number(std::clamp<long long>(*n, minimum(), maximum()));
+        else
+            QSpinBox::fixup(text);
+    }
+};
+
+} // namespace
 
 TCSpinEdit::TCSpinEdit(TComponent *Owner) : TWinControl(Owner) { SetBounds(0, 0, 121, 22); }
 
 QWidget *TCSpinEdit::CreateWidget(QWidget *parent)
 {
-    auto *box = new QSpinBox(parent);
+    auto *box = new SpinBox(parent);
     QObject::connect(box, &QSpinBox::valueChanged, Context(), [this](int v) {
         if (!applying_)
             SetValue(v);
@@ -38,6 +78,16 @@ void TCSpinEdit::CreateWnd()
 AnsiString TCSpinEdit::GetCaption() const
 {
     return HandleAllocated() ? caption_ : AnsiString(std::to_string(value_).c_str());
+}
+
+int TCSpinEdit::GetValue() const
+{
+    // A number typed past the limits counts as the limit it will become when the
+    // field is left.
+    if (HandleAllocated())
+        if (const std::optional<long long> n = Number(QString::fromLatin1(caption_.c_str())))
+            return Checked(int(std::clamp<long long>(*n, INT_MIN, INT_MAX)));
+    return value_;
 }
 
 int TCSpinEdit::Checked(int value) const

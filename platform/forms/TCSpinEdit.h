@@ -1,7 +1,9 @@
 // The spin edit: an integer Value stepped by Increment and kept within
 // MinValue..MaxValue (no limit while the two are equal); OnChange follows every
 // new value. With EditorEnabled off the number cannot be typed, only stepped by
-// the arrows (buttons and keys).
+// the arrows (buttons and keys). A number typed past the limits stands while the
+// field has the keyboard, and counts as the nearest limit, which the field shows
+// once it is left (or at Enter).
 #pragma once
 
 #include "platform/forms/TWinControl.h"
@@ -15,7 +17,7 @@ public:
     // The text in the box, as typed.
     AnsiString GetCaption() const override;
 
-    int GetValue() const { return value_; }
+    int GetValue() const;
     void SetValue(int value);
     int GetMinValue() const { return minValue_; }
     void SetMinValue(int value);

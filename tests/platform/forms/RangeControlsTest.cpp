@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QSpinBox>
 
+#include <string>
 #include <vector>
 
 #include "FormsFixture.h"
@@ -119,6 +120,39 @@ TEST_F(RangeControlsTest, ProgressSpinAndGroupBox)
     inside->SetBounds(10, 20, 40, 20);
     EXPECT_EQ(static_cast<QGroupBox *>(group->Widget())->title(), QStringView(u"步长").toString());
     EXPECT_EQ(inside->Widget()->parentWidget(), group->Widget());
+}
+
+// A number typed into a spin edit stands as typed, past the limits too, and
+// counts as the nearest limit; Enter (or leaving the field) shows that limit.
+TEST_F(RangeControlsTest, ANumberTypedPastTheLimitsBecomesTheNearestLimit)
+{
+    auto *spin = Add<TCSpinEdit>();
+    spin->MinValue = 0;
+    spin->MaxValue = 1000;
+    spin->Value = 10;
+    form->Show();
+    auto *box = static_cast<QSpinBox *>(spin->Widget());
+    auto key = [box](int k, const QString &text = {}) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(box, &release);
+    };
+    const struct {
+        const char *typed, *shown;
+        int value;
+    } cases[] = {{"1500", "1500", 1000}, {"*15*00", "1500", 1000}, {"-5", "-5", 0}, {"999", "999", 999}};
+    for (const auto &c : cases) {
+        box->selectAll();
+        for (const char *p = c.typed; *p; ++p)
+            key(*p >= '0' && *p <= '9' ? Qt::Key_0 + (*p - '0') : *p == '-' ? Qt::Key_Minus : Qt::Key_Asterisk,
+                QString(QChar(*p)));
+        EXPECT_EQ(std::string(AnsiString(spin->Text).c_str()), c.shown) << c.typed;
+        EXPECT_EQ(spin->Value, c.value) << c.typed;
+        key(Qt::Key_Return);
+        EXPECT_EQ(std::string(AnsiString(spin->Text).c_str()), std::to_string(c.value)) << c.typed;
+        EXPECT_EQ(spin->Value, c.value) << c.typed;
+    }
 }
 
 } // namespace
