@@ -15,6 +15,13 @@ MarketInfoRecord MarketInfo[MaxMarkets];
 int32_t MarketInfoCount;
 int32_t MergeRealTime;
 
+void SetMarketClocks(const SYSTEMTIME &utc)
+{
+    for (int m = 0; m < MarketTable.Count && m < MaxMarkets; ++m)
+        if (MarketTable.Markets[m])
+            MarketTable.Markets[m]->SetClock(utc);
+}
+
 namespace {
 
 void Progress(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

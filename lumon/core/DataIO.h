@@ -25,6 +25,10 @@ struct TMarketTable {
 };
 extern TMarketTable MarketTable;
 
+// Sets the clock of every market loaded from a UTC time (each market shifts it
+// to its own zone).
+void SetMarketClocks(const win::SYSTEMTIME &utc);
+
 // The records of mkinfo.cfg as last read, and how many there are (at most 16).
 extern MarketInfoRecord MarketInfo[MaxMarkets];
 extern int32_t MarketInfoCount;

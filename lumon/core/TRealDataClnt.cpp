@@ -319,11 +319,7 @@ void TRealDataClnt::ApplyClock(int minutes)
     }
     StartTime.wHour = WORD(minutes / 60);
     StartTime.wMinute = WORD(minutes % 60);
-    for (int m = 0; m < MarketTable.Count && m < MaxMarkets; ++m) {
-        TMarketData *md = MarketTable.Markets[m];
-        if (md)
-            md->SetClock(StartTime);
-    }
+    SetMarketClocks(StartTime);
     if (FrameWindow())
         PostMessageA(FrameWindow(), WM_DATA_CHANGED, 2, LPARAM(minutes));
 }

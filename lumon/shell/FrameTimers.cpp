@@ -57,9 +57,7 @@ void TMFrame::Timer1Timer(TObject *)
     } else {
         // Offline: the local clock, taken as UTC+8, is the frame's clock.
         ServerMinutes = ((now.wHour + 16) % 24) * 60 + now.wMinute;
-        for (int m = 0; m < MarketTable.Count && m < MaxMarkets; ++m)
-            if (MarketTable.Markets[m])
-                MarketTable.Markets[m]->SetClock(StartTime);
+        SetMarketClocks(StartTime);
         if (StatusBox5)
             StatusBox5->Invalidate();
         if (!FaultAsked && clientsFree && RequestClient && RealTimeClient)

@@ -32,6 +32,7 @@ std::optional<long long> Number(const QString &text)
 class SpinBox : public QSpinBox {
 public:
     using QSpinBox::QSpinBox;
+    QLineEdit *Field() const { return lineEdit(); }
     QValidator::State validate(QString &text, int &pos) const override
     {
         const QValidator::State state = QSpinBox::validate(text, pos);
@@ -63,9 +64,8 @@ QWidget *TCSpinEdit::CreateWidget(QWidget *parent)
     // The text as the field shows it: the spin box reports only texts it takes
     // for a value, so a box emptied to type a number anew would answer with the
     // number it held.
-    if (auto *line = box->findChild<QLineEdit *>())
-        QObject::connect(line, &QLineEdit::textChanged, Context(),
-                         [this](const QString &text) { caption_ = GbkText(text).c_str(); });
+    QObject::connect(box->Field(), &QLineEdit::textChanged, Context(),
+                     [this](const QString &text) { caption_ = GbkText(text).c_str(); });
     return box;
 }
 
@@ -136,7 +136,7 @@ void TCSpinEdit::Apply()
 {
     if (!HandleAllocated())
         return;
-    auto *box = static_cast<QSpinBox *>(Widget());
+    auto *box = static_cast<SpinBox *>(Widget());
     applying_ = true;
     if (minValue_ == maxValue_)
         box->setRange(INT_MIN, INT_MAX);
@@ -146,8 +146,7 @@ void TCSpinEdit::Apply()
     box->setValue(value_);
     caption_ = GbkText(box->text()).c_str();
     // The text field refuses typing; the arrows still step the value.
-    if (auto *line = box->findChild<QLineEdit *>())
-        line->setReadOnly(!editorEnabled_);
+    box->Field()->setReadOnly(!editorEnabled_);
     applying_ = false;
 }
 

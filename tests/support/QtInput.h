@@ -37,6 +37,16 @@ inline void RightClick(QWidget *widget, QPoint local)
     QCoreApplication::sendEvent(widget, &release);
 }
 
+// A key pressed and released in `widget`, without modifiers; `text` is the
+// character it types, if any.
+inline void KeyClick(QWidget *widget, int key, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
 // The toolkit takes its keyboard state from the key presses it is sent, not from
 // the releases: after a press with Shift, Ctrl or Alt that a test sent, a press
 // without modifiers, to a widget of no window, lets them go again, as the

@@ -1035,9 +1035,7 @@ protected:
     {
         TradingMorningClock();
         CaptureSystemTime();
-        for (int m = 0; m < MarketTable.Count && m < MaxMarkets; ++m)
-            if (MarketTable.Markets[m])
-                MarketTable.Markets[m]->SetClock(StartTime);
+        SetMarketClocks(StartTime);
     }
     // The tick requests the server logged: the index each asked from.
     std::vector<int> TickRequests()

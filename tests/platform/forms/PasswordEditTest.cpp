@@ -3,8 +3,6 @@
 // as it does within the program, with the text it holds now.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <QSpinBox>
 
 #include <sys/wait.h>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "FormsFixture.h"
+#include "tests/support/QtInput.h"
 #include "platform/forms/TCSpinEdit.h"
 #include "platform/forms/TComboBox.h"
 #include "platform/forms/TEdit.h"
@@ -126,12 +125,7 @@ TEST_F(PasswordEditTest, ASpinEditAnswersWithTheTextItShowsWhileANumberIsTyped)
     spin->Value = 10;
     form->Show();
     auto *box = static_cast<QSpinBox *>(spin->Widget());
-    auto key = [box](int k, const char *text = "") {
-        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, QString::fromLatin1(text));
-        QCoreApplication::sendEvent(box, &press);
-        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, QString::fromLatin1(text));
-        QCoreApplication::sendEvent(box, &release);
-    };
+    auto key = [box](int k, const char *text = "") { testsupport::KeyClick(box, k, text); };
     auto text = [&] {
         char own[16] = {};
         SendMessageA(spin->Handle, WM_GETTEXT, sizeof own, reinterpret_cast<LPARAM>(own));

@@ -6,14 +6,13 @@
 
 #include <QAbstractSlider>
 #include <QGroupBox>
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <QSpinBox>
 
 #include <string>
 #include <vector>
 
 #include "FormsFixture.h"
+#include "tests/support/QtInput.h"
 #include "platform/forms/TButton.h"
 #include "platform/forms/TCSpinEdit.h"
 #include "platform/forms/TForm.h"
@@ -92,12 +91,7 @@ TEST_F(RangeControlsTest, ProgressSpinAndGroupBox)
     stepped->Value = 8;
     stepped->EditorEnabled = false;
     auto *steppedBox = static_cast<QSpinBox *>(stepped->Widget());
-    auto key = [steppedBox](int k, const char *text = "") {
-        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, QString::fromLatin1(text));
-        QCoreApplication::sendEvent(steppedBox, &press);
-        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, QString::fromLatin1(text));
-        QCoreApplication::sendEvent(steppedBox, &release);
-    };
+    auto key = [steppedBox](int k, const char *text = "") { testsupport::KeyClick(steppedBox, k, text); };
     key(Qt::Key_End);
     key(Qt::Key_Backspace);
     key(Qt::Key_5, "5");
@@ -132,12 +126,7 @@ TEST_F(RangeControlsTest, ANumberTypedPastTheLimitsBecomesTheNearestLimit)
     spin->Value = 10;
     form->Show();
     auto *box = static_cast<QSpinBox *>(spin->Widget());
-    auto key = [box](int k, const QString &text = {}) {
-        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(box, &press);
-        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(box, &release);
-    };
+    auto key = [box](int k, const QString &text = {}) { testsupport::KeyClick(box, k, text); };
     const struct {
         const char *typed, *shown;
         int value;
