@@ -15,6 +15,7 @@
 #include "lumon/formula/Oscillators.h"
 #include "lumon/formula/TrendIndexes.h"
 #include "lumon/formula/VolumeIndexes.h"
+#include "platform/win/ModalLoop.h"
 
 namespace {
 
@@ -127,7 +128,9 @@ bool CreateIndex(TIndex *&slot, int id, StockId stock, StockId stock2)
     TIndex *made = maker ? maker(id, stock, stock2) : nullptr;
     if (!made)
         return false;
-    delete slot;
+    // The object replaced may be the one a dialog edits (its parameters, its
+    // reference lines): it stays until that dialog's loop has returned.
+    win::Retire(slot);
     slot = made;
     return true;
 }

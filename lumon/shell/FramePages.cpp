@@ -168,8 +168,10 @@ void TMFrame::ReplacePage(TMultiViewMain *page)
     CurrentPage = page;
     page->Show();
     if (old) {
+        // A page chosen in the wizard over a pane's own dialog ends that pane
+        // with its page: both are freed once the dialog's loop is back.
         old->Perform(WM_CLOSE, 0, 0);
-        delete old;
+        RetireControl(old);
     }
 }
 

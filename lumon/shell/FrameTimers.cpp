@@ -35,6 +35,11 @@ void TMFrame::Timer1Timer(TObject *)
     GetLocalTime(&now);
     const uint32_t seconds = uint32_t(now.wHour) * 3600 + now.wMinute * 60 + now.wSecond;
     ++TickCounter;
+    if (CloseWhenLoopsEnd && !InModalLoop()) {
+        CloseWhenLoopsEnd = 0;
+        Close();
+        return;
+    }
     // The login dialog's thread replaces the clients while the dialog is open
     // (its modal loop runs this timer too): they are not touched from here then.
     const bool clientsFree = !LoginOpen;

@@ -290,6 +290,11 @@ void TMFrame::DeleteClients()
 
 void TMFrame::FormCloseQuery(TObject *, bool &CanClose)
 {
+    if (InModalLoop()) {
+        CanClose = false;
+        CloseWhenLoopsEnd = 1;
+        return;
+    }
     CanClose = true;
     if (!CurrentPage)
         return;

@@ -214,6 +214,10 @@ public:
     uint8_t InReconnect = 0;
     win::UINT DeferredFault = 0;
     uint8_t TornDown = 0;
+    // A close asked for while a modal loop runs (another program's, a timer's)
+    // waits until every loop has returned: what the loops' handlers hold (the
+    // page, its panes, the clients) must still be there when they go on.
+    uint8_t CloseWhenLoopsEnd = 0;
     // The mode of the login dialog that is open.
     uint8_t LoginReconnect = 0;
     uint8_t LoginOpen = 0;

@@ -89,6 +89,14 @@ TMultiViewChild::~TMultiViewChild()
 {
     delete CmdBox;
     CmdBox = nullptr;
+    LeavePage();
+}
+
+void TMultiViewChild::LeavePage()
+{
+    if (LeftPage)
+        return;
+    LeftPage = true;
     EArray<TMultiViewChild *> *panes = Page->Panes;
     for (int i = 0; i < panes->GetCount(); ++i)
         if (panes->GetAt(i) == this) {

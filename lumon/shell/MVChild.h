@@ -100,12 +100,17 @@ public:
     void PlaceCmdBox();
     // Posts a page command about this pane to the page window.
     void PostToPage(win::UINT msg);
+    // Takes the pane off its page's list of panes (and from being its active or
+    // maximised pane): a pane that ends under a modal loop of its own handling
+    // leaves the page at once and is freed once the loop has returned.
+    void LeavePage();
 
     int32_t Serial = 0;
     uint8_t Active = 0;
     uint8_t Maximized = 0;
     MVCS *Node;
     TMultiViewMain *Page;
+    bool LeftPage = false;
     TMVCmdBox *CmdBox = nullptr;
     VIEW_ATTR Attr{};
     uint8_t Link = 0;     // follows the stock chosen elsewhere (view state byte 196)

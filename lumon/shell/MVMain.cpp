@@ -111,7 +111,11 @@ TMultiViewMain::~TMultiViewMain()
 void TMultiViewMain::DestroyPane(TMultiViewChild *pane)
 {
     pane->Perform(WM_CLOSE, 0, 0);
-    delete pane;
+    // A pane may end under a modal loop run in its own handling (the wizard
+    // over its stock chooser, a timer or a server's answer under one of its
+    // dialogs): it leaves the page now and is freed once the loop is back.
+    pane->LeavePage();
+    RetireControl(pane);
 }
 
 void TMultiViewMain::DeleteTree(MVCS *node)

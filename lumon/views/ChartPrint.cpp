@@ -146,13 +146,15 @@ PrintPlacement PlacePrintPicture(int pageWidth, int pageHeight, int W, int H)
 
 void PrintWindowPicture(TWinControl *view, TPrintDialog *dialog, COLORREF background, const PrintTexts &texts)
 {
-    if (MessageBoxA(0, texts.Ask, "查询", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) != IDYES)
+    // The question and the print dialog run modal loops, under which the view
+    // may go (another view put in its pane's place): then nothing is printed.
+    if (MessageBoxA(0, texts.Ask, "查询", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) != IDYES || IsRetired(view))
         return;
     view->Repaint();
     RECT r{};
     GetWindowRect(view->Handle, &r);
     const int W = r.right - r.left, H = r.bottom - r.top;
-    if (!dialog->Execute())
+    if (!dialog->Execute() || IsRetired(view))
         return;
     TPrinter *printer = Printer();
     // The printer reports a failed step by its result: any of them is the

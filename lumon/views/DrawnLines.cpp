@@ -9,6 +9,7 @@
 #include "lumon/core/EMemOp.h"
 #include "lumon/formula/TIndex.h"
 #include "lumon/views/TLine.h"
+#include "platform/win/ModalLoop.h"
 #include "platform/win/Stdio.h"
 
 namespace {
@@ -262,8 +263,10 @@ void TDrawnLines::SaveDrawnLines(TIndex *const *objects, int itemCount, const ch
 
 void TDrawnLines::FreeDrawnLines()
 {
+    // A line whose dialog is open (its text asked for) stays until the dialog's
+    // loop has returned: every reload of the chart ends the lines under it.
     for (TLine *&line : Lines) {
-        delete line;
+        win::Retire(line);
         line = nullptr;
     }
     LineCount = 0;
@@ -276,7 +279,7 @@ void TDrawnLines::DeleteSelectedLine()
     if (SelLine < 0 || SelLine >= LineCount)
         return;
     int gone = SelLine;
-    delete Lines[gone];
+    win::Retire(Lines[gone]);
     for (int i = gone; i < LineCount - 1; ++i)
         Lines[i] = Lines[i + 1];
     Lines[--LineCount] = nullptr;

@@ -542,7 +542,10 @@ void TDrawView::N2Click(TObject *)
     // The chooser is modal and lives only for this call, so none is left open
     // from an earlier one.
     TSelStockDlg chooser(this, int(Attr.BlockId));
-    if (chooser.ShowModal() != mrOk || IsNoStock(chooser.ChosenStock))
+    const int answer = chooser.ShowModal();
+    // A quote list, a ranking or a page chosen in the wizard over the chooser
+    // puts another view in this pane's place: the choice has no pane left.
+    if (IsRetired(this) || answer != mrOk || IsNoStock(chooser.ChosenStock))
         return;
     const StockId stock = chooser.ChosenStock;
     Notify(1, int32_t(stock), StockMarket(stock), 0);
@@ -555,7 +558,7 @@ void TDrawView::dadantiquClick(TObject *)
     int threshold = 0;
     {
         TBigAmount dialog(this);
-        if (dialog.ShowModal() != mrOk)
+        if (dialog.ShowModal() != mrOk || IsRetired(this))
             return;
         threshold = dialog.CSpinEdit1->Value;
     }

@@ -214,7 +214,8 @@ void TTextForm::N5Click(TObject *) { PrintView(); }
 
 void TTextForm::PrintView()
 {
-    if (ConfirmPrint(PrintDialog1))
+    // The question and the print dialog run modal loops: the view may go meanwhile.
+    if (ConfirmPrint(PrintDialog1) && !IsRetired(this))
         RichEdit1->Print("打印");
 }
 

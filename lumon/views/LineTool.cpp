@@ -312,7 +312,8 @@ void TLineToolBox::BClick(TObject *Sender)
     if (!chart)
         return;
     const HWND owner = frame->HandleAllocated() ? frame->Handle : HWND(0);
-    if (MessageBoxA(owner, "确认删除所有自画线吗?", "删除确认", MB_OKCANCEL) != IDOK)
+    // The chart asked about may have gone while the question was open.
+    if (MessageBoxA(owner, "确认删除所有自画线吗?", "删除确认", MB_OKCANCEL) != IDOK || IsRetired(chart))
         return;
     chart->Command(VC_DELETE_LINES, 0);
 }

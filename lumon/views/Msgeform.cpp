@@ -532,7 +532,8 @@ int TMsgForm::Notify(int code, int a, int b, intptr_t c)
 
 void TMsgForm::PrintView()
 {
-    if (!ConfirmPrint(PrintDialog1))
+    // The question and the print dialog run modal loops: the view may go meanwhile.
+    if (!ConfirmPrint(PrintDialog1) || IsRetired(this))
         return;
     if (ArticleShown())
         RichEdit1->Print(ArticlePath.c_str());

@@ -56,7 +56,7 @@ void TMsgForm::NSelTypesClick(TObject *)
     DialogBusy = 1;
     const int result = dialog.ShowModal();
     DialogBusy = 0;
-    if (result != mrOk || !dialog.Changed)
+    if (result != mrOk || !dialog.Changed || IsRetired(this))
         return;
     uint32_t mask[4] = {};
     for (uint8_t id : dialog.SelectedIds)

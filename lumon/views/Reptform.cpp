@@ -1464,13 +1464,15 @@ void TReport::N1Click(TObject *)
     const int block = chooser->BlockNo;
     delete chooser;
     DialogBusy = 0;
-    if (chosen)
+    if (chosen && !IsRetired(this))
         ShowBlockTab(block);
 }
 
 void TReport::N10Click(TObject *)
 {
     EditColumnTables(this);
+    if (IsRetired(this))
+        return;
     // The new layout applies to the block shown, also after Cancel.
     bool allow = true;
     TabsChange(Tabs, Tabs->TabIndex >= 0 ? int(Tabs->TabIndex) : -1, allow);

@@ -247,6 +247,11 @@ int TLine::Press(int x, int y, HDC dc)
                 int result = dialog->ShowModal();
                 DialogBusy = 0;
                 delete dialog;
+                // The chart may have gone on to other lines meanwhile (a reload,
+                // another stock): this one is no longer drawn, and the caller
+                // asks the same before it touches the chart's list.
+                if (IsRetired(this))
+                    return 0;
                 if (result != mrOk)
                     return 0;
             }

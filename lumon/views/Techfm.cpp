@@ -651,7 +651,7 @@ void TTechForm::FormClose(TObject *Sender, TCloseAction &Action)
     TDrawView::FormClose(Sender, Action);
     LineStore.FreeDrawnLines();
     for (int i = 0; i < MaxChartObjects; ++i) {
-        delete Panes[i];
+        win::Retire(Panes[i]);
         Panes[i] = nullptr;
     }
     if (BackBitmap)

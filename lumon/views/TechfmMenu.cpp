@@ -138,6 +138,8 @@ void TTechForm::SetPeriod(int code)
             DialogOpen busy;
             n = AskPeriodNumber ? AskPeriodNumber(code) : 0;
         }
+        if (IsRetired(this))
+            return;
         if (code == 3)
             n -= n % 5;
         if (n <= 0) {
@@ -212,7 +214,7 @@ void TTechForm::ReplaceIndicator(int id)
 void TTechForm::N11Click(TObject *)
 {
     int id = 0;
-    if (ChooseIndicator(this, id))
+    if (ChooseIndicator(this, id) && !IsRetired(this))
         ReplaceIndicator(id);
 }
 
@@ -252,7 +254,7 @@ void TTechForm::N20Click(TObject *)
     if (Attr.ItemCount >= MaxChartObjects)
         return;
     int id = 0;
-    if (ChooseIndicator(this, id))
+    if (ChooseIndicator(this, id) && !IsRetired(this))
         OverlayIndicator(id);
 }
 
@@ -270,7 +272,9 @@ void TTechForm::N3Click(TObject *)
         changed = dialog->Accepted != 0;
         delete dialog;
     }
-    if (!changed)
+    // The chart may have rebuilt its indicators (another stock) or gone while
+    // the dialog was open: the object edited is no longer shown.
+    if (!changed || IsRetired(this) || IsRetired(old) || Panes[t] != old)
         return;
     const KeptState kept = Keep(old);
     // A formula indicator keeps its parameters in the object: the new object
@@ -307,7 +311,7 @@ void TTechForm::N15Click(TObject *)
         DialogOpen busy;
         changed = EditRefLines(Panes[CurPane]);
     }
-    if (changed)
+    if (changed && !IsRetired(this))
         RepaintChart(this, false);
 }
 
@@ -332,7 +336,7 @@ void TTechForm::EraseIdxClick(TObject *)
                 o->StackPos = uint8_t(o->StackPos - 1);
         }
         LineStore.FreeDrawnLines();
-        delete p;
+        win::Retire(p);
         const int n = std::min<int>(Attr.ItemCount, MaxChartObjects);
         for (int i = c; i + 1 < n; ++i) {
             Panes[i] = Panes[i + 1];
@@ -371,7 +375,7 @@ void TTechForm::SetPaneCount(int count)
     PaneCount = count;
     LineStore.FreeDrawnLines();
     for (int i = count; i < Attr.ItemCount && i < MaxChartObjects; ++i) {
-        delete Panes[i];
+        win::Retire(Panes[i]);
         Panes[i] = nullptr;
     }
     Attr.ItemCount = count;
@@ -412,6 +416,10 @@ void TTechForm::N29Click(TObject *)
         // choice goes into it.
         TSelStockDlg1 dialog(this, int(Attr.BlockId));
         chosen = dialog.ShowModal() == mrOk && !IsNoStock(dialog.ChosenStock);
+        // The wizard over the chooser may have put another view in this
+        // pane's place: the chooser was the pane's, and nothing is left to do.
+        if (IsRetired(this))
+            return;
         if (chosen) {
             SecondStock = dialog.ChosenStock;
             WrapPriceField = dialog.RadioButton8->Checked ? 0 : 3;

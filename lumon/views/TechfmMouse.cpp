@@ -574,6 +574,20 @@ bool TTechForm::LinePress(int X, int Y)
     }
     HDC back = BackDC();
     const int pressed = back ? line->Press(X, Y, back) : 0;
+    // The text line's dialog runs a modal loop, under which the chart may have
+    // reloaded its lines (the slot now holds another line, or none) or the pane
+    // itself may have gone: then the press has nothing left to place.
+    if (IsRetired(this) || IsRetired(line)) {
+        if (back)
+            ReleaseBackDC(back);
+        if (!IsRetired(this)) {
+            SetMouseState(0);
+            ReleaseTool(true);
+            RepaintChart(this, false);
+        }
+        LeftDown = 0;
+        return true;
+    }
     if (back) {
         BlitToWindow(back, 0, 0, ClientWidth, ClientHeight);
         ReleaseBackDC(back);

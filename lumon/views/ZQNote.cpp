@@ -302,7 +302,8 @@ int TZQNote::Notify(int code, int a, int b, intptr_t c)
 
 void TZQNote::PrintView()
 {
-    if (!ConfirmPrint(PrintDialog1))
+    // The question and the print dialog run modal loops: the view may go meanwhile.
+    if (!ConfirmPrint(PrintDialog1) || IsRetired(this))
         return;
     if (TextShown())
         RichEdit1->Print(NotePath.c_str());

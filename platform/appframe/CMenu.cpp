@@ -20,6 +20,7 @@
 #include "platform/forms/WindowHost.h"
 #include "platform/win/Handle.h"
 #include "platform/win/Hooks.h"
+#include "platform/win/ModalLoop.h"
 #include "platform/win/Text.h"
 #include "platform/win/Time.h"
 
@@ -590,7 +591,10 @@ bool Track(HMENU h, UINT flags, int x, int y, HWND owner, const RECT *exclude, U
     MenuMode mode(owner, [&menu] { menu.close(); });
     MenuLoopFilter filter(owner);
     qApp->installEventFilter(&filter);
-    menu.exec(QPoint(at.x, at.y));
+    {
+        ModalLoopScope loopScope;
+        menu.exec(QPoint(at.x, at.y));
+    }
     qApp->removeEventFilter(&filter);
     return true;
 }

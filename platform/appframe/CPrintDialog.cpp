@@ -13,6 +13,7 @@
 #include "platform/forms/WindowHost.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/ModalLoop.h"
 #include "platform/win/Path.h"
 
 namespace win {
@@ -77,6 +78,7 @@ bool CPrintDialog::AskFile(const std::string &proposed)
     dialog.setOptions(QAbstractPrintDialog::PrintToFile);
     dialog.setMinimumWidth(std::max(dialog.sizeHint().width(),
                                     dialog.fontMetrics().horizontalAdvance(printer.outputFileName()) + 260));
+    ModalLoopScope loopScope;
     if (dialog.exec() != QDialog::Accepted)
         return false;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
@@ -109,6 +111,7 @@ bool CPrintDialog::Ask()
     dialog.setOptions(options);
     if (m_pd.nMaxPage != kUnknownLastPage)
         dialog.setMinMax(m_pd.nMinPage, m_pd.nMaxPage);
+    ModalLoopScope loopScope;
     if (dialog.exec() != QDialog::Accepted)
         return false;
     SelectPrinter(GbkText(printer.printerName()));

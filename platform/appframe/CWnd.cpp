@@ -25,6 +25,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/IconImage.h"
 #include "platform/gdi/QtSurface.h"
+#include "platform/win/ModalLoop.h"
 #include "platform/win/WindowSurface.h"
 
 namespace win {
@@ -1058,6 +1059,7 @@ BOOL CWnd::UpdateData(BOOL bSaveAndValidate)
 
 int CWnd::RunModalLoop(DWORD)
 {
+    ModalLoopScope loopScope;
     QEventLoop loop;
     modalLoop_ = &loop;
     continueModal_ = TRUE;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/forms/WindowHost.h"
+#include "platform/win/ModalLoop.h"
 
 namespace win {
 
@@ -26,6 +27,7 @@ bool TColorDialog::Execute()
     dialog.setOption(QColorDialog::DontUseNativeDialog, true);
     if (!Title.IsEmpty())
         dialog.setWindowTitle(QtText(Title.c_str()));
+    ModalLoopScope loopScope;
     if (dialog.exec() != QDialog::Accepted)
         return false;
     QColor chosen = dialog.selectedColor();

@@ -1,5 +1,7 @@
 #include "platform/forms/TCommonDialog.h"
 
+#include "platform/win/ModalLoop.h"
+
 #include <QApplication>
 
 #include <deque>
@@ -68,8 +70,10 @@ std::optional<DialogAnswer> RecordedDialogAnswer(const ShownDialog &shown)
         whileShown = R().whileShown;
     }
     // Outside the lock: what it runs may show dialogs of its own.
-    if (whileShown)
+    if (whileShown) {
+        ModalLoopScope loopScope;
         whileShown(shown);
+    }
     return answer;
 }
 

@@ -32,6 +32,14 @@ TComponent *TComponent::Components(int index) const
     return components_[static_cast<size_t>(index)];
 }
 
+void TComponent::RemoveComponent(TComponent *component)
+{
+    if (!component || component->owner_ != this)
+        return;
+    components_.erase(std::remove(components_.begin(), components_.end(), component), components_.end());
+    component->owner_ = nullptr;
+}
+
 TComponent *TComponent::FindComponent(const AnsiString &name) const
 {
     for (TComponent *c : components_)

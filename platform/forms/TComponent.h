@@ -28,6 +28,8 @@ public:
     TComponent *Components(int index) const;
     // The owned component of that name (without regard to case), or null.
     TComponent *FindComponent(const AnsiString &name) const;
+    // Takes an owned component off the list: this component no longer frees it.
+    void RemoveComponent(TComponent *component);
 
     AnsiString Name;
     int Tag = 0;

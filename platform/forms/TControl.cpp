@@ -10,7 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/forms/TForm.h"
 #include "platform/forms/TPopupMenu.h"
+#include "platform/forms/TTimer.h"
 #include "platform/forms/TWinControl.h"
 #include "platform/forms/WindowHost.h"
 #include "platform/gdi/Gdi.h"
@@ -596,6 +598,54 @@ void TControl::DefaultHandler(TMessage &Message)
     HWND h = priv_->hwnd ? priv_->hwnd : (creatingControl == this ? creatingHwnd : 0);
     if (h)
         Message.Result = DefWindowProcA(h, Message.Msg, Message.WParam, Message.LParam);
+}
+
+namespace {
+
+// Stops the timers a retired control owns, and those of what it owns.
+void StopOwnedTimers(TComponent *owner)
+{
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+        TComponent *c = owner->Components(i);
+        if (auto *timer = dynamic_cast<TTimer *>(c))
+            timer->Enabled = false;
+        StopOwnedTimers(c);
+    }
+}
+
+} // namespace
+
+void RetireControl(TControl *control)
+{
+    if (!control || IsRetired(control))
+        return;
+    if (!InModalLoop()) {
+        Retire(control);
+        return;
+    }
+    // Out of sight and out of its parent's and owner's lists, so that neither
+    // frees it meanwhile; its widget leaves the parent's for the same reason.
+    if (QWidget *w = control->priv_->widget) {
+        w->hide();
+        w->setParent(nullptr);
+    }
+    control->visible_ = false;
+    if (control->parent_) {
+        control->parent_->RemoveControl(control);
+        control->parent_ = nullptr;
+    }
+    if (TComponent *owner = control->GetOwner())
+        owner->RemoveComponent(control);
+    StopOwnedTimers(control);
+    // Its own dialogs still open have nothing left to work for: they close as
+    // if cancelled, and their loops return.
+    for (TForm *form : TForm::ModalForms())
+        for (TComponent *c = form; c; c = c->GetOwner())
+            if (c == control) {
+                form->ModalResult = mrCancel;
+                break;
+            }
+    Retire(control);
 }
 
 } // namespace win

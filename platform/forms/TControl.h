@@ -8,6 +8,7 @@
 #include "platform/forms/TComponent.h"
 #include "platform/gdi/Property.h"
 #include "platform/gdi/TFont.h"
+#include "platform/win/ModalLoop.h"
 
 class QObject;
 class QWidget;
@@ -163,6 +164,7 @@ protected:
 
 private:
     friend class TWinControl;
+    friend void RetireControl(TControl *control);
     void PaintHandler();
     void MouseMessage(TMessage &m);
 
@@ -177,5 +179,12 @@ private:
     TAlign align_ = alNone;
     bool pressed_ = false;
 };
+
+// Frees a control that has ended, with what it owns: at once while no modal loop
+// runs; otherwise (the handler that entered the loop may still hold it: a pane
+// that owns the open chooser, a chart whose line a dialog edits) it is hidden,
+// taken from its parent and its owner, its timers stopped, and freed once the
+// loops have returned. IsRetired tells the handler when the loop is back.
+void RetireControl(TControl *control);
 
 } // namespace win

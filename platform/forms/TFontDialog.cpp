@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "platform/forms/WindowHost.h"
+#include "platform/win/ModalLoop.h"
 
 namespace win {
 namespace {
@@ -125,6 +126,8 @@ bool AskFont(Choice &choice, const QString &title)
     QObject::connect(underline, &QCheckBox::toggled, &dialog, showSample);
     QObject::connect(strikeOut, &QCheckBox::toggled, &dialog, showSample);
     showSample();
+
+    ModalLoopScope loopScope;
 
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -12,6 +12,7 @@
 #include "platform/forms/TMainMenu.h"
 #include "platform/forms/TPopupMenu.h"
 #include "platform/forms/WindowHost.h"
+#include "platform/win/ModalLoop.h"
 
 namespace win {
 
@@ -373,6 +374,7 @@ int TForm::ShowModal()
 {
     if (modal_ || !GetEnabled())
         return mrCancel;
+    ModalLoopScope loopScope;
     modal_ = true;
     RunningModalForms().push_back(this);
     // The loop handles messages of its own: the input that opened it (a click,
@@ -503,7 +505,9 @@ void TForm::WndProc(TMessage &Message)
         Close();
         return;
     case CM_RELEASE:
-        delete this;
+        // A form released while a modal loop runs (a dialog of its own, a box)
+        // is freed once the loop has returned.
+        RetireControl(this);
         return;
     case WM_ACTIVATE:
         if (Message.WParam ? bool(OnActivate) : bool(OnDeactivate))

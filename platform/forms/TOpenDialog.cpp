@@ -10,6 +10,7 @@
 #include "platform/forms/FileChooser.h"
 #include "platform/forms/WindowHost.h"
 #include "platform/win/File.h"
+#include "platform/win/ModalLoop.h"
 #include "platform/win/Path.h"
 #include "platform/win/Text.h"
 
@@ -139,6 +140,7 @@ bool TOpenDialog::Execute()
     }
     if (!initial.empty())
         dialog.selectFile(ToQt(initial.substr(NameStart(initial)).c_str()));
+    ModalLoopScope loopScope;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     if (!Take(NativeToWinPath(dialog.selectedFiles().front().toStdString()).c_str()))

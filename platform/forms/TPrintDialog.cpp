@@ -10,6 +10,7 @@
 
 #include "platform/forms/WindowHost.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/win/ModalLoop.h"
 #include "platform/win/Path.h"
 
 namespace win {
@@ -32,6 +33,7 @@ bool AskDestination(const AnsiString &title, const std::string &proposed)
         dialog.setWindowTitle(QtText(title.c_str()));
     // Wide enough to show the file's whole path, folder and name.
     dialog.setMinimumWidth(std::max(dialog.sizeHint().width(), dialog.fontMetrics().horizontalAdvance(printer.outputFileName()) + 260));
+    ModalLoopScope loopScope;
     if (dialog.exec() != QDialog::Accepted)
         return false;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/win/ModalLoop.h"
 #include "platform/win/Text.h"
 #include "platform/win/ThreadQueue.h"
 #include "platform/win/WindowSurface.h"
@@ -206,6 +207,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         // No lock is held from here on: a box's modal loop (or the recorder's
         // hook) runs timers, socket notices and posted messages, and what they
         // run may show boxes of their own.
+        ModalLoopScope loopScope;
         std::function<void(const ShownMessageBox &)> whileShown;
         std::optional<ShownMessageBox> shown = RecordBox(owner, title, body, type, onGui, whileShown);
         if (!shown)
