@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/forms/EditPaste.h"
+#include "platform/forms/WatchedDialog.h"
 #include "platform/forms/WindowHost.h"
 
 namespace win {
@@ -48,8 +50,8 @@ struct Choice {
 // the exact height it came from.
 bool AskFont(Choice &choice, const QString &title)
 {
-    QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(title);
+    WatchedDialog<QDialog> dialog(new QDialog(QApplication::activeWindow()));
+    dialog->setWindowTitle(title);
 
     auto *face = new QComboBox;
     face->setEditable(true);
@@ -92,10 +94,10 @@ bool AskFont(Choice &choice, const QString &title)
     auto *buttons = new QDialogButtonBox;
     buttons->addButton(Qt16(u"确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton(Qt16(u"取消"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
 
-    auto *form = new QFormLayout(&dialog);
+    auto *form = new QFormLayout(dialog.get());
     form->addRow(Qt16(u"字体(&F):"), face);
     form->addRow(Qt16(u"字形(&Y):"), style);
     form->addRow(Qt16(u"大小(&S):"), size);
@@ -119,14 +121,16 @@ bool AskFont(Choice &choice, const QString &title)
         font.setStrikeOut(strikeOut->isChecked());
         sample->setFont(font);
     };
-    QObject::connect(face, &QComboBox::currentTextChanged, &dialog, showSample);
-    QObject::connect(style, &QComboBox::currentIndexChanged, &dialog, showSample);
-    QObject::connect(size, &QComboBox::currentTextChanged, &dialog, showSample);
-    QObject::connect(underline, &QCheckBox::toggled, &dialog, showSample);
-    QObject::connect(strikeOut, &QCheckBox::toggled, &dialog, showSample);
+    QObject::connect(face, &QComboBox::currentTextChanged, dialog.get(), showSample);
+    QObject::connect(style, &QComboBox::currentIndexChanged, dialog.get(), showSample);
+    QObject::connect(size, &QComboBox::currentTextChanged, dialog.get(), showSample);
+    QObject::connect(underline, &QCheckBox::toggled, dialog.get(), showSample);
+    QObject::connect(strikeOut, &QCheckBox::toggled, dialog.get(), showSample);
     showSample();
 
-    if (dialog.exec() != QDialog::Accepted)
+    // Its choice goes through the one paste of the layer's edit boxes.
+    GuardPaste(dialog.get());
+    if (dialog.Exec() != QDialog::Accepted)
         return false;
     if (!face->currentText().trimmed().isEmpty())
         choice.face = face->currentText().trimmed();
