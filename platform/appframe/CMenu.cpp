@@ -686,8 +686,10 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd *pWnd, const RECT *)
     Track(m_hMenu, nFlags, x, y, owner, nullptr, chosen);
     if (nFlags & TPM_RETURNCMD)
         return static_cast<BOOL>(chosen);
-    if (chosen && pWnd && pWnd->m_hWnd && !(nFlags & TPM_NONOTIFY))
-        pWnd->PostMessage(WM_COMMAND, chosen, 0);
+    // The loop ran timers and posted messages: the owner (and its object) may
+    // be gone; it is found again by its handle.
+    if (chosen && owner && IsWindow(owner) && !(nFlags & TPM_NONOTIFY))
+        PostMessageA(owner, WM_COMMAND, chosen, 0);
     return chosen != 0;
 }
 
@@ -709,9 +711,10 @@ void CMenu::TrackSystemMenu(CWnd *pWnd, int x, int y)
     CMenu *menu = pWnd->GetSystemMenu(FALSE);
     if (!menu)
         return;
+    const HWND owner = pWnd->m_hWnd;
     UINT chosen = static_cast<UINT>(menu->TrackPopupMenu(TPM_RETURNCMD, x, y, nullptr));
-    if (chosen)
-        pWnd->PostMessage(WM_SYSCOMMAND, chosen, 0);
+    if (chosen && IsWindow(owner))
+        PostMessageA(owner, WM_SYSCOMMAND, chosen, 0);
 }
 
 // The system menu belongs to the menus; its items are chosen through

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "platform/forms/TCommonDialog.h"
+#include "platform/forms/WatchedDialog.h"
 #include "platform/forms/WindowHost.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/MessageBox.h"
-#include "platform/win/ModalLoop.h"
 #include "platform/win/Path.h"
 
 namespace win {
@@ -74,12 +74,11 @@ bool CPrintDialog::AskFile(const std::string &proposed)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(MapPath(proposed)));
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
-    dialog.setMinimumWidth(std::max(dialog.sizeHint().width(),
-                                    dialog.fontMetrics().horizontalAdvance(printer.outputFileName()) + 260));
-    ModalLoopScope loopScope;
-    if (dialog.exec() != QDialog::Accepted)
+    WatchedDialog<QPrintDialog> dialog(new QPrintDialog(&printer, QApplication::activeWindow()));
+    dialog->setOptions(QAbstractPrintDialog::PrintToFile);
+    dialog->setMinimumWidth(std::max(dialog->sizeHint().width(),
+                                    dialog->fontMetrics().horizontalAdvance(printer.outputFileName()) + 260));
+    if (dialog.Exec() != QDialog::Accepted)
         return false;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
         return SelectPrintFile(NativeToWinPath(printer.outputFileName().toStdString()));
@@ -102,25 +101,24 @@ bool CPrintDialog::Ask()
     if (info.isNull())
         return true;
     QPrinter printer(info);
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    WatchedDialog<QPrintDialog> dialog(new QPrintDialog(&printer, QApplication::activeWindow()));
     QAbstractPrintDialog::PrintDialogOptions options;
     if (!(m_pd.Flags & PD_NOPAGENUMS))
         options |= QAbstractPrintDialog::PrintPageRange;
     if (!(m_pd.Flags & PD_NOSELECTION))
         options |= QAbstractPrintDialog::PrintSelection;
-    dialog.setOptions(options);
+    dialog->setOptions(options);
     if (m_pd.nMaxPage != kUnknownLastPage)
-        dialog.setMinMax(m_pd.nMinPage, m_pd.nMaxPage);
-    ModalLoopScope loopScope;
-    if (dialog.exec() != QDialog::Accepted)
+        dialog->setMinMax(m_pd.nMinPage, m_pd.nMaxPage);
+    if (dialog.Exec() != QDialog::Accepted)
         return false;
     SelectPrinter(GbkText(printer.printerName()));
     m_pd.Flags &= ~(PD_PAGENUMS | PD_SELECTION);
-    if (dialog.printRange() == QAbstractPrintDialog::PageRange) {
+    if (dialog->printRange() == QAbstractPrintDialog::PageRange) {
         m_pd.Flags |= PD_PAGENUMS;
-        m_pd.nFromPage = WORD(dialog.fromPage());
-        m_pd.nToPage = WORD(dialog.toPage());
-    } else if (dialog.printRange() == QAbstractPrintDialog::Selection) {
+        m_pd.nFromPage = WORD(dialog->fromPage());
+        m_pd.nToPage = WORD(dialog->toPage());
+    } else if (dialog->printRange() == QAbstractPrintDialog::Selection) {
         m_pd.Flags |= PD_SELECTION;
     }
     return true;

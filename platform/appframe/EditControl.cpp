@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -21,7 +22,10 @@
 #include "platform/appframe/NativeControl.h"
 #include "platform/appframe/StandardControls.h"
 #include "platform/appframe/WindowCreation.h"
+#include "platform/forms/EditPaste.h"
 #include "platform/forms/WindowHost.h"
+#include "platform/win/Hooks.h"
+#include "platform/win/ModalLoop.h"
 #include "platform/win/Text.h"
 
 namespace win {
@@ -313,7 +317,12 @@ private:
         QWidget *widget = line_ ? static_cast<QWidget *>(line_) : multi_;
         if (!widget)
             return;
-        std::unique_ptr<QMenu> menu(line_ ? line_->createStandardContextMenu() : multi_->createStandardContextMenu());
+        // The menu is the box's child: a box that ends while its menu is open
+        // (its window closed by a timer, a socket notice or the menu's own
+        // command) takes the menu with it, and what is left here is a pointer
+        // that knows it.
+        QPointer<QMenu> menu(line_ ? line_->createStandardContextMenu() : multi_->createStandardContextMenu());
+        GuardMenuPaste(menu, widget);
         // The box takes the focus for its menu, whose commands act on it.
         if (!widget->hasFocus())
             widget->setFocus(Qt::PopupFocusReason);
@@ -322,7 +331,16 @@ private:
         if (static_cast<DWORD>(lParam) == 0xFFFFFFFF)
             at = line_ ? line_->mapToGlobal(line_->rect().center())
                        : multi_->viewport()->mapToGlobal(multi_->cursorRect().center());
-        menu->exec(at);
+        // The menu ends with its window, as a Windows menu does with its owner.
+        MenuMode mode(hwnd, [menu] {
+            if (menu)
+                menu->close();
+        });
+        {
+            ModalLoopScope loopScope;
+            menu->exec(at);
+        }
+        delete menu.data();
     }
 
     // The selection's characters take the size (twentieths of a point), face and

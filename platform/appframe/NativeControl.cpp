@@ -5,6 +5,7 @@
 #include <QPalette>
 
 #include "platform/appframe/ControlHelpers.h"
+#include "platform/forms/EditPaste.h"
 #include "platform/forms/WindowHost.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/QtSurface.h"
@@ -72,6 +73,7 @@ void NativeControl::Attach(HWND h, const CREATESTRUCTA &cs)
     w->setGeometry(cs.x, cs.y, std::max(0, cs.cx), std::max(0, cs.cy));
     w->setEnabled(!(static_cast<DWORD>(cs.style) & WS_DISABLED));
     if (!host_) {
+        GuardPaste(w);
         filter_ = new InputFilter(w, h);
         w->installEventFilter(filter_);
         painter_ = new ColorWatcher(w, this);

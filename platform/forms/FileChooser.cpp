@@ -36,11 +36,11 @@ public:
 
 } // namespace
 
-std::unique_ptr<QFileDialog> NewFileChooser(QWidget *parent, const QString &title, const QString &folder)
+QFileDialog *NewFileChooser(QWidget *parent, const QString &title, const QString &folder)
 {
-    auto dialog = std::make_unique<QFileDialog>(parent, title, folder);
+    auto *dialog = new QFileDialog(parent, title, folder);
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog->setProxyModel(new ChineseFileColumns(dialog.get()));
+    dialog->setProxyModel(new ChineseFileColumns(dialog));
     // The dates are shown whole.
     if (auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView")))
         details->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);

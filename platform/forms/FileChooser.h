@@ -9,7 +9,8 @@
 
 namespace win {
 
-// A chooser titled `title`, opened on `folder`, over `parent`.
-std::unique_ptr<QFileDialog> NewFileChooser(QWidget *parent, const QString &title, const QString &folder);
+// A chooser titled `title`, opened on `folder`, over `parent`; the caller runs
+// it as a WatchedDialog.
+QFileDialog *NewFileChooser(QWidget *parent, const QString &title, const QString &folder);
 
 } // namespace win

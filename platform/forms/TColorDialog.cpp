@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
+#include "platform/forms/WatchedDialog.h"
 #include "platform/forms/WindowHost.h"
-#include "platform/win/ModalLoop.h"
 
 namespace win {
 
@@ -23,14 +23,14 @@ bool TColorDialog::Execute()
     }
     if (!CanShowDialogs())
         return false;
-    QColorDialog dialog(QColor(GetRValue(preset), GetGValue(preset), GetBValue(preset)), QApplication::activeWindow());
-    dialog.setOption(QColorDialog::DontUseNativeDialog, true);
+    WatchedDialog<QColorDialog> dialog(
+        new QColorDialog(QColor(GetRValue(preset), GetGValue(preset), GetBValue(preset)), QApplication::activeWindow()));
+    dialog->setOption(QColorDialog::DontUseNativeDialog, true);
     if (!Title.IsEmpty())
-        dialog.setWindowTitle(QtText(Title.c_str()));
-    ModalLoopScope loopScope;
-    if (dialog.exec() != QDialog::Accepted)
+        dialog->setWindowTitle(QtText(Title.c_str()));
+    if (dialog.Exec() != QDialog::Accepted)
         return false;
-    QColor chosen = dialog.selectedColor();
+    QColor chosen = dialog->selectedColor();
     Color = static_cast<TColor>(RGB(chosen.red(), chosen.green(), chosen.blue()));
     return true;
 }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/forms/EditPaste.h"
 #include "platform/forms/TForm.h"
 #include "platform/forms/TPopupMenu.h"
 #include "platform/forms/TTimer.h"
@@ -138,6 +139,7 @@ void TControl::HandleNeeded()
     priv_->widget = w;
     priv_->host = dynamic_cast<HostWidget *>(w);
     if (!priv_->host) {
+        GuardPaste(w);
         priv_->filter = new InputFilter(w, 0);
         w->installEventFilter(priv_->filter);
     }

@@ -15,8 +15,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/forms/EditPaste.h"
+#include "platform/forms/WatchedDialog.h"
 #include "platform/forms/WindowHost.h"
-#include "platform/win/ModalLoop.h"
 
 namespace win {
 namespace {
@@ -49,8 +50,8 @@ struct Choice {
 // the exact height it came from.
 bool AskFont(Choice &choice, const QString &title)
 {
-    QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(title);
+    WatchedDialog<QDialog> dialog(new QDialog(QApplication::activeWindow()));
+    dialog->setWindowTitle(title);
 
     auto *face = new QComboBox;
     face->setEditable(true);
@@ -93,10 +94,10 @@ bool AskFont(Choice &choice, const QString &title)
     auto *buttons = new QDialogButtonBox;
     buttons->addButton(Qt16(u"确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton(Qt16(u"取消"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
 
-    auto *form = new QFormLayout(&dialog);
+    auto *form = new QFormLayout(dialog.get());
     form->addRow(Qt16(u"字体(&F):"), face);
     form->addRow(Qt16(u"字形(&Y):"), style);
     form->addRow(Qt16(u"大小(&S):"), size);
@@ -120,16 +121,16 @@ bool AskFont(Choice &choice, const QString &title)
         font.setStrikeOut(strikeOut->isChecked());
         sample->setFont(font);
     };
-    QObject::connect(face, &QComboBox::currentTextChanged, &dialog, showSample);
-    QObject::connect(style, &QComboBox::currentIndexChanged, &dialog, showSample);
-    QObject::connect(size, &QComboBox::currentTextChanged, &dialog, showSample);
-    QObject::connect(underline, &QCheckBox::toggled, &dialog, showSample);
-    QObject::connect(strikeOut, &QCheckBox::toggled, &dialog, showSample);
+    QObject::connect(face, &QComboBox::currentTextChanged, dialog.get(), showSample);
+    QObject::connect(style, &QComboBox::currentIndexChanged, dialog.get(), showSample);
+    QObject::connect(size, &QComboBox::currentTextChanged, dialog.get(), showSample);
+    QObject::connect(underline, &QCheckBox::toggled, dialog.get(), showSample);
+    QObject::connect(strikeOut, &QCheckBox::toggled, dialog.get(), showSample);
     showSample();
 
-    ModalLoopScope loopScope;
-
-    if (dialog.exec() != QDialog::Accepted)
+    // Its choice goes through the one paste of the layer's edit boxes.
+    GuardPaste(dialog.get());
+    if (dialog.Exec() != QDialog::Accepted)
         return false;
     if (!face->currentText().trimmed().isEmpty())
         choice.face = face->currentText().trimmed();

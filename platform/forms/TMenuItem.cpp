@@ -243,11 +243,12 @@ void RunMenuCommand(TMenuItem *item)
 
 void RetireQtMenu(QMenu *menu)
 {
+    // Hidden at once: its items may be gone, and nothing may choose them.
+    menu->hide();
     if (menuCommandDepth == 0) {
         menu->deleteLater();
         return;
     }
-    menu->hide();
     retiredMenus.emplace_back(menu);
 }
 

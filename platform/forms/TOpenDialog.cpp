@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/forms/FileChooser.h"
+#include "platform/forms/WatchedDialog.h"
 #include "platform/forms/WindowHost.h"
 #include "platform/win/File.h"
-#include "platform/win/ModalLoop.h"
 #include "platform/win/Path.h"
 #include "platform/win/Text.h"
 
@@ -123,29 +123,27 @@ bool TOpenDialog::Execute()
     if (startDir.empty() && !FolderOf(initial).empty())
         startDir = MapPath(FolderOf(initial));
     QString title = !Title.IsEmpty() ? ToQt(Title) : QString::fromUtf16(ForSaving() ? u"另存为" : u"打开");
-    std::unique_ptr<QFileDialog> chooser = NewFileChooser(
-        QApplication::activeWindow(), title, startDir.empty() ? QDir::currentPath() : QString::fromStdString(startDir));
-    QFileDialog &dialog = *chooser;
-    dialog.setAcceptMode(ForSaving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(!ForSaving() && Options.Contains(ofFileMustExist) ? QFileDialog::ExistingFile
+    WatchedDialog<QFileDialog> dialog(NewFileChooser(
+        QApplication::activeWindow(), title, startDir.empty() ? QDir::currentPath() : QString::fromStdString(startDir)));
+    dialog->setAcceptMode(ForSaving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(!ForSaving() && Options.Contains(ofFileMustExist) ? QFileDialog::ExistingFile
                                                                          : QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !Options.Contains(ofOverwritePrompt));
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, !Options.Contains(ofOverwritePrompt));
     if (!DefaultExt.IsEmpty())
-        dialog.setDefaultSuffix(ToQt(DefaultExt));
+        dialog->setDefaultSuffix(ToQt(DefaultExt));
     QStringList filters = QtFilters(Filter);
     if (!filters.isEmpty()) {
-        dialog.setNameFilters(filters);
+        dialog->setNameFilters(filters);
         if (FilterIndex >= 1 && FilterIndex <= filters.size())
-            dialog.selectNameFilter(filters[FilterIndex - 1]);
+            dialog->selectNameFilter(filters[FilterIndex - 1]);
     }
     if (!initial.empty())
-        dialog.selectFile(ToQt(initial.substr(NameStart(initial)).c_str()));
-    ModalLoopScope loopScope;
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        dialog->selectFile(ToQt(initial.substr(NameStart(initial)).c_str()));
+    if (dialog.Exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return false;
-    if (!Take(NativeToWinPath(dialog.selectedFiles().front().toStdString()).c_str()))
+    if (!Take(NativeToWinPath(dialog->selectedFiles().front().toStdString()).c_str()))
         return false;
-    qsizetype chosenFilter = filters.indexOf(dialog.selectedNameFilter());
+    qsizetype chosenFilter = filters.indexOf(dialog->selectedNameFilter());
     if (chosenFilter >= 0)
         FilterIndex = static_cast<int>(chosenFilter) + 1;
     return true;

@@ -11,10 +11,12 @@ struct PopupMenuPrivate {
 
 TPopupMenu::TPopupMenu(TComponent *Owner) : TMenu(Owner), priv_(std::make_unique<PopupMenuPrivate>()) {}
 
+// The menu shown goes with its owner, hidden at once and deleted once the
+// command it runs (which may be what ends the owner) has returned.
 TPopupMenu::~TPopupMenu()
 {
     if (priv_->shown)
-        delete priv_->shown.data();
+        RetireQtMenu(priv_->shown);
 }
 
 void TPopupMenu::Popup(int X, int Y)
@@ -22,7 +24,7 @@ void TPopupMenu::Popup(int X, int Y)
     if (OnPopup)
         OnPopup(this);
     if (priv_->shown)
-        delete priv_->shown.data();
+        RetireQtMenu(priv_->shown);
     auto *menu = new QMenu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     Items->FillQtMenu(menu);

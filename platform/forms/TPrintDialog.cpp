@@ -8,9 +8,9 @@
 
 #include <algorithm>
 
+#include "platform/forms/WatchedDialog.h"
 #include "platform/forms/WindowHost.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/win/ModalLoop.h"
 #include "platform/win/Path.h"
 
 namespace win {
@@ -26,15 +26,14 @@ bool AskDestination(const AnsiString &title, const std::string &proposed)
     if (info.isNull())
         printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(MapPath(proposed)));
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    WatchedDialog<QPrintDialog> dialog(new QPrintDialog(&printer, QApplication::activeWindow()));
     // The job is the whole document: no page range or selection.
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+    dialog->setOptions(QAbstractPrintDialog::PrintToFile);
     if (!title.IsEmpty())
-        dialog.setWindowTitle(QtText(title.c_str()));
+        dialog->setWindowTitle(QtText(title.c_str()));
     // Wide enough to show the file's whole path, folder and name.
-    dialog.setMinimumWidth(std::max(dialog.sizeHint().width(), dialog.fontMetrics().horizontalAdvance(printer.outputFileName()) + 260));
-    ModalLoopScope loopScope;
-    if (dialog.exec() != QDialog::Accepted)
+    dialog->setMinimumWidth(std::max(dialog->sizeHint().width(), dialog->fontMetrics().horizontalAdvance(printer.outputFileName()) + 260));
+    if (dialog.Exec() != QDialog::Accepted)
         return false;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
         return SelectPrintFile(NativeToWinPath(printer.outputFileName().toStdString()));

@@ -1,5 +1,6 @@
 #include "platform/forms/WindowHost.h"
 
+#include "platform/forms/EditPaste.h"
 #include "platform/forms/KeyState.h"
 #include "platform/forms/ModalLoopWindows.h"
 #include "platform/forms/TControl.h"
@@ -1034,6 +1035,7 @@ bool PopUpEditMenu(QWidget *widget, int x, int y)
         menu = text->createStandardContextMenu();
     if (!menu)
         return false;
+    GuardMenuPaste(menu, widget);
     // As an edit control does, the box takes the focus for its menu: its
     // commands (paste, select all) act on it, and the keys go to it afterwards.
     if (!widget->hasFocus())

@@ -179,6 +179,15 @@ BOOL EndMenu()
     return TRUE;
 }
 
+void EndMenusOf(HWND hwnd)
+{
+    if (!hwnd)
+        return;
+    for (MenuMode *mode = currentMenu; mode; mode = mode->outer_)
+        if (mode->Owner() == hwnd)
+            mode->End();
+}
+
 void CancelMenuModeOf(HWND hwnd)
 {
     MenuMode *mode = MenuMode::Current();

@@ -68,6 +68,7 @@ public:
     static MenuMode *Current();
 
 private:
+    friend void EndMenusOf(HWND hwnd);
     HWND owner_;
     std::function<void()> end_;
     bool ended_ = false;
@@ -79,5 +80,8 @@ BOOL EndMenu();
 // What the default handling of WM_CANCELMODE does to menus: ends the thread's
 // menu mode when `hwnd` owns that menu.
 void CancelMenuModeOf(HWND hwnd);
+// Ends every menu of the calling thread that `hwnd` owns, the outer ones too:
+// its window is going, and a menu never outlives its owner.
+void EndMenusOf(HWND hwnd);
 
 } // namespace win

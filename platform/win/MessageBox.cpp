@@ -99,6 +99,26 @@ const char16_t *ButtonText(int id)
     }
 }
 
+// The access key of a button, as a Windows box gives its buttons: the letter
+// alone answers, as Alt with it does (0: none).
+Qt::Key AccessKey(int id)
+{
+    switch (id) {
+    case IDYES:
+        return Qt::Key_Y;
+    case IDNO:
+        return Qt::Key_N;
+    case IDABORT:
+        return Qt::Key_A;
+    case IDRETRY:
+        return Qt::Key_R;
+    case IDIGNORE:
+        return Qt::Key_I;
+    default:
+        return Qt::Key(0);
+    }
+}
+
 QMessageBox::ButtonRole RoleOf(int id)
 {
     switch (id) {
@@ -158,6 +178,9 @@ int ShowQtBox(HWND owner, const std::string &text, const std::string &caption, U
     int defaultId = DefaultAnswer(type);
     for (int id : ButtonsOf(type)) {
         QPushButton *b = box->addButton(QString::fromUtf16(ButtonText(id)), RoleOf(id));
+        // The box presses the button whose short cut's key is typed alone.
+        if (const Qt::Key key = AccessKey(id))
+            b->setShortcut(QKeySequence(Qt::ALT | key));
         buttons.emplace_back(b, id);
         if (id == defaultId)
             box->setDefaultButton(b);

@@ -440,6 +440,7 @@ BOOL DestroyWindow(HWND hwnd)
             return TRUE;
         w->destroying = true;
     }
+    EndMenusOf(hwnd);
     LRESULT r = 0;
     CallLocalWindow(hwnd, WM_DESTROY, 0, 0, r);
     for (HWND child : ChildrenOf(hwnd))

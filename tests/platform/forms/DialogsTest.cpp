@@ -389,7 +389,7 @@ TEST(FileChooserTest, ListsTypesAndDatesAsAChineseSystemDoes)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("BM");
     file.close();
-    std::unique_ptr<QFileDialog> chooser = NewFileChooser(nullptr, QStringLiteral("save"), folder);
+    std::unique_ptr<QFileDialog> chooser(NewFileChooser(nullptr, QStringLiteral("save"), folder));
     auto *view = chooser->findChild<QTreeView *>(QStringLiteral("treeView"));
     ASSERT_NE(view, nullptr);
     // Name, type and date of each row the list shows.
@@ -419,7 +419,7 @@ TEST(FileChooserTest, ListsTypesAndDatesAsAChineseSystemDoes)
 TEST(FileChooserTest, ARightClickOverItsListsOpensNoMenuOfTheToolkits)
 {
     App();
-    std::unique_ptr<QFileDialog> chooser = NewFileChooser(nullptr, QStringLiteral("save"), QDir::currentPath());
+    std::unique_ptr<QFileDialog> chooser(NewFileChooser(nullptr, QStringLiteral("save"), QDir::currentPath()));
     chooser->show();
     std::vector<QAbstractItemView *> lists;
     for (QAbstractItemView *list : chooser->findChildren<QAbstractItemView *>())

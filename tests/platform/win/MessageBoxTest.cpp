@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -134,6 +135,47 @@ TEST_F(MessageBoxTest, QtBoxOffersChineseButtonsAndReportsTheClick)
     EXPECT_EQ(title, QString::fromUtf16(u"提示"));
     EXPECT_EQ(body, QString::fromUtf16(u"同时只允许运行一个进程！\n"));
     EXPECT_EQ(icon, QMessageBox::Question);
+}
+
+// As in a Windows box, the letters of the buttons answer it: y is 是, n is 否,
+// in a Yes/No box and in a Yes/No/Cancel one, whichever button has the focus.
+TEST_F(MessageBoxTest, QtBoxAnswersYesAndNoByTheirLetters)
+{
+    RecordMessageBoxes(false);
+    struct Case {
+        UINT type;
+        Qt::Key key;
+        QChar letter;
+        int answer;
+    } cases[] = {
+        {MB_YESNO | MB_ICONQUESTION, Qt::Key_Y, u'y', IDYES},
+        {MB_YESNO | MB_ICONQUESTION, Qt::Key_N, u'n', IDNO},
+        {MB_YESNO | MB_DEFBUTTON2, Qt::Key_Y, u'y', IDYES},
+        {MB_YESNOCANCEL, Qt::Key_Y, u'y', IDYES},
+        {MB_YESNOCANCEL, Qt::Key_N, u'n', IDNO},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(1, static_cast<char>(c.letter.unicode())) + " in box type " + std::to_string(c.type));
+        bool typed = false;
+        testsupport::Person person([&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (typed || !box || !box->isVisible())
+                return;
+            typed = true;
+            QWidget *focus = box->focusWidget() ? box->focusWidget() : box;
+            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString(c.letter));
+            QCoreApplication::sendEvent(focus, &press);
+            QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier, QString(c.letter));
+            QCoreApplication::sendEvent(focus, &release);
+        });
+        QObject scope; // the guard goes with the case and closes no later case's window
+        QTimer::singleShot(5000, &scope, [] {
+            if (QWidget *w = QApplication::activeModalWidget())
+                w->close();
+        });
+        EXPECT_EQ(MessageBoxA(0, "确定要撤销该委托吗?", "确认", c.type), c.answer);
+        EXPECT_TRUE(typed);
+    }
 }
 
 // A box with a short text is still wide enough for its whole caption beside
