@@ -39,6 +39,8 @@ BEGIN_MESSAGE_MAP(COrderPage, CPropertyPage)
     ON_EN_CHANGE(1012, OnContractChange)
     ON_EN_SETFOCUS(1012, OnContractSetFocus)
     ON_EN_KILLFOCUS(1012, OnContractKillFocus)
+    ON_EN_SETFOCUS(1011, OnCustomerSetFocus)
+    ON_EN_KILLFOCUS(1011, OnCustomerKillFocus)
     ON_EN_SETFOCUS(1004, QueryMaxPosition)
     ON_EN_KILLFOCUS(1004, OnVolumeKillFocus)
     ON_EN_KILLFOCUS(1005, OnPriceKillFocus)
@@ -559,11 +561,26 @@ void COrderPage::OnContractKillFocus()
     inKillFocus_ = false;
 }
 
+void COrderPage::OnCustomerSetFocus() { GetDlgItemText(1011, customerAtFocus_); }
+
+void COrderPage::OnCustomerKillFocus()
+{
+    CString customer;
+    GetDlgItemText(1011, customer);
+    if (ClientMode == 7 || Trimmed(customer) == Trimmed(customerAtFocus_))
+        return;
+    customerAtFocus_ = customer;
+    m_TradeCodeBox.ResetContent();
+    SetDlgItemText(1004, "");
+    SetDlgItemText(1005, "");
+}
+
 bool COrderPage::LoadTradeCodes(const CContractRecord &contract, const CString &customer)
 {
-    if (customer == "*")
-        m_TradeCodeBox.ResetContent();
     if (ClientMode != 7) {
+        // The codes come with the answer; none of another customer's stays
+        // meanwhile, nor when no answer comes.
+        m_TradeCodeBox.ResetContent();
         TheTradeSession().QueryClientMode(contract.exchange, Trimmed(customer));
         return true;
     }
@@ -600,13 +617,22 @@ void COrderPage::FillTradeCodes(const std::vector<CString> &codes, bool first, b
 {
     if (!m_hWnd)
         return;
+    // Each record names its customer after the code: an answer that came late
+    // for a customer no longer in the field fills nothing.
+    CString customer;
+    GetDlgItemText(1011, customer);
+    customer = Trimmed(customer);
+    std::vector<CString> own;
+    for (const CString &code : codes)
+        if (Trimmed(code.Mid(10, 10)) == customer)
+            own.push_back(Trimmed(code.Left(10)));
+    if (!codes.empty() && own.empty())
+        return;
     if (first)
         m_TradeCodeBox.ResetContent();
-    for (const CString &code : codes) {
-        const CString text = Trimmed(code.Left(10));
+    for (const CString &text : own)
         if (!text.IsEmpty())
             m_TradeCodeBox.AddString(text);
-    }
     if (last && m_TradeCodeBox.GetCount() > 0)
         m_TradeCodeBox.SetCurSel(0);
 }

@@ -63,6 +63,11 @@ public:
     // contract already there.
     void OnContractSetFocus();
     void OnContractKillFocus();
+    // The customer field: a customer other than the one it held when the
+    // focus came takes away what belonged to the one before (his trade codes,
+    // the volume and price of his order).
+    void OnCustomerSetFocus();
+    void OnCustomerKillFocus();
     void QueryMaxPosition();
     void UpdateDirectionFlag();
     void UpdateOpenCloseFlag();
@@ -134,4 +139,5 @@ private:
     void SetQuoteTexts(const char *texts[6]);
     bool changingContract_ = false;
     bool inKillFocus_ = false;
+    win::CString customerAtFocus_;
 };

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "consign/session/ConsignState.h"
+#include "platform/win/InputHold.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ReadTurn.h"
@@ -285,14 +286,19 @@ bool CGatewaySocket::WaitForAnswer(BYTE code, bool needLast, const AnswerMatch &
     m_szMessage[0] = 0;
     m_Waits.push_back(&wait);
     bool readFailed = false;
-    while (!wait.done) {
-        if (!ReadPacket(true)) {
-            readFailed = true;
-            break;
+    {
+        // What the user types meanwhile goes on once the answer is handled, not
+        // into the box that a failed read brings up.
+        const InputHold hold;
+        while (!wait.done) {
+            if (!ReadPacket(true)) {
+                readFailed = true;
+                break;
+            }
+            DispatchPacket();
         }
-        DispatchPacket();
+        m_Waits.erase(std::find(m_Waits.begin(), m_Waits.end(), &wait));
     }
-    m_Waits.erase(std::find(m_Waits.begin(), m_Waits.end(), &wait));
     if (readFailed) {
         MessageBoxA(0, m_szMessage, ProgramName(), MB_OK);
         return false;

@@ -61,7 +61,9 @@ public:
     // The order entry page's position text (maximum position and closable volumes).
     virtual void SetPositionText(win::LPCSTR text) = 0;
     // The order entry page's customer box outside the trader login (answer 213):
-    // `first` empties it before the texts are added; `last` ends the answer.
+    // each text is a trade code padded to 10 characters and then the customer
+    // it belongs to; `first` empties it before the texts are added; `last`
+    // ends the answer.
     virtual void FillCustomerBox(const std::vector<win::CString> &texts, bool first, bool last) = 0;
     // The local text of both transfer pages (本地信息): the gateway's answer to
     // a transfer and the bank-account answer's text.

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "consign/session/ConsignState.h"
 #include "consign/session/Socks5Request.h"
+#include "platform/win/InputHold.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Netbios.h"
 #include "platform/win/Time.h"
@@ -52,6 +54,9 @@ const BYTE CTradeSession::HELLO_BODY[17] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 
 
 bool CTradeSession::Connect(LPCSTR address, UINT port, LPCSTR proxyUser, LPCSTR proxyPassword)
 {
+    // The user's input waits for the connection and the hello's answer, not
+    // for the box that a refusal brings up.
+    std::optional<InputHold> hold(std::in_place);
     m_Cipher.Reset();
     AsyncSelect(0);
     DWORD blocking = 0;
@@ -85,6 +90,7 @@ bool CTradeSession::Connect(LPCSTR address, UINT port, LPCSTR proxyUser, LPCSTR 
         m_Cipher.m_Encipher = m_ReceivedBody[0] == 1 ? 1 : 0;
         return true;
     }
+    hold.reset();
     if (m_InHeader.textLength > 0)
         MessageBoxA(0, m_szMessage, ProgramName(), MB_OK);
     return false;

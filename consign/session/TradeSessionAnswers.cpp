@@ -273,9 +273,14 @@ int CTradeSession::OnPacket(GatewayPacket &packet)
         if (m_LoginKind == 7) {
             FillList(ClientModeList, packet, 31);
         } else {
+            // Each text: the trade code padded to 10, then the customer it is his.
             std::vector<CString> texts;
-            for (int at = 0; at + 31 <= length; at += 31)
-                texts.push_back(FieldText(body + at, 28));
+            for (int at = 0; at + 31 <= length; at += 31) {
+                CString text = FieldText(body + at, 10);
+                while (text.GetLength() < 10)
+                    text += ' ';
+                texts.push_back(text + FieldText(body + at + 10, 10));
+            }
             Listener().FillCustomerBox(texts, packet.IsFirst(), packet.IsLast());
         }
         break;

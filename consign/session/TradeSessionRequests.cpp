@@ -303,7 +303,18 @@ bool CTradeSession::QueryClientMode(char marker, LPCSTR traderId)
     PutField(body + 31, 10, m_strUserId);
     if (m_LoginKind == 7)
         PutField(body + 41, 10, "cltmode");
-    return SendRequest(85, body, sizeof body, marker) && WaitForAnswer(213, false);
+    // An answer that names another customer is a late one to an earlier
+    // question, which gave up waiting: it does not end this one.
+    auto trimmed = [](CString text) {
+        text.TrimLeft();
+        text.TrimRight();
+        return text;
+    };
+    const CString customer = trimmed(traderId);
+    const AnswerMatch mine = [customer, trimmed, all = m_LoginKind == 7](const GatewayPacket &p) {
+        return all || p.BodyLength() < 31 || trimmed(FieldText(p.body + 10, 10)) == customer;
+    };
+    return SendRequest(85, body, sizeof body, marker) && WaitForAnswer(213, false, mine);
 }
 
 bool CTradeSession::SubmitBankTransfer(LPCSTR customer, char value, LPCSTR text40, LPCSTR text16a,

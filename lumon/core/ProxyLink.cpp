@@ -4,6 +4,7 @@
 
 #include "lumon/core/FrameServices.h"
 #include "lumon/core/TNormalClnt.h"
+#include "platform/win/InputHold.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Profile.h"
@@ -117,6 +118,8 @@ bool BoundReads(LSocket &socket)
 
 int ReceiveExact(LSocket &socket, void *buffer, int n, DWORD timeoutMs)
 {
+    // The user's input while the server is waited for goes on afterwards.
+    const InputHold hold;
     uint8_t *p = static_cast<uint8_t *>(buffer);
     const DWORD start = GetTickCount();
     int got = 0;

@@ -5,6 +5,7 @@
 #include "platform/forms/ModalLoopWindows.h"
 #include "platform/forms/TControl.h"
 #include "platform/forms/TypeAhead.h"
+#include "platform/win/InputHold.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -1370,6 +1371,8 @@ void HostRawWindow(HWND hwnd, const CREATESTRUCTA &cs)
 
 void InstallWindowHosting()
 {
+    // First, so that the type-ahead watch sees a key before it is held.
+    InstallInputHold();
     InstallTypeAhead();
     InstallModalLoopWindows();
     static bool installed = false;

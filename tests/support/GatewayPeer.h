@@ -3,6 +3,8 @@
 // folder defines LUMO_GATEWAY as the path of tools/gateway.py.
 #pragma once
 
+#include <csignal>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -54,6 +56,10 @@ public:
         peersupport::StopChild(pid_);
         pid_ = 0;
     }
+    // Stops the peer where it is (SIGSTOP): its connections stay open and say
+    // nothing until Resume.
+    void Pause() { ::kill(pid_, SIGSTOP); }
+    void Resume() { ::kill(pid_, SIGCONT); }
     int Port() const { return port_; }
     // The simulated gateway's control port, when it was started with "--control 0".
     int ControlPort() const { return controlPort_; }

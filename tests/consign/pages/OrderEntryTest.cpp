@@ -616,4 +616,62 @@ TEST_F(OrderEntryTest, TraderTypesACustomerOfTenCharacters)
     EXPECT_EQ(std::string(Text(Page(), 1011)), "1234567890");
 }
 
+// A customer typed anew takes away what belonged to the one before (his trade
+// code, the volume and price of his refused order), also when the gateway
+// stands still past the wait for the new one's codes; the late answer for that
+// customer then neither ends the next customer's wait nor fills the box, and
+// the order goes out with the code of the customer it names.
+TEST_F(OrderEntryTest, NoFieldKeepsAnotherCustomersTradeCodeOrOrder)
+{
+    Open();
+    Enter("10000001", "cu2512");
+    ASSERT_EQ(Page().m_TradeCodeBox.GetCount(), 1);
+    Fill("0", "20000");
+    Click(Page(), 1009);
+    EXPECT_EQ(LastBox(), "委托手数不合法");
+    EXPECT_EQ(Text(Page(), 1004), "0");
+
+    auto typeCustomer = [&](const char *customer) {
+        Page().OnCustomerSetFocus();
+        Page().SetDlgItemText(1011, customer);
+        Page().OnCustomerKillFocus();
+    };
+    typeCustomer("10000003");
+    EXPECT_EQ(Page().m_TradeCodeBox.GetCount(), 0);
+    EXPECT_EQ(Text(Page(), 1004), "");
+    EXPECT_EQ(Text(Page(), 1005), "");
+
+    // The gateway stands still while 10000003's codes are asked for: the wait
+    // gives up (on the test clock) and leaves no code in the box.
+    gateway.Pause();
+    SetTestClock(1700000000000LL, 1000000);
+    Page().SetDlgItemText(1012, "cu2512");
+    Page().OnContractKillFocus();
+    ClearTestClock();
+    gateway.Resume();
+    EXPECT_EQ(LastBox(), "网络数据接收超时");
+    EXPECT_EQ(Page().m_TradeCodeBox.GetCount(), 0);
+
+    // The next customer's codes: 10000003's late answer comes first.
+    typeCustomer("10000002");
+    Page().OnContractKillFocus();
+    ASSERT_EQ(Page().m_TradeCodeBox.GetCount(), 1);
+    CString code;
+    Page().m_TradeCodeBox.GetLBText(0, code);
+    EXPECT_EQ(code, "81000002");
+    Pump(50);
+    ASSERT_EQ(Page().m_TradeCodeBox.GetCount(), 1);
+    Page().m_TradeCodeBox.GetLBText(0, code);
+    EXPECT_EQ(code, "81000002");
+
+    Fill("3", "3500");
+    Click(Page(), 1009);
+    ASSERT_TRUE(WaitReceived(52, 1));
+    const auto orders = Received(52);
+    EXPECT_EQ(orders[0].Text(10, 10), "10000002");
+    EXPECT_EQ(orders[0].Number(40), 3);
+    EXPECT_EQ(orders[0].Text(44, 8), "3500");
+    EXPECT_EQ(orders[0].Text(76, 10), "81000002");
+}
+
 } // namespace

@@ -1,0 +1,248 @@
+#include "platform/win/InputHold.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+namespace win {
+namespace {
+
+// The input the user gives by hand, as the window system hands it to a window.
+bool IsUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Takes the input the window system has for the application up to now: a
+// round trip to the X server brings everything it sent before, which is then
+// handled (the input is held). Timers and socket notices wait for the loop's
+// next turn, as they would have without the wait.
+void CatchUp()
+{
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    auto *x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+}
+
+bool IsKey(QEvent::Type type) { return type == QEvent::KeyPress || type == QEvent::KeyRelease; }
+
+// Whether the modal window shown last keeps the input from `w`.
+bool BlockedByModal(const QWindow *w)
+{
+    const QWindow *modal = QGuiApplication::modalWindow();
+    if (!w || !modal || w == modal)
+        return false;
+    for (const QWindow *p = w; p; p = p->transientParent())
+        if (p == modal)
+            return false;
+    return true;
+}
+
+class Holder : public QObject {
+public:
+    Holder() : QObject(QCoreApplication::instance()) { QCoreApplication::instance()->installEventFilter(this); }
+
+    static Holder *Instance()
+    {
+        static QPointer<Holder> holder;
+        if (!holder && QCoreApplication::instance())
+            holder = new Holder;
+        return holder;
+    }
+
+    void Begin()
+    {
+        if (depth_++ > 0)
+            return;
+        // The boxes up now are the user's: what he typed into one goes back to
+        // it. A box that comes up after the wait has not been seen by him.
+        replayBegun_ = false;
+        modalsAtWait_.clear();
+        for (QWindow *w : QGuiApplication::topLevelWindows())
+            if (w->isVisible() && w->modality() != Qt::NonModal)
+                modalsAtWait_.emplace_back(w);
+    }
+
+    void End()
+    {
+        // What the window system read for us while the thread was busy is taken
+        // now, while the hold still stands, so that none of it acts before the
+        // program is back from its wait.
+        if (depth_ == 1)
+            CatchUp();
+        if (--depth_ == 0 && !held_.empty())
+            PostStep();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e == delivering_ || !IsUserInput(e->type()) || !e->spontaneous())
+            return false;
+        auto *window = qobject_cast<QWindow *>(watched);
+        if (!window)
+            return false;
+        // Held while the wait lasts, and after it behind what is held already,
+        // unless a box the wait brought up stands in front: that box is what
+        // the user types to now.
+        if (depth_ == 0 && (held_.empty() || !Ready()))
+            return false;
+        held_.push_back(Held_{window, std::unique_ptr<QEvent>(e->clone())});
+        return true;
+    }
+
+private:
+    struct Held_ {
+        QPointer<QWindow> window;
+        std::unique_ptr<QEvent> event;
+    };
+
+    // Whether the held input may go on: no box has come up since the wait
+    // began, or the input handed on already brought it up (its keys go to it,
+    // as they would have if the program had not waited).
+    bool Ready() const
+    {
+        if (replayBegun_)
+            return true;
+        QWindow *modal = QGuiApplication::modalWindow();
+        if (!modal)
+            return true;
+        for (const QPointer<QWindow> &w : modalsAtWait_)
+            if (w == modal)
+                return true;
+        return false;
+    }
+
+    void PostStep()
+    {
+        if (stepPosted_)
+            return;
+        stepPosted_ = true;
+        QMetaObject::invokeMethod(this, [this] { Step(); }, Qt::QueuedConnection);
+    }
+
+    // Hands on one held input per turn of whichever loop runs, so that a box it
+    // brings up takes the keys that follow, in its own loop.
+    void Step()
+    {
+        stepPosted_ = false;
+        if (depth_ > 0 || held_.empty())
+            return;
+        if (!Ready()) {
+            if (!retryPending_) {
+                retryPending_ = true;
+                QTimer::singleShot(kRetryMs, this, [this] {
+                    retryPending_ = false;
+                    PostStep();
+                });
+            }
+            return;
+        }
+        replayBegun_ = true;
+        Held_ next = std::move(held_.front());
+        held_.pop_front();
+        // The next step is due before this input is handled: a loop that its
+        // handling runs (a box it brings up) hands on the rest.
+        if (!held_.empty())
+            PostStep();
+        Deliver(next);
+    }
+
+    void Deliver(Held_ &held)
+    {
+        QEvent *e = held.event.get();
+        QWindow *to = held.window;
+        // A key goes where the keyboard is now, as a key read late does.
+        if (IsKey(e->type()))
+            if (QWindow *focus = QGuiApplication::focusWindow(); focus && focus->isVisible())
+                to = focus;
+        if (!to)
+            return;
+        if (BlockedByModal(to)) {
+            // A box brought up by the input handed on before takes the keys;
+            // a click or a close on the window behind it does nothing.
+            if (!IsKey(e->type()))
+                return;
+            to = QGuiApplication::modalWindow();
+        }
+        QEvent *outer = delivering_;
+        delivering_ = e;
+        QCoreApplication::sendEvent(to, e);
+        delivering_ = outer;
+        // Kept until the next one is made, so that no two delivered in a row
+        // share an address (the controls tell a key handed on to a parent from
+        // a new one by it).
+        lastDelivered_ = std::move(held.event);
+    }
+
+    static constexpr int kRetryMs = 20;
+
+    int depth_ = 0;
+    std::deque<Held_> held_;
+    std::vector<QPointer<QWindow>> modalsAtWait_;
+    bool replayBegun_ = false;
+    bool stepPosted_ = false;
+    bool retryPending_ = false;
+    QEvent *delivering_ = nullptr;
+    std::unique_ptr<QEvent> lastDelivered_;
+};
+
+bool OnGuiThread()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+InputHold::InputHold() : active_(OnGuiThread())
+{
+    if (!active_)
+        return;
+    if (Holder *holder = Holder::Instance())
+        holder->Begin();
+    else
+        active_ = false;
+}
+
+InputHold::~InputHold()
+{
+    if (!active_)
+        return;
+    if (Holder *holder = Holder::Instance())
+        holder->End();
+}
+
+void InstallInputHold()
+{
+    if (OnGuiThread())
+        Holder::Instance();
+}
+
+} // namespace win

@@ -1,0 +1,33 @@
+// Input the user gives while the GUI thread waits (a blocking query to a server,
+// a connection being made): the keys, clicks, wheel turns and close requests are
+// held, and handed on in the order given once the program is back from its wait,
+// each key to the window that has the focus then. None is lost, none is handed
+// to a notice that the end of the wait brought up (a time-out box): those wait
+// until the box is gone.
+#pragma once
+
+namespace win {
+
+// Holds the user's input from its construction to its destruction; scopes nest.
+// When the outermost one ends, the input the window system has read meanwhile is
+// caught up with (the rest of what is pending, posted messages, timers and
+// socket notices, is served on the way), and what was held goes on once the
+// event loop turns again. Off the GUI thread, or without an application, it
+// does nothing.
+class InputHold {
+public:
+    InputHold();
+    ~InputHold();
+    InputHold(const InputHold &) = delete;
+    InputHold &operator=(const InputHold &) = delete;
+
+private:
+    bool active_;
+};
+
+// Installs the watch over the application's input; the form library calls it
+// before its own watches so that they see an input before it is held. A hold
+// installs it itself when nothing did.
+void InstallInputHold();
+
+} // namespace win
