@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "lumon/core/DataIO.h"
 #include "lumon/core/EMemOp.h"
@@ -22,6 +23,33 @@ constexpr int AxisWidth = 45;
 bool IsCleanNumber(float v)
 {
     return std::isfinite(v);
+}
+
+// A value scale's figure in at most `room` pixels of characters `charWidth`
+// wide: with the decimals asked for, fewer where the figure is wider than
+// that (a five-digit index), then in 万 or 亿 (large volumes and amounts);
+// empty when not even that fits. `suffix` follows the figure.
+std::string AxisFigure(double value, int decimals, const char *suffix, int room, int charWidth)
+{
+    if (!std::isfinite(value))
+        return "";
+    char text[64];
+    auto fits = [&](int length) { return length > 0 && length * charWidth <= room; };
+    for (int d = std::clamp(decimals, 0, 6); d >= 0; --d) {
+        const int n = std::snprintf(text, sizeof text, "%.*f%s", d, value, suffix);
+        if (fits(n))
+            return text;
+    }
+    static const struct {
+        double size;
+        const char *name;
+    } units[] = {{1e4, "万"}, {1e8, "亿"}};
+    for (const auto &u : units) {
+        const int n = std::snprintf(text, sizeof text, "%.0f%s%s", value / u.size, u.name, suffix);
+        if (fits(n))
+            return text;
+    }
+    return "";
 }
 
 } // namespace
@@ -415,10 +443,13 @@ void TDynIndex::Layout()
         float first = PointValue(0, FirstVisible);
         max = min = IsOutOfRangeValue(first) ? 0.0f : first;
     }
+    // The scale is the page's: a point off the page (a spike scrolled past)
+    // takes no part in it.
+    const int pageEnd = std::min(FirstVisible + VisibleCount, n);
     for (int k = 0; k < LineCount; ++k) {
         if (Styles[k].Style == StyleNone || !Lines[k])
             continue;
-        for (int i = FirstVisible; i < n && i < LineCapacity; ++i) {
+        for (int i = FirstVisible; i < pageEnd && i < LineCapacity; ++i) {
             float v = Lines[k][i];
             if (IsOutOfRangeValue(v)) {
                 if (PaneMode == 0 && i > FirstVisible)
@@ -588,10 +619,26 @@ void TDynIndex::DrawScale(HDC hdc, const RECT *rect)
     HGDIOBJ oldPen = SelectObject(hdc, solid);
 
     if (height > 0) {
-        const int lines = PaneMode == 0 ? std::max(2 * (height / 60), 2) : std::max(height / 30, 2);
+        int lines = PaneMode == 0 ? std::max(2 * (height / 60), 2) : std::max(height / 30, 2);
         const double span = double(ValueMax) - double(ValueMin);
         const double base = std::max(double(BaseValue), 0.001);
+        if (PaneMode == 0 && span > 0) {
+            // No closer than a price step of the stock's decimals: a narrow
+            // range gets fewer lines, not one label four times.
+            const double steps = std::floor(span * std::pow(10.0, std::clamp(Decimals, 0, 6)) + 1e-3);
+            if (steps < lines)
+                lines = std::max(int(steps), 1);
+        }
+        // Figures wider than the axis keep their whole digits with fewer
+        // decimals, or go into 万 and 亿; one that reads as the label above
+        // it is left out.
+        const int leftRoom = PlotRect.left - 2 - rect->left, rightRoom = rect->right - PlotRect.right - 2;
+        auto fit = [&](char *text, size_t size, double value, int decimals, const char *suffix, int room) {
+            if (int(std::strlen(text)) * charWidth > room)
+                std::snprintf(text, size, "%s", AxisFigure(value, decimals, suffix, room, charWidth).c_str());
+        };
         int lastLabel = INT32_MAX;
+        std::string lastLeft, lastRight;
         for (int i = 1; i <= lines; ++i) {
             double value = ValueMin + i * span / lines;
             if (!TickMode && PaneMode == 0 && 2 * i == lines)
@@ -602,28 +649,44 @@ void TDynIndex::DrawScale(HDC hdc, const RECT *rect)
             LineTo(hdc, PlotRect.right, y);
             if (lastLabel - y < 10 || y < PlotRect.top + 5 || y > PlotRect.bottom - 5)
                 continue;
-            lastLabel = y;
             char left[64], right[64];
             if (PaneMode == 0) {
                 char format[16];
                 std::snprintf(format, sizeof format, "%%6.%df", Decimals);
                 std::snprintf(left, sizeof left, format, value);
-                std::snprintf(right, sizeof right, "%+-.2f%%", (value - BaseValue) * 100 / base);
+                fit(left, sizeof left, value, Decimals, "", leftRoom);
+                const double percent = (value - BaseValue) * 100 / base;
+                std::snprintf(right, sizeof right, "%+-.2f%%", percent);
+                fit(right, sizeof right, percent, 2, "%", rightRoom);
             } else if (PaneMode == 2) {
                 std::snprintf(left, sizeof left, "%6.0f", value);
+                fit(left, sizeof left, value, 0, "", leftRoom);
                 std::snprintf(right, sizeof right, "%-6.0f", value);
+                fit(right, sizeof right, value, 0, "", rightRoom);
             } else {
-                std::snprintf(left, sizeof left, "%6ld", long(TruncToInt(value)));
-                std::snprintf(right, sizeof right, "%-.0f%%", span > 0 ? (value - ValueMin) * 100 / span : 0.0);
+                const double whole = TruncToInt(value);
+                std::snprintf(left, sizeof left, "%6ld", long(whole));
+                fit(left, sizeof left, whole, 0, "", leftRoom);
+                const double percent = span > 0 ? (value - ValueMin) * 100 / span : 0.0;
+                std::snprintf(right, sizeof right, "%-.0f%%", percent);
+                fit(right, sizeof right, percent, 0, "%", rightRoom);
             }
+            const bool newLeft = LeftAxis && left != lastLeft && left[0];
+            const bool newRight = RightAxis && right != lastRight && right[0];
+            if (!newLeft && !newRight)
+                continue;
+            lastLabel = y;
             if (PaneMode == 0)
                 SetTextColor(hdc, ThemeColor(value > BaseValue ? 20 : value < BaseValue ? 18 : 19));
-            if (LeftAxis) {
+            if (newLeft) {
                 int n = int(std::strlen(left));
                 TextOutA(hdc, PlotRect.left - 2 - n * charWidth, y - h / 2, left, n);
+                lastLeft = left;
             }
-            if (RightAxis)
+            if (newRight) {
                 TextOutA(hdc, PlotRect.right + 2, y - h / 2, right, int(std::strlen(right)));
+                lastRight = right;
+            }
         }
     }
 

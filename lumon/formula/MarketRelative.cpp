@@ -260,11 +260,15 @@ bool SSL::Draw(HDC hdc, const RECT *rect)
         for (int r = 0; r < rows; ++r) {
             levels[r] = max - float(r) * step;
             float volume = 0;
+            // A row holds the values above the next row's level, up to its own
+            // (one step; the last row's lower bound is the range's minimum
+            // itself): the rows share no value and leave none between them, and
+            // the lowest value of the range, on the last row's open lower
+            // bound, counts in no row.
+            const float lower = r + 1 < rows ? max - float(r + 1) * step : min;
             for (int i = FirstVisible; i < end; ++i) {
                 float v = LineValue(0, i);
-                // The last row also takes the lowest value, which would
-                // otherwise fall on no row's open lower bound.
-                if (v <= levels[r] && (v > levels[r] - step || (r == rows - 1 && v >= min)))
+                if (v <= levels[r] && v > lower)
                     volume += Records[i].Volume;
             }
             volumes[r] = volume;

@@ -52,7 +52,15 @@ int TBarChart::Format(char *text, int size, const char *format, float value) con
 {
     int n = std::snprintf(text, size_t(size), format, double(value));
     n = std::clamp(n, 0, size - 1);
-    return std::min(n, std::max(LabelWidth, 0));
+    // The cut takes decimals only: the whole digits of a price or a volume
+    // stand, however wide (a volume of nine digits is never shown as eight).
+    int whole = 0;
+    while (whole < n && text[whole] != '.')
+        ++whole;
+    int length = std::max(std::min(n, std::max(LabelWidth, 0)), whole);
+    if (length == whole + 1)
+        length = whole;
+    return length;
 }
 
 void TBarChart::Layout(const RECT *rect)
@@ -96,12 +104,18 @@ void TBarChart::Layout(const RECT *rect)
 
 bool TBarChart::Draw(HDC hdc, const RECT *rect)
 {
-    if (!rect || PointCount < 1 || ColourCount < 1 || !Labels || !Values[SeriesCount - 1])
+    if (!rect)
         return true;
-    Layout(rect);
-    const int h = ThemeFontHeight(6);
     SelectedObject font(hdc, CreateThemeFont(6));
     COLORREF oldText = SetTextColor(hdc, ThemeColor(13));
+    if (PointCount < 1 || ColourCount < 1 || !Labels || !Values[SeriesCount - 1]) {
+        // No bars, but the chart is still named.
+        TextOutA(hdc, rect->left + 2, rect->top + 2, Title, int(strnlen(Title, sizeof Title)));
+        SetTextColor(hdc, oldText);
+        return true;
+    }
+    Layout(rect);
+    const int h = ThemeFontHeight(6);
     HPEN pens[4];
     HBRUSH brushes[4];
     for (int c = 0; c < ColourCount; ++c) {

@@ -18,7 +18,7 @@ public:
     // array per series get pointCount zeroed entries. True when they exist.
     bool SetSize(int seriesCount, int pointCount, int colourCount, const win::COLORREF *colours);
     // Lays the chart out in the rectangle and draws it. A chart without points,
-    // arrays or colours draws nothing.
+    // arrays or colours draws its title alone.
     bool Draw(win::HDC hdc, const win::RECT *rect);
     void Layout(const win::RECT *rect);
 
@@ -46,6 +46,7 @@ public:
 
 private:
     void FreeArrays();
-    // The text of a value in a format, cut to the label width.
+    // The text of a value in a format, cut to the label width where that
+    // drops decimals only.
     int Format(char *text, int size, const char *format, float value) const;
 };

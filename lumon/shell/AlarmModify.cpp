@@ -16,6 +16,8 @@
 #include "platform/forms/TButton.h"
 #include "platform/forms/TCheckBox.h"
 #include "platform/forms/TEdit.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Text.h"
 
 using namespace win;
 
@@ -155,9 +157,20 @@ void TModifyAlert::Button1Click(TObject *)
 {
     float values[5];
     for (int i = 0; i < 5; ++i) {
-        if (!ParseAlarmLimit(AnsiString(Edit[i]->Text).c_str(), values[i])) {
-            // Not a number: the dialog stays open on the field to mend.
+        const AnsiString typed = AnsiString(Edit[i]->Text);
+        if (!ParseAlarmLimit(typed.c_str(), values[i])) {
+            // Not a number: the user is told which limit, and the dialog stays
+            // open on the field to mend with every limit as it was.
             ModalResult = mrNone;
+            std::string name = AnsiString(CheckBox[i]->Caption).c_str();
+            std::string bare;
+            for (char c : name)
+                if (c != ' ' && c != ':')
+                    bare += c;
+            char message[256];
+            std::snprintf(message, sizeof message, "%s的值\"%s\"不是有效的数字, 请重新输入.   ", bare.c_str(),
+                          GbkCut(typed.c_str(), 32).c_str());
+            MessageBoxA(HandleAllocated() ? Handle : HWND(0), message, "提示", MB_ICONEXCLAMATION | MB_TOPMOST);
             if (Visible) {
                 Edit[i]->SetFocus();
                 Edit[i]->SelectAll();

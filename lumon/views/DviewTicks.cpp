@@ -130,8 +130,15 @@ void TDrawView::LoadTicks()
         addSide(t[0]);
         OuterVolume += NeutralVolume / 2;
         InnerVolume += NeutralVolume / 2;
-        if (std::fabs(0.01 * t[0].Amount) > t[0].Volume + 99)
+        // The first deal's own change: a turnover that is no deal's gives 0.
+        // In futures the field holds the open interest, whose value before the
+        // first deal the list does not hold: that deal shows no change, in the
+        // tick list and the trade grid alike.
+        if (v.Kind != 1 || std::fabs(0.01 * t[0].Amount) > t[0].Volume + 99)
             t[0].Amount = 0;
+    } else {
+        // No deal read: the next deal's change is counted from the quote.
+        LastTickAmount = Finite(q.Amount) ? q.Amount : 0.0f;
     }
     if (BrokerMode == 1 && StockMarket(stock) == 2)
         RequestStockInfo(*v.Static);
@@ -165,7 +172,8 @@ int TDrawView::Notify(int code, int a, int b, intptr_t c)
             r.Price = q.Last;
             r.Volume = Finite(q.LastVolume) ? q.LastVolume : 0.0f;
             float amount = q.Amount - LastTickAmount;
-            if (!Finite(amount))
+            // The day's first deal in futures: no open interest before it.
+            if (!Finite(amount) || (n == 0 && v.Kind != 1))
                 amount = 0;
             if (std::fabs(0.01 * amount) > r.Volume)
                 amount = float((amount > 0 ? 100.0 : -100.0) * r.Volume);

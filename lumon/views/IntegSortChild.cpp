@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "lumon/shell/MVChild.h"
 #include "lumon/views/IntegSort.h"
@@ -135,40 +136,56 @@ void InteSortChild::Paint(HDC target)
     RECT title{0, 1, width, rowHeight};
     DrawTextA(dc, Title, -1, &title, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 
-    // A value is measured in the font it is drawn in: one wider than its column
-    // shows "*" rather than run into the name.
-    auto fits = [dc](const char *text, int room) {
+    // A value is measured in the font it is drawn in. One wider than its
+    // column drops decimals (a five-digit price keeps its whole digits); "*"
+    // stands only for a figure whose whole digits do not fit.
+    auto measure = [dc](const char *text) {
         SIZE size{};
         GetTextExtentPoint32A(dc, text, int(std::strlen(text)), &size);
-        return size.cx <= room;
+        return int(size.cx);
     };
-    const int w = width - Shared->NameWidth;
+    auto figure = [&](char *text, size_t size, double value, int decimals, int room) {
+        for (int d = decimals; d >= 0; --d) {
+            std::snprintf(text, size, "%.*f", d, value);
+            if (measure(text) <= room)
+                return;
+        }
+        std::snprintf(text, size, "*");
+    };
+    const int count = List.GetCount();
+    const int shown = std::min(Shared->Rows, count);
+    // The name column is as wide as the names shown need (a contract's name
+    // of letters and digits is wider than four Chinese characters), but never
+    // more than half the pane.
+    int nameWidth = Shared->NameWidth;
+    for (int r = 0; r < shown; ++r) {
+        const ISCI &row = List.GetAt(r);
+        const std::string name(row.Name, strnlen(row.Name, sizeof row.Name));
+        nameWidth = std::max(nameWidth, measure(name.c_str()) + 4);
+    }
+    nameWidth = std::min(nameWidth, std::max(Shared->NameWidth, width / 2));
+    const int w = width - nameWidth;
     const int width1 = w * 19 / 48, width2 = w * 29 / 48;
     const bool threeDecimals = Index == 2 || Index == 5 || Index == 7;
-    const int count = List.GetCount();
-    for (int r = 0; r < Shared->Rows && r < count; ++r) {
+    for (int r = 0; r < shown; ++r) {
         const ISCI &row = List.GetAt(r);
         const int top = rowHeight * (r + 1) + 2, bottom = top + rowHeight;
         char name[sizeof row.Name + 1];
         std::memcpy(name, row.Name, sizeof row.Name);
         name[sizeof row.Name] = 0;
         SetTextColor(dc, KeyColor(47));
-        RECT nameRect{0, top, Shared->NameWidth, bottom};
+        RECT nameRect{0, top, nameWidth, bottom};
         DrawTextA(dc, name, -1, &nameRect, DT_RIGHT | DT_SINGLELINE);
 
         char text[64];
-        std::snprintf(text, sizeof text, "%.2f", row.Value1);
-        if (!fits(text, width1))
-            std::strcpy(text, "*");
+        figure(text, sizeof text, row.Value1, 2, width1);
         SetTextColor(dc, Value1Colour(row.Colours));
-        RECT first{Shared->NameWidth, top, Shared->NameWidth + width1, bottom};
+        RECT first{nameWidth, top, nameWidth + width1, bottom};
         DrawTextA(dc, text, -1, &first, DT_RIGHT | DT_SINGLELINE);
 
-        std::snprintf(text, sizeof text, threeDecimals ? "%.3f" : "%.2f", row.Value2);
-        if (!fits(text, width2))
-            std::strcpy(text, "*");
+        figure(text, sizeof text, row.Value2, threeDecimals ? 3 : 2, width2);
         SetTextColor(dc, Value2Colour(row.Colours));
-        RECT second{Shared->NameWidth + width1, top, width - 4, bottom};
+        RECT second{nameWidth + width1, top, width - 4, bottom};
         DrawTextA(dc, text, -1, &second, DT_RIGHT | DT_SINGLELINE);
     }
     if (Selected >= 0) {

@@ -52,6 +52,7 @@ void TRendForm::SetupDetailGrid()
     DrawGrid1->ColCount = v.Kind == 2 ? 7 : 4;
     DrawGrid1->RowCount = 2;
     DrawGrid1->Row = 1;
+    SizeDetailColumns();
     if (DisplayMode == 2)
         BuildPriceVolume();
 }
@@ -86,8 +87,31 @@ void TRendForm::BuildPriceVolume()
     }
 }
 
+bool TRendForm::SizeDetailColumns()
+{
+    // Each column as wide as its title and a share of the free width, measured
+    // in the grid's font: set before the grid paints, so that no title is
+    // written into the narrower cell of the form's widths.
+    TCanvas *c = DrawGrid1->Canvas;
+    c->Font->Assign(*DrawGrid1->Font);
+    const int tw = c->TextWidth("时");
+    const int cols = std::min(int(DrawGrid1->ColCount), 7), gridWidth = DrawGrid1->ClientWidth;
+    const int w = cols == 7 ? (gridWidth - 162 - 17 * tw) / 7 : (gridWidth - 114 - 9 * tw) / std::max(cols, 1);
+    bool changed = false;
+    for (int col = 0; col < cols; ++col) {
+        const int titleWidth = c->TextWidth(kColumnTitles[col]);
+        const int width = w < 1 ? titleWidth + 16 : titleWidth + std::min(w, 30) + 16;
+        if (DrawGrid1->GetColWidth(col) != width) {
+            DrawGrid1->SetColWidth(col, width);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 void TRendForm::UpdateGridRows()
 {
+    SizeDetailColumns();
     const int n = DayTickCount();
     if (DrawGrid1->RowCount > n)
         return;
@@ -207,13 +231,10 @@ void TRendForm::DrawGrid1DrawCell(TObject *, int ACol, int ARow, const TRect &Re
         if (ACol < 0 || ACol >= 7)
             return;
         c->Font->Color = TColor(KeyColor(22));
-        const int tw = c->TextWidth("时");
-        const int cols = DrawGrid1->ColCount, gridWidth = DrawGrid1->ClientWidth;
-        const int w = cols == 7 ? (gridWidth - 162 - 17 * tw) / 7 : (gridWidth - 114 - 9 * tw) / std::max(cols, 1);
-        const int titleWidth = c->TextWidth(kColumnTitles[ACol]);
-        const int width = w < 1 ? titleWidth + 16 : titleWidth + std::min(w, 30) + 16;
-        if (DrawGrid1->GetColWidth(ACol) != width)
-            DrawGrid1->SetColWidth(ACol, width);
+        // A width set now comes after this painting's cells were placed: the
+        // grid is painted again at the new widths.
+        if (SizeDetailColumns())
+            DrawGrid1->Invalidate();
         DrawCellText(Rect, kColumnTitles[ACol], 0);
         return;
     }

@@ -69,6 +69,9 @@ public:
     void DrawCellText(const win::TRect &rect, const char *text, int align);
     void UpdateDetailCaption();
     // The grid follows the newest trade when its selection was on the last row.
+    // Sets the trade grid's column widths from its titles and width; true when
+    // one changed.
+    bool SizeDetailColumns();
     void UpdateGridRows();
     // The text and colour of a data cell (row >= 1).
     void DetailCellText(int col, int row, char *text, int size, win::COLORREF &colour);

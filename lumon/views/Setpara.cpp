@@ -2,13 +2,16 @@
 
 #include <climits>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "lumon/core/FlatFile.h"
 #include "lumon/formula/IndexSupport.h"
 #include "lumon/formula/TScrIndex.h"
 #include "platform/forms/FormBuilding.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Text.h"
 
@@ -243,14 +246,68 @@ void TModiPara::ComboBox1Change(TObject *)
     int period = ComboBox1->ItemIndex;
     if (DefIndex < 0 || period < 0 || period >= ParamPeriods)
         return;
+    // The set of the period left is stored only when it holds numbers.
+    if (!CheckValues()) {
+        ComboBox1->ItemIndex = Period;
+        return;
+    }
     StoreValues();
     Period = period;
     LoadValues();
     ShowValues();
 }
 
+bool TModiPara::CheckValues()
+{
+    for (int i = 0; i < ParamCount; ++i) {
+        const AnsiString typed = AnsiString(Edits[i]->Text);
+        const std::string_view text(typed.c_str());
+        // A whole number, blanks around it allowed.
+        size_t a = text.find_first_not_of(" \t"), b = text.find_last_not_of(" \t");
+        std::string_view figure = a == std::string_view::npos ? std::string_view() : text.substr(a, b - a + 1);
+        std::string_view digits = figure;
+        if (!digits.empty() && (digits[0] == '+' || digits[0] == '-'))
+            digits.remove_prefix(1);
+        const bool whole = !digits.empty() && digits.size() <= 10 &&
+                           digits.find_first_not_of("0123456789") == std::string_view::npos;
+        const long long value = whole ? std::stoll(std::string(figure)) : 0;
+        std::string label = AnsiString(Labels[i]->Caption).c_str();
+        while (!label.empty() && (label.back() == ' ' || label.back() == ':'))
+            label.pop_back();
+        char message[256];
+        message[0] = 0;
+        if (!whole || value < INT_MIN || value > INT_MAX) {
+            std::snprintf(message, sizeof message, "%s的值\"%s\"不是整数, 请重新输入.   ", label.c_str(),
+                          GbkCut(figure, 32).c_str());
+        } else if (IsFormula) {
+            auto *formula = dynamic_cast<TScrIndex *>(Indicator);
+            if (formula && i < formula->ParamCount) {
+                const FormulaParamValue &p = formula->Descriptors[i];
+                if (double(value) < std::ceil(double(p.Min)) || double(value) > std::floor(double(p.Max)))
+                    std::snprintf(message, sizeof message, "%s的值%lld超出范围(%.0f--%.0f), 请重新输入.   ",
+                                  label.c_str(), value, double(p.Min), double(p.Max));
+            }
+        }
+        if (!message[0])
+            continue;
+        MessageBoxA(HandleAllocated() ? Handle : HWND(0), message, "提示", MB_ICONEXCLAMATION | MB_TOPMOST);
+        if (Visible && Edits[i]->Visible) {
+            Edits[i]->SetFocus();
+            Edits[i]->SelectAll();
+        }
+        return false;
+    }
+    return true;
+}
+
 void TModiPara::Button1Click(TObject *)
 {
+    // Bad input is refused with a message: nothing is kept or written, and
+    // the dialog stays open on the box to mend.
+    if (!CheckValues()) {
+        ModalResult = mrNone;
+        return;
+    }
     Accepted = 1;
     ModalResult = mrOk;
     if (IsFormula && Indicator) {

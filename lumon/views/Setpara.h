@@ -68,6 +68,10 @@ public:
     uint8_t Accepted = 0;
 
 private:
+    // True when every shown box holds a whole number (within a formula
+    // parameter's range); else tells the user which box and why, and puts the
+    // keyboard there.
+    bool CheckValues();
     void LoadFormulaRows();
     void LoadBuiltinRows();
     // Values from the table's set of the current period, and into it.

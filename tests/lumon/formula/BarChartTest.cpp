@@ -73,13 +73,14 @@ TEST(BarChart, GuardsFlatValuesAndTheFirstPoint)
 {
     IndexFixture f;
     TBarChart chart("T");
-    // No points, no colours, no arrays: nothing is drawn.
-    EXPECT_TRUE(Drawn(chart, {0, 0, 200, 140}).empty());
+    // No points, no colours, no arrays: no bars, the title alone.
+    const std::vector<std::string> titleAlone = {"TextOutA(12,7,\"T\")"};
+    EXPECT_EQ(Drawn(chart, {10, 5, 200, 140}), titleAlone);
     ASSERT_TRUE(chart.SetSize(1, 3, 0, nullptr));
-    EXPECT_TRUE(Drawn(chart, {0, 0, 200, 140}).empty());
+    EXPECT_EQ(Drawn(chart, {10, 5, 200, 140}), titleAlone);
     ASSERT_TRUE(chart.SetSize(9, 0, 1, Colours));
     EXPECT_EQ(chart.SeriesCount, 4);
-    EXPECT_TRUE(Drawn(chart, {0, 0, 200, 140}).empty());
+    EXPECT_EQ(Drawn(chart, {10, 5, 200, 140}), titleAlone);
 
     // All values 0: scale 1, bars of no length.
     Fill(chart, {1, 2, 3}, {0, 0, 0});
@@ -98,6 +99,24 @@ TEST(BarChart, GuardsFlatValuesAndTheFirstPoint)
     EXPECT_EQ(std::count_if(shapes.begin(), shapes.end(),
                             [](const std::string &s) { return s.rfind("Rectangle(", 0) == 0; }),
               1);
+}
+
+// The label width cuts decimals only: a five-digit price keeps its whole
+// digits (one decimal fewer), a volume of nine digits all nine.
+TEST(BarChart, WideFiguresKeepTheirWholeDigits)
+{
+    IndexFixture f;
+    TBarChart chart("价量分布图");
+    Fill(chart, {14320, 20000.5f, 5.25f}, {100000000, 20, 7});
+    chart.Vertical = 0;
+    std::snprintf(chart.ValueFormat, sizeof chart.ValueFormat, "%s", "%.0f");
+    std::vector<std::string> texts;
+    for (const std::string &c : Drawn(chart, {0, 0, 300, 200}))
+        if (c.rfind("TextOutA(", 0) == 0)
+            texts.push_back(c.substr(c.find('"'), c.rfind('"') - c.find('"') + 1));
+    const std::vector<std::string> expected = {"\"14320.00\"", "\"100000000\"", "\"20000.50\"", "\"20\"",
+                                               "\"   5.250\"", "\"7\"",         "\"价量分布图\""};
+    EXPECT_EQ(texts, expected);
 }
 
 } // namespace

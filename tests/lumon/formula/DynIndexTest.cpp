@@ -302,3 +302,136 @@ TEST(DynIndex, LiveUpdatesStayWithinTheirBuffers)
 }
 
 } // namespace
+
+namespace {
+
+struct AxisLabel {
+    int x;
+    std::string text;
+};
+
+// The value-scale labels of a draw into a 400 x 200 context, left and right of
+// the plot, top to bottom.
+void AxisLabels(TDynIndex &dyn, std::vector<AxisLabel> &left, std::vector<AxisLabel> &right)
+{
+    bool drawn = false;
+    const std::vector<std::string> calls = DrawCalls(dyn, drawn, 400, 200);
+    ASSERT_TRUE(drawn);
+    for (const std::string &c : calls) {
+        int x = 0, y = 0;
+        char text[64] = {};
+        if (std::sscanf(c.c_str(), "TextOutA(%d,%d,\"%63[^\"]\")", &x, &y, text) != 3)
+            continue;
+        if (x < dyn.PlotRect.left)
+            left.push_back({x, text});
+        else if (x > dyn.PlotRect.right)
+            right.push_back({x, text});
+    }
+}
+
+} // namespace
+
+// Every figure of the value scales stands whole inside its axis (45 pixels,
+// characters of 6): a five-digit index keeps its whole digits with fewer
+// decimals, eight-digit amounts go into 万; no label is cut
+// at the edge, and none repeats the one above it.
+TEST(DynIndex, AxisFiguresStandWholeInTheirAxes)
+{
+    struct Case {
+        const char *what;
+        int mode;
+        int tickMode;
+        uint32_t price;   // of the first tick, 1/100
+        float volumeStep; // cumulative volume added by each tick
+        float amount;     // amount or open interest of the first tick
+        const char *shown;
+    } cases[] = {
+        {"an index of five digits", 0, 0, 1038301, 100, 1000, "10383.0"},
+        {"a tick chart of five digits", 0, 1, 1038301, 100, 1000, "10399.7"},
+        {"eight-digit amounts", 2, 1, 1000, 100, 99091952, "万"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DynFixture f;
+        f.Market(0).Statics[1].Decimals = 2;
+        RealQuoteRecord &q = f.Quote();
+        q.PrevClose = c.price;
+        q.High = c.price + 6000;
+        q.Low = c.price - 6000;
+        q.Last = c.price + 5000;
+        q.Volume = c.volumeStep * 40;
+        q.Amount = c.amount * 2;
+        std::vector<TickRecord> ticks;
+        for (int i = 0; i < 20; ++i)
+            ticks.push_back(Tick(20061208, 930 + i, c.price + uint32_t(i * 250), c.volumeStep * float(i + 1),
+                                 c.amount + float(i) * c.amount / 20));
+        f.WriteRecords("sh/tick/600000.tik", ticks);
+        TDynIndex dyn(Sh600000, c.mode);
+        dyn.TickMode = uint8_t(c.tickMode);
+        ASSERT_TRUE(dyn.Compute());
+        std::vector<AxisLabel> left, right;
+        AxisLabels(dyn, left, right);
+        ASSERT_GE(left.size(), 2u);
+        bool shown = false;
+        for (size_t i = 0; i < left.size(); ++i) {
+            EXPECT_GE(left[i].x, 0) << "\"" << left[i].text << "\" cut at the pane's edge";
+            EXPECT_LE(left[i].x + 6 * int(left[i].text.size()), dyn.PlotRect.left - 2) << left[i].text;
+            if (i > 0) {
+                EXPECT_NE(left[i].text, left[i - 1].text);
+            }
+            shown |= left[i].text.find(c.shown) != std::string::npos;
+        }
+        std::string all;
+        for (const AxisLabel &l : left)
+            all += "[" + l.text + "]";
+        EXPECT_TRUE(shown) << "no label reads " << c.shown << ": " << all;
+        for (const AxisLabel &l : right)
+            EXPECT_LE(l.x + 6 * int(l.text.size()), 400) << "\"" << l.text << "\" past the pane's edge";
+    }
+}
+
+// The tick chart's scale is the page's: a narrow range gets a label per price
+// step, never one label several times, and a volume spike off the page (the
+// chart scrolled back) leaves the volume scale to the page's deals.
+TEST(DynIndex, TickChartScalesToThePageShown)
+{
+    DynFixture f;
+    f.Market(0).Statics[1].Decimals = 2;
+    RealQuoteRecord &q = f.Quote();
+    q.PrevClose = 1000;
+    q.High = 1002;
+    q.Low = 1000;
+    q.Last = 1001;
+    std::vector<TickRecord> ticks;
+    float volume = 0;
+    for (int i = 0; i < 400; ++i) {
+        volume += i == 350 ? 1000000 : 100;
+        ticks.push_back(Tick(20061208, 930 + i / 60 * 100 + i % 60, 1000 + uint32_t(i % 3), volume, 0));
+    }
+    q.Volume = volume;
+    f.WriteRecords("sh/tick/600000.tik", ticks);
+
+    TDynIndex price(Sh600000, 0);
+    ASSERT_TRUE(price.Compute());
+    std::vector<AxisLabel> left, right;
+    AxisLabels(price, left, right);
+    std::vector<std::string> texts;
+    for (const AxisLabel &l : left)
+        texts.push_back(l.text);
+    // Two steps of 0.01: the line at the top is too near the edge for a label.
+    EXPECT_EQ(texts, (std::vector<std::string>{" 10.01"}));
+
+    TDynIndex volumes(Sh600000, 1);
+    ASSERT_TRUE(volumes.Compute());
+    bool drawn = false;
+    DrawCalls(volumes, drawn, 400, 200);
+    ASSERT_TRUE(drawn);
+    ASSERT_GT(volumes.FirstVisible + volumes.VisibleCount, 350) << "the spike is on the last page";
+    EXPECT_GT(volumes.ValueMax, 1000);
+    // Back a page: the spike lies after it.
+    volumes.ScrollToEnd = 0;
+    volumes.FirstVisible = 0;
+    DrawCalls(volumes, drawn, 400, 200);
+    ASSERT_LT(volumes.FirstVisible + volumes.VisibleCount, 350);
+    EXPECT_FLOAT_EQ(volumes.ValueMax, 1.0f) << "a page of deals of 100, a volume unit of 100";
+}

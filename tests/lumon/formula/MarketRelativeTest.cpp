@@ -97,20 +97,22 @@ TEST(MarketRelative, SupportAndResistanceRows)
     ASSERT_TRUE(ssl->Compute());
     EXPECT_FLOAT_EQ(ssl->Lines[0][2], 10.2f);
     // 120 pixels less the title band and the bottom band leave 88: five rows of
-    // 12 + 3 pixels from 10.40 down in steps of 0.08.
+    // 12 + 3 pixels from 10.40 down in steps of 0.08, each holding the values
+    // above the level below it up to its own: 10.00, on the last row's open
+    // lower bound, counts in none.
     bool drawn = false;
     std::vector<std::string> calls = DrawCalls(*ssl, drawn);
     ASSERT_TRUE(drawn);
     SSL &table = static_cast<SSL &>(*ssl);
     ASSERT_EQ(table.Rows, 5);
-    const float volumes[] = {500, 400, 300, 200, 100};
+    const float volumes[] = {500, 400, 300, 200, 0};
     for (int r = 0; r < 5; ++r) {
         EXPECT_NEAR(ssl->Lines[1][r], 10.4f - 0.08f * r, 1e-4) << r;
         EXPECT_FLOAT_EQ(ssl->Lines[2][r], volumes[r]) << r;
     }
     EXPECT_TRUE(HasText(calls, "10.400"));
     EXPECT_TRUE(HasText(calls, "5 "));
-    EXPECT_EQ(CountCalls(calls, "Rectangle("), 5);
+    EXPECT_EQ(CountCalls(calls, "Rectangle("), 4);
     bool titled = false;
     for (const std::string &c : calls)
         titled |= c.find("压力支撑表 2006/11/01--2006/11/05") != std::string::npos;

@@ -1263,3 +1263,122 @@ TEST_F(IntradayTest, BrokenTickFilesAndScalesLoadSafely)
 }
 
 } // namespace
+
+namespace {
+
+// The texts the grid's cell painter writes for a cell, through a recording
+// context.
+std::vector<std::string> CellTexts(TRendForm *chart, int col, int row)
+{
+    TDrawGrid *grid = chart->DrawGrid1;
+    const TRect r = grid->CellRect(col, row);
+    HDC dc = CreateRecordingDC(grid->ClientWidth, grid->ClientHeight);
+    HDC saved = grid->Canvas->Handle;
+    grid->Canvas->Handle = dc;
+    chart->DrawGrid1DrawCell(grid, col, row, r, TGridDrawState());
+    grid->Canvas->Handle = saved;
+    std::vector<std::string> texts;
+    for (const std::string &call : RecordedCalls(dc))
+        if (call.rfind("ExtTextOutA(", 0) == 0 || call.rfind("TextOutA(", 0) == 0)
+            texts.push_back(call.substr(call.find('"') + 1, call.rfind('"') - call.find('"') - 1));
+    DeleteDC(dc);
+    return texts;
+}
+
+} // namespace
+
+// The futures trade grid as the user first sees it: every title whole, and the
+// day's first trade, whose open interest before it the list does not hold,
+// read as the tick list beside it reads it (no change: 换手), not as a change
+// of the whole open interest.
+TEST_F(IntradayTest, TheFuturesTradeGridShowsItsTitlesAndFirstTradeWhole)
+{
+    StartQuiet();
+    const StockId id = ByCode(1, "cu0701");
+    Static(id).ScaleDivisor = 1, Static(id).VolumeUnit = 1, Static(id).Decimals = 0;
+    WriteTicks(id, {Tick(9, 1, 14320, 16, 1500, 0), Tick(9, 2, 20000, 26, 1504, 0)});
+    Trading(id, 14300, 20000, 26);
+    Quote(id).Amount = 1504;
+    TRendForm *chart = Open(id);
+    ASSERT_EQ(chart->DayTickCount(), 2);
+    Key(chart, VK_F1);
+    ASSERT_EQ(chart->DisplayMode, 1);
+    const char *const titles[7] = {"时间", "成交价", "涨跌", "现手", "开仓", "平仓", "买卖性质"};
+    // The grid's first painting already has the titles' widths: a title is
+    // never written into the narrower cell of the form's widths.
+    TCanvas *canvas = chart->DrawGrid1->Canvas;
+    canvas->Font->Assign(*chart->DrawGrid1->Font);
+    for (int col = 0; col < 7; ++col)
+        EXPECT_GE(chart->DrawGrid1->GetColWidth(col), canvas->TextWidth(titles[col]) + 16) << col;
+    chart->DrawGrid1->Repaint();
+    Picture(chart->DrawGrid1, false);
+    for (int col = 0; col < 7; ++col)
+        EXPECT_EQ(CellTexts(chart, col, 0), std::vector<std::string>{titles[col]}) << col;
+    char text[64];
+    COLORREF colour;
+    auto cell = [&](int col, int row) {
+        chart->DetailCellText(col, row, text, sizeof text, colour);
+        return std::string(text);
+    };
+    EXPECT_EQ(cell(1, 1), "   14320");
+    EXPECT_EQ(cell(4, 1), "8");
+    EXPECT_EQ(cell(5, 1), "8");
+    EXPECT_EQ(cell(6, 1), "换手");
+    EXPECT_EQ(cell(1, 2), "   20000");
+    EXPECT_EQ(cell(4, 2), "7");
+    EXPECT_EQ(cell(5, 2), "3");
+    EXPECT_EQ(cell(6, 2), "多头开");
+    for (int col = 0; col < 7; ++col)
+        EXPECT_EQ(CellTexts(chart, col, 1).size(), 1u) << col;
+    EXPECT_NE(CellTexts(chart, 1, 1), std::vector<std::string>{"***"});
+}
+
+// The charts of a Shanghai stock, an index of five digits and a futures
+// contract of five digits, each with three panes, in the minute trend and the
+// tick chart: every label of every axis stands whole inside the chart.
+TEST_F(IntradayTest, EveryAxisLabelStandsWholeInTheChart)
+{
+    StartQuiet();
+    struct Case {
+        const char *what;
+        StockId id;
+        uint32_t price;
+        int scale, decimals;
+    } cases[] = {
+        {"Shanghai stock", ByCode(0, "600000"), 1050, 100, 2},
+        {"index of five digits", FirstOfClass(0, 0), 1038301, 100, 2},
+        {"futures of five digits", ByCode(1, "cu0701"), 14320, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Static(c.id).ScaleDivisor = uint32_t(c.scale), Static(c.id).Decimals = uint8_t(c.decimals);
+        std::vector<TickRecord> ticks;
+        for (int i = 0; i < 30; ++i)
+            ticks.push_back(Tick(9, 31 + i, c.price + uint32_t(i * c.price / 400), 99091952.0f * float(i + 1),
+                                 1500.0f + float(i), uint8_t(i % 3)));
+        WriteTicks(c.id, ticks);
+        Trading(c.id, c.price, ticks.back().Price, ticks.back().Volume);
+        Quote(c.id).High = c.price * 2;
+        Quote(c.id).Low = c.price / 2;
+        Quote(c.id).Amount = 1e12f;
+        TRendForm *chart = Open(c.id, 3);
+        ASSERT_NE(chart, nullptr);
+        for (int mode = 0; mode < 2; ++mode) {
+            chart->SetBounds(0, 0, 900, 600);
+            framefixture::App().ProcessMessages();
+            chart->RepaintChart(chart, true);
+            Picture(chart, false);
+            for (int p = 0; p < chart->PaneCount && chart->Panes[p]; ++p) {
+                HDC dc = CreateRecordingDC(chart->ClientWidth, chart->ClientHeight);
+                chart->Panes[p]->Draw(dc, &chart->PaneRect[p]);
+                for (const chartfixture::DrawnText &t : chartfixture::DrawnTexts(dc)) {
+                    EXPECT_GE(t.x, 0) << "pane " << p << ": \"" << t.text << "\" cut at the left";
+                    EXPECT_LE(t.x + ThemeCharWidth(5) * int(t.text.size()), chart->PaneRect[p].right + 1)
+                        << "pane " << p << ": \"" << t.text << "\" past the right";
+                }
+                DeleteDC(dc);
+            }
+            chart->N16Click(nullptr);
+        }
+    }
+}

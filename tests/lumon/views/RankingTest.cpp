@@ -347,8 +347,9 @@ TEST_F(RankingTest, PaneRowsTooWideValuesAndTheBitmapThatOnlyGrows)
 }
 
 // A price is measured in the font it is drawn in: in a pane of any width a
-// five-digit price shows whole or as "*", never cut to its last digits beside
-// the name; where the column holds it, it shows whole.
+// five-digit price shows its five whole digits (with fewer decimals where the
+// column is narrow) or, in a pane too narrow even for them, "*"; never cut to
+// its last digits beside the name. The name shows whole beside it.
 TEST_F(RankingTest, AFiveDigitPriceNeverRunsIntoTheName)
 {
     Offline();
@@ -361,20 +362,23 @@ TEST_F(RankingTest, AFiveDigitPriceNeverRunsIntoTheName)
     ASSERT_NE(price, KeyColor(47));
     ASSERT_NE(price, KeyColor(17));
     ISCI row{};
-    std::snprintf(row.Name, sizeof row.Name, "%s", "橡胶10L");
+    std::snprintf(row.Name, sizeof row.Name, "%s", "橡胶0709");
     row.Value1 = 15800.0;
     row.Value2 = 1.5;
     row.Colours = 0x80 | 0x02;
     const int h = r->Shared.RowHeight, name = r->Shared.NameWidth;
-    // The price's width in the font of the lists.
-    SIZE whole{};
+    // The widths of the price's whole digits and of the name in the font of
+    // the lists.
+    SIZE whole{}, named{};
     {
         HDC dc = GetDC(pane->m_hWnd);
         HGDIOBJ old = SelectObject(dc, r->Shared.Font);
-        GetTextExtentPoint32A(dc, "15800.00", 8, &whole);
+        GetTextExtentPoint32A(dc, "15800", 5, &whole);
+        GetTextExtentPoint32A(dc, row.Name, int(std::strlen(row.Name)), &named);
         SelectObject(dc, old);
         ReleaseDC(pane->m_hWnd, dc);
     }
+    const COLORREF nameColour = KeyColor(47);
     for (int width = name + 40; width <= name + 400; width += 8) {
         SCOPED_TRACE(width);
         pane->List.SetCount(0);
@@ -382,20 +386,32 @@ TEST_F(RankingTest, AFiveDigitPriceNeverRunsIntoTheName)
         MoveWindow(pane->m_hWnd, 0, 0, width, h * 4, TRUE);
         pane->Redraw();
         HDC dc = GetDC(pane->m_hWnd);
-        int left = width, right = -1;
+        int left = width, right = -1, nameLeft = width, nameRight = -1;
         for (int x = 0; x < width; ++x)
-            for (int y = h + 2; y < 2 * h + 2; ++y)
-                if (GetPixel(dc, x, y) == price) {
+            for (int y = h + 2; y < 2 * h + 2; ++y) {
+                const COLORREF ink = GetPixel(dc, x, y);
+                if (ink == price) {
                     left = std::min(left, x);
                     right = std::max(right, x);
+                } else if (ink == nameColour) {
+                    nameLeft = std::min(nameLeft, x);
+                    nameRight = std::max(nameRight, x);
                 }
+            }
         ReleaseDC(pane->m_hWnd, dc);
         ASSERT_GE(right, 0) << "the price or its \"*\" is drawn";
-        EXPECT_GE(left, name) << "the price runs into the name";
+        ASSERT_GE(nameRight, 0);
+        EXPECT_GT(left, nameRight) << "the price runs into the name";
+        // The name takes up to half the pane.
+        if (width / 2 >= named.cx + 4) {
+            EXPECT_GE(nameLeft, 2) << "the name is cut at the pane's edge";
+            EXPECT_GE(nameRight - nameLeft + 1, named.cx - 4) << "the name is cut";
+        }
         const int span = right - left + 1;
         EXPECT_TRUE(span < h / 2 || span >= whole.cx - 4) << "a price cut to " << span << " of " << whole.cx;
-        if ((width - name) * 19 / 48 >= whole.cx) {
-            EXPECT_GE(span, whole.cx - 4) << "a column of room shows the price whole";
+        // A name column of at most half the pane leaves the price that much.
+        if ((width - std::max(name, width / 2)) * 19 / 48 >= whole.cx) {
+            EXPECT_GE(span, whole.cx - 4) << "a column of room shows the price's whole digits";
         }
     }
 }
