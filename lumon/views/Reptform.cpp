@@ -675,9 +675,11 @@ void TReport::Timer1Timer(TObject *)
 
 // ---- request lists --------------------------------------------------------------------
 
+// Every visible row is subscribed whichever pane of the page is active: a list
+// left out while another pane has the focus would stand still on screen.
 void TReport::AddRequestStocks(EArray<STKMS> *list)
 {
-    if (!list || (Page->ActivePane && Page->ActivePane != this))
+    if (!list)
         return;
     const int top = DrawGrid1->TopRow - 1;
     const int end = std::min(RowCount, top + DrawGrid1->VisibleRowCount);
