@@ -445,10 +445,10 @@ void TReport::TabsChange(TObject *, int NewTab, bool &)
         SetRankingBlock(-1);
         Attr.BlockId = TabIds[NewTab];
     }
+    // A number that names no block (a class the market does not have) shows an
+    // empty list: never the rows of the board shown before under the new name.
     BlockRecord *block = FindBlock(Attr.BlockId);
-    if (!block || !block->Members)
-        return;
-    CurrentBlock = block;
+    CurrentBlock = block && block->Members ? block : nullptr;
     LoadRowsFromBlock();
     DrawGrid1->RowCount = std::max(RowCount + 1, 2);
     DrawGrid1->FixedRows = 1;
