@@ -21,6 +21,7 @@
 
 #include "lumon/core/Alarm.h"
 #include "lumon/core/PackedDateTime.h"
+#include "lumon/core/EToolTip.h"
 #include "lumon/core/UtilData.h"
 #include "lumon/formula/IndexDefs.h"
 #include "lumon/formula/IndexSupport.h"
@@ -1086,6 +1087,40 @@ TEST_F(KLineTest, TheParameterDialogSetsTheParametersOfAnotherPeriod)
     ASSERT_NE(chart->Panes[t]->CurrentParams(), nullptr);
     EXPECT_EQ(chart->Panes[t]->CurrentParams()[0], 7);
     table->Params[def] = saved;
+}
+
+// Resting the pointer on an ex-rights mark under the candles shows the event's
+// note in a tip beside it; away from the marks the tip goes.
+TEST_F(KLineTest, TheExRightsMarkShowsItsNoteUnderThePointer)
+{
+    StartQuiet();
+    frame->Show();
+    framefixture::App().ProcessMessages();
+    TTechForm *chart = AddChart(Stock(0, "600000"));
+    ASSERT_NE(chart, nullptr);
+    chart->Repaint();
+    TIndex *price = Price(chart);
+    ASSERT_GT(price->WeightCount, 0);
+    // Where the engine has a note, along the bottom of the price pane.
+    const int y = price->PlotRect.bottom - 2;
+    int at = -1;
+    char note[256] = {};
+    for (int x = price->PlotRect.left; x < price->PlotRect.right && at < 0; ++x) {
+        int size = sizeof note;
+        if (price->GetExRightsTextAt(note, size, POINT{x, y}))
+            at = x;
+    }
+    ASSERT_GE(at, 0) << "no mark in view";
+    EXPECT_EQ(std::string(note).rfind("除权日", 0), 0u);
+    SendMessageA(chart->Handle, WM_MOUSEMOVE, 0, LPARAM(y << 16 | (at + 1)));
+    framefixture::App().ProcessMessages();
+    ASSERT_NE(frame->HintTip, nullptr);
+    EXPECT_TRUE(IsWindowVisible(frame->HintTip->m_hWnd));
+    EXPECT_STREQ(frame->HintTip->m_Text, note);
+    EXPECT_EQ(GetParent(frame->HintTip->m_hWnd), chart->Handle);
+    SendMessageA(chart->Handle, WM_MOUSEMOVE, 0, LPARAM((price->PlotRect.top + 20) << 16 | (at + 1)));
+    framefixture::App().ProcessMessages();
+    EXPECT_FALSE(IsWindowVisible(frame->HintTip->m_hWnd));
 }
 
 // The first stock of the first market has the id 0 (上证指数 in an installation):
