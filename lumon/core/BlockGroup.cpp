@@ -41,6 +41,16 @@ void CopyName(char *field, size_t size, const char *text, size_t length)
 
 } // namespace
 
+int ClassBlockNumber(int market, int cls)
+{
+    const int markets = MarketTable.Count < MaxMarkets ? MarketTable.Count : MaxMarkets;
+    if (market < 0 || market > 1 || market >= markets || !MarketTable.Markets[0] || !MarketTable.Markets[market])
+        return NoClassBlock;
+    if (cls < 0 || cls >= MarketTable.Markets[market]->Info.ClassCount)
+        return NoClassBlock;
+    return markets + cls + (market == 1 ? MarketTable.Markets[0]->Info.ClassCount : 0);
+}
+
 bool SplitKeyValue(const char *text, char separator, char *key, int keySize, char *value, int valueSize)
 {
     const char *sep = std::strchr(text, separator);

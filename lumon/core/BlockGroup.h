@@ -53,6 +53,14 @@ struct BlockGroupRecord {
     uint16_t Blocks[MaxBlocks];
 };
 
+// The number of the block of class `cls` of market 0 or 1, as the quote-list
+// and ranking commands count it: the class blocks follow the one block per
+// market, market 0's classes first. A class the market does not have gives
+// NoClassBlock, which no block bears: the sum would land on a class of another
+// market, or on a sector, and the view would show that board under this one's name.
+constexpr int NoClassBlock = MaxBlocks;
+int ClassBlockNumber(int market, int cls);
+
 // The text before the first separator and the text after it, each without
 // blanks, CR and LF, cut to their buffers; false when there is no separator.
 bool SplitKeyValue(const char *text, char separator, char *key, int keySize, char *value, int valueSize);

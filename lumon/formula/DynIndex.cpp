@@ -429,7 +429,7 @@ void TDynIndex::Layout()
         FirstVisible = 0;
         BarPitch = Capacity > 0 ? width / Capacity : 1.0;
     } else {
-        BarPitch = 2.0;
+        BarPitch = TickPitch > 0 ? TickPitch : 2.0;
         Capacity = std::max(TruncToInt(width / BarPitch), 0);
         if (ScrollToEnd)
             FirstVisible = n > Capacity ? n - Capacity : 0;

@@ -50,6 +50,8 @@ public:
 
     int32_t PaneMode = 0;
     uint8_t TickMode = 1;
+    // The tick chart's pixels per point: 2.0 unless the view zooms the chart.
+    double TickPitch = 2.0;
     uint8_t LeftAxis = 0;
     uint8_t RightAxis = 0;
     uint8_t Refresh = 0;

@@ -219,10 +219,7 @@ void TSmartKB::Edit1Change(TObject *)
 
 int TSmartKB::ClassBlockOf(const SmartCommand &command) const
 {
-    int block = command.Value + MarketTable.Count;
-    if (IsShenzhen(command.Code) && MarketTable.Count > 0 && MarketTable.Markets[0])
-        block += MarketTable.Markets[0]->Info.ClassCount;
-    return block;
+    return ClassBlockNumber(IsShenzhen(command.Code) ? 1 : 0, command.Value);
 }
 
 void TSmartKB::Choose(int row)

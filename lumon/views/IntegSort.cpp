@@ -63,24 +63,17 @@ uint32_t PriceWord(double v)
     return uint32_t(v);
 }
 
-// The board's market and class of an accepted board id; false for another id.
+// The board's market and class of an accepted board id (classes 1, 2 and 5 of
+// the first two markets, as far as the market has them); false for another id.
 bool BoardMarketClass(int id, int &market, int &cls)
 {
-    const int m = MarketTable.Count;
-    const TMarketData *first = m > 0 ? MarketTable.Markets[0] : nullptr;
-    const int c = first ? first->Info.ClassCount : 0;
-    for (int k : {1, 2, 5}) {
-        if (id == m + k) {
-            market = 0;
-            cls = k;
-            return true;
-        }
-        if (id == m + c + k) {
-            market = 1;
-            cls = k;
-            return true;
-        }
-    }
+    for (int m : {0, 1})
+        for (int k : {1, 2, 5})
+            if (ClassBlockNumber(m, k) != NoClassBlock && id == ClassBlockNumber(m, k)) {
+                market = m;
+                cls = k;
+                return true;
+            }
     return false;
 }
 
@@ -106,7 +99,8 @@ TInteSort::TInteSort(TMultiViewMain *page, MVCS *node, const VIEW_ATTR *attr) : 
     OnPaint = [this](TObject *s) { FormPaint(s); };
     OnKeyDown = [this](TObject *s, WORD &key, TShiftState shift) { FormKeyDown(s, key, shift); };
     OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };
-    if (!StockIds || !Keys || !LoadMembers())
+    // The board of a class the market does not have shows its lists, empty.
+    if (!StockIds || !Keys || (!LoadMembers() && Board() != NoClassBlock))
         return;
     for (int i = 0; i < kPanes; ++i)
         Panes[i] = new InteSortChild(this, kTitles[i], i, &Shared);
@@ -160,6 +154,27 @@ bool TInteSort::LoadMembers()
 
 void TInteSort::SetBoard(int id)
 {
+    if (id == NoClassBlock) {
+        // Asked for a class the market does not have: the lists empty, never
+        // the board shown before.
+        Attr.Blocks[0] = id;
+        if (Attr.BlockCount < 1)
+            Attr.BlockCount = 1;
+        MemberCount = 0;
+        PendingKind = 0;
+        for (InteSortChild *p : Panes)
+            if (p) {
+                p->List.SetCount(0);
+                p->Selected = -1;
+            }
+        if (Panes[0]) {
+            CurrentPane = 0;
+            Panes[0]->Selected = 0;
+            for (InteSortChild *p : Panes)
+                p->Redraw();
+        }
+        return;
+    }
     const BlockRecord *block = FindBoard(id);
     if (!block || !block->Members || block->MemberCount == 0)
         return;
@@ -186,7 +201,7 @@ int TInteSort::Notify(int code, int a, int b, intptr_t c)
 {
     if (code == 8 && b == 1)
         RequestRanking();
-    else if (code == 1 && b != Board() && AcceptedBoard(b))
+    else if (code == 1 && b != Board() && (AcceptedBoard(b) || b == NoClassBlock))
         SetBoard(b);
     return 1;
 }

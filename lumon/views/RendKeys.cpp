@@ -118,7 +118,11 @@ void TRendForm::FormKeyDown(TObject *, WORD &Key, TShiftState Shift)
     };
     auto setZoom = [&](int zoom) {
         ZoomIndex = zoom;
-        allPanes([&](TDynIndex &p) { p.BarWidth = ZoomWidth(zoom); });
+        // The tick chart draws its points this far apart: Up widens, Down narrows.
+        allPanes([&](TDynIndex &p) {
+            p.BarWidth = ZoomWidth(zoom);
+            p.TickPitch = ZoomWidth(zoom);
+        });
     };
     const int barRows = Bars ? Bars->PointCount : 0;
 
@@ -494,6 +498,9 @@ void TRendForm::N16Click(TObject *Sender)
     else
         Attr.Flags |= FlagTrend;
     ZoomIndex = 7;
+    for (TDynIndex *pane : Panes)
+        if (pane)
+            pane->TickPitch = ZoomWidth(ZoomIndex);
     RepaintChart(nullptr, false);
 }
 

@@ -448,6 +448,7 @@ void TRendForm::LoadStock(bool keepPanes)
                 // page file holds gives the pane's default.
                 Panes[i] = new TDynIndex(Attr.Stock, Attr.Items[i] >= 0 && Attr.Items[i] <= 2 ? Attr.Items[i] : i);
             Panes[i]->TickMode = TickMode;
+            Panes[i]->TickPitch = ZoomWidth(ZoomIndex);
             Panes[i]->ScrollToEnd = 1;
             Panes[i]->OwnerSerial = Serial;
             Panes[i]->RequestMissingTicks = 1;

@@ -445,10 +445,10 @@ void TReport::TabsChange(TObject *, int NewTab, bool &)
         SetRankingBlock(-1);
         Attr.BlockId = TabIds[NewTab];
     }
+    // A number that names no block (a class the market does not have) shows an
+    // empty list: never the rows of the board shown before under the new name.
     BlockRecord *block = FindBlock(Attr.BlockId);
-    if (!block || !block->Members)
-        return;
-    CurrentBlock = block;
+    CurrentBlock = block && block->Members ? block : nullptr;
     LoadRowsFromBlock();
     DrawGrid1->RowCount = std::max(RowCount + 1, 2);
     DrawGrid1->FixedRows = 1;
@@ -675,9 +675,11 @@ void TReport::Timer1Timer(TObject *)
 
 // ---- request lists --------------------------------------------------------------------
 
+// Every visible row is subscribed whichever pane of the page is active: a list
+// left out while another pane has the focus would stand still on screen.
 void TReport::AddRequestStocks(EArray<STKMS> *list)
 {
-    if (!list || (Page->ActivePane && Page->ActivePane != this))
+    if (!list)
         return;
     const int top = DrawGrid1->TopRow - 1;
     const int end = std::min(RowCount, top + DrawGrid1->VisibleRowCount);

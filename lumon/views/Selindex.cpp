@@ -165,7 +165,6 @@ void TSelIdxDlg::Button3Click(TObject *)
     // Owned by the application only so that it counts among the program's forms;
     // it is freed here.
     auto *dialog = new TModiPara(Application, nullptr, 0, ChosenId);
-    dialog->ComboBox1->Enabled = true;
     dialog->ShowModal();
     delete dialog;
     DialogBusy = 0;

@@ -103,8 +103,6 @@ TModiPara::TModiPara(TComponent *Owner, TIndex *indicator, int period, int index
     ComboBox1->DropDownCount = ParamPeriods;
     for (const char *name : PeriodNames)
         ComboBox1->Items->Add(name);
-    // The chart edits the period it shows; the chooser opens the list.
-    ComboBox1->Enabled = false;
     ComboBox1->OnChange = [this](TObject *s) { ComboBox1Change(s); };
     Button1 = Place<TButton>(this, this, 56, 286, 75, 25);
     Button1->Caption = "确定";
@@ -140,6 +138,9 @@ TModiPara::TModiPara(TComponent *Owner, TIndex *indicator, int period, int index
     else
         LoadBuiltinRows();
     ComboBox1->ItemIndex = Period;
+    // A built-in indicator keeps a set per period, and the list picks the set
+    // to edit; a formula indicator keeps one set in its object, for every period.
+    ComboBox1->Enabled = DefIndex >= 0 && !IsFormula;
     if (ParamCount < 1) {
         Labels[0]->Caption = "不需设定参数";
         Labels[0]->Visible = true;

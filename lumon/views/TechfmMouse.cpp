@@ -274,8 +274,10 @@ void TTechForm::FormMouseMove(TObject *Sender, TShiftState Shift, int X, int Y)
         }
         if (DragSplitter == 0 && Panel2->Visible)
             ShowQuoteBlock(CursorBar);
+        // The frame makes its tip window on first use: the first note shown
+        // may well be this one.
         TMFrame *frame = MainFrame();
-        if (frame && frame->HintTip) {
+        if (frame) {
             char text[256] = {};
             int size = sizeof text;
             bool shown = false;
@@ -286,11 +288,11 @@ void TTechForm::FormMouseMove(TObject *Sender, TShiftState Shift, int X, int Y)
                     continue;
                 size = sizeof text;
                 if (p->GetExRightsTextAt(text, size, POINT{X, Y}) && size > 0) {
-                    frame->HintTip->Show(POINT{X, Y}, text, Handle);
+                    frame->HintTooltip()->Show(POINT{X, Y}, text, Handle);
                     shown = true;
                 }
             }
-            if (!shown && IsWindowVisible(frame->HintTip->m_hWnd))
+            if (!shown && frame->HintTip && IsWindowVisible(frame->HintTip->m_hWnd))
                 frame->HintTip->Hide();
         }
         SetMouseState(MouseState);

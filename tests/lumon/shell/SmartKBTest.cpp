@@ -198,6 +198,13 @@ TEST_F(SmartKBTest, EnterChoosesByRowKind)
 {
     int markets = MarketTable.Count;
     int classes0 = MarketTable.Markets[0]->Info.ClassCount;
+    // The block of a class of market 0 or 1; the number no block bears where
+    // the market has no such class.
+    auto classBlock = [&](int market, int cls) {
+        if (cls >= MarketTable.Markets[market]->Info.ClassCount)
+            return NoClassBlock;
+        return cls + markets + (market == 1 ? classes0 : 0);
+    };
     struct Case {
         const char *text;
         int row;
@@ -213,12 +220,12 @@ TEST_F(SmartKBTest, EnterChoosesByRowKind)
         {"10", 0, SMART_KEY, 121, 0, 0, 0, 0},
         {"72", 0, SMART_OPEN_VIEW, 0, VIEW_NOTES, -1, 2, 0},
         {"75", 0, SMART_OPEN_VIEW, 0, VIEW_NEWS, -1, 0, 0},
-        {"1", 1, SMART_OPEN_VIEW, 0, VIEW_REPORT, 1 + markets, 0, 0},
-        {"4", 0, SMART_OPEN_VIEW, 0, VIEW_REPORT, 2 + markets + classes0, 1, 0},
-        {"65", 0, SMART_OPEN_VIEW, 0, VIEW_REPORT, 5 + markets, 0, 11},
-        {"66", 0, SMART_OPEN_VIEW, 0, VIEW_REPORT, 5 + markets + classes0, 1, 11},
-        {"82", 0, SMART_OPEN_VIEW, 0, VIEW_RANKING, 2 + markets, 0, 0},
-        {"83", 0, SMART_OPEN_VIEW, 0, VIEW_RANKING, 1 + markets + classes0, 1, 0},
+        {"1", 1, SMART_OPEN_VIEW, 0, VIEW_REPORT, classBlock(0, 1), 0, 0},
+        {"4", 0, SMART_OPEN_VIEW, 0, VIEW_REPORT, classBlock(1, 2), 1, 0},
+        {"65", 0, SMART_OPEN_VIEW, 0, VIEW_REPORT, classBlock(0, 5), 0, 11},
+        {"66", 0, SMART_OPEN_VIEW, 0, VIEW_REPORT, classBlock(1, 5), 1, 11},
+        {"82", 0, SMART_OPEN_VIEW, 0, VIEW_RANKING, classBlock(0, 2), 0, 0},
+        {"83", 0, SMART_OPEN_VIEW, 0, VIEW_RANKING, classBlock(1, 1), 1, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -265,6 +272,56 @@ TEST_F(SmartKBTest, EnterChoosesByRowKind)
     WORD key = VK_ESCAPE;
     kb->Edit1KeyDown(kb->Edit1, key, TShiftState());
     EXPECT_EQ(kb->OK, 0);
+}
+
+// Each quote-list and ranking number opens the class it names, in its own
+// market, or, where the market has no such class, a number no block bears:
+// never another market's class or a sector.
+TEST_F(SmartKBTest, EveryBoardNumberNamesItsOwnClassOrNoBlock)
+{
+    struct Case {
+        const char *text;
+        int market, cls;
+    } cases[] = {
+        {"1", 0, 1},  {"2", 0, 2},  {"3", 1, 1},  {"4", 1, 2},  {"5", 0, 5},  {"6", 1, 5},
+        {"61", 0, 1}, {"62", 0, 2}, {"63", 1, 1}, {"64", 1, 2}, {"65", 0, 5}, {"66", 1, 5},
+        {"81", 0, 1}, {"82", 0, 2}, {"83", 1, 1}, {"84", 1, 2}, {"85", 0, 5}, {"86", 1, 5},
+    };
+    int missing = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        // The command is the row of its own code.
+        kb->Edit1->Text = c.text;
+        int row = -1;
+        for (int i = 0; i < kb->ResultCount && row < 0; ++i) {
+            char code[64], text[128];
+            kb->RowTexts(i, code, sizeof code, text, sizeof text);
+            if (kb->Results[i].Kind == 0 && std::strcmp(code, c.text) == 0)
+                row = i;
+        }
+        ASSERT_GE(row, 0);
+        ASSERT_EQ(Choose(c.text, row), 1);
+        const int id = kb->Attr.Blocks[0];
+        const TMarketData *md = MarketTable.Markets[c.market];
+        if (c.cls >= md->Info.ClassCount) {
+            ++missing;
+            EXPECT_EQ(id, NoClassBlock);
+            EXPECT_EQ(frame->Blocks->FindBlock(id), nullptr);
+            continue;
+        }
+        const BlockRecord *block = frame->Blocks->FindBlock(id);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->Kind, BLOCK_CLASS);
+        EXPECT_EQ(block->Market, c.market);
+        const char *name = md->Info.Classes[c.cls].Name;
+        EXPECT_EQ(std::string(block->Name), std::string(name, strnlen(name, sizeof md->Info.Classes[c.cls].Name)));
+        ASSERT_GT(block->MemberCount, 0);
+        for (int i = 0; i < block->MemberCount; ++i) {
+            EXPECT_EQ(StockMarket(block->Members[i].Id), c.market);
+            EXPECT_EQ(StockClass(block->Members[i].Id), c.cls);
+        }
+    }
+    EXPECT_GT(missing, 0) << "the installation has every class: the rule goes untested";
 }
 
 TEST_F(SmartKBTest, WizardTextOfOddBytesIsSearchedSafely)

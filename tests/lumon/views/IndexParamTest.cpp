@@ -42,7 +42,6 @@ protected:
     TModiPara *Open(int id, int period, TIndex *indicator = nullptr)
     {
         dialog = new TModiPara(&App(), indicator, period, id);
-        dialog->ComboBox1->Enabled = true;
         // The edits report their changes once the dialog's windows exist.
         dialog->Show();
         App().ProcessMessages();
@@ -101,6 +100,7 @@ TEST_F(IndexParamTest, BuiltinRowsCarryTheIniLabelsAndThePeriodsValues)
     EXPECT_EQ(Shown(2), "9");
     EXPECT_EQ(dialog->Edits[0]->MaxLength, 3);
     EXPECT_EQ(dialog->ComboBox1->ItemIndex, DayPeriod);
+    EXPECT_TRUE(dialog->ComboBox1->Enabled) << "each period has its own set";
     EXPECT_EQ(dialog->ComboBox1->Items->Count(), 13);
     EXPECT_EQ(dialog->ComboBox1->Items->Strings(12), AnsiString("任意天"));
 
@@ -207,6 +207,7 @@ TEST_F(IndexParamTest, FormulaIndicatorsAreEditedInTheObjectAlone)
 
     Open(401, DayPeriod, index);
     EXPECT_EQ(dialog->IsFormula, 1);
+    EXPECT_FALSE(dialog->ComboBox1->Enabled) << "the object's one set serves every period";
     EXPECT_EQ(VisibleRows(), 3);
     EXPECT_EQ(Label(0), "参数1(2--200)");
     EXPECT_EQ(Label(2), "参数3(2--200)");

@@ -541,6 +541,60 @@ TEST_F(IntradayTest, ZoomStaysInItsTableAndTheSwitchStartsAgainInTheMiddle)
     EXPECT_TRUE(PumpUntil(framefixture::App(), [&] { return chart->DisplayMode == 2; }, testsupport::kPatienceMs));
 }
 
+// Up and Down zoom the tick chart on screen: its points stand further apart
+// or closer together, so that a page holds fewer or more of them; the pitch
+// stays through a change of stock and the tick/trend switch starts again at 2.
+TEST_F(IntradayTest, UpAndDownZoomTheTickChartOnScreen)
+{
+    StartQuiet();
+    // 600 deals of the morning, more than a page holds at any zoom.
+    const StockId stock = ByCode(0, "600036");
+    std::vector<TickRecord> ticks;
+    for (int i = 0; i < 600; ++i)
+        ticks.push_back(Tick(10, i / 10, uint32_t(1950 + i * 7 % 50), float(10 * (i + 1)), 0, 0));
+    WriteTicks(stock, ticks);
+    Trading(stock, 1950, 1960, 6000);
+    Quote(stock).High = 2000, Quote(stock).Low = 1950;
+    TRendForm *chart = Open(stock, 2);
+    ASSERT_NE(chart, nullptr);
+    chart->SetBounds(0, 0, 500, 300);
+    framefixture::App().ProcessMessages();
+    TDynIndex *p0 = chart->Panes[0];
+    auto shown = [&] {
+        Picture(chart);
+        return p0->Capacity;
+    };
+    const int width = p0->PlotRect.right - p0->PlotRect.left;
+    ASSERT_GT(width, 100);
+    ASSERT_EQ(shown(), int(width / 2.0));
+    ASSERT_GT(p0->PointTotal(), int(width / 1.75)) << "the morning fills a page at every zoom";
+    struct Step {
+        WORD key;
+        double pitch;
+    } steps[] = {{VK_UP, 2.25}, {VK_UP, 2.5}, {VK_DOWN, 2.25}, {VK_DOWN, 2.0}, {VK_DOWN, 1.75}};
+    std::vector<COLORREF> before = Picture(chart);
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.pitch);
+        SendMessageA(chart->Handle, WM_KEYDOWN, s.key, 0);
+        framefixture::App().ProcessMessages();
+        EXPECT_EQ(shown(), int(width / s.pitch));
+        EXPECT_EQ(p0->VisibleCount, p0->Capacity);
+        EXPECT_EQ(p0->FirstVisible + p0->VisibleCount, p0->PointTotal()) << "the newest tick stays in view";
+        // Every pane keeps the same points.
+        EXPECT_EQ(chart->Panes[1]->Capacity, p0->Capacity);
+        const std::vector<COLORREF> after = Picture(chart);
+        EXPECT_NE(after, before) << "the picture did not change";
+        before = after;
+    }
+    // The next stock keeps the zoom; the switch to the trend and back starts at 2.
+    chart->Notify(1, int32_t(ByCode(0, "600000")), 0, 0);
+    framefixture::App().ProcessMessages();
+    EXPECT_EQ(shown(), int(width / 1.75));
+    chart->N16Click(nullptr);
+    chart->N16Click(nullptr);
+    EXPECT_EQ(shown(), int(width / 2.0));
+}
+
 TEST_F(IntradayTest, PageKeysWrapThroughTheBrowseListAndTheKeyUpAsksOnce)
 {
     StartQuiet();

@@ -21,6 +21,7 @@
 
 #include "lumon/core/Alarm.h"
 #include "lumon/core/PackedDateTime.h"
+#include "lumon/core/EToolTip.h"
 #include "lumon/core/UtilData.h"
 #include "lumon/formula/IndexDefs.h"
 #include "lumon/formula/IndexSupport.h"
@@ -31,6 +32,7 @@
 #include "lumon/shell/SmartKB.h"
 #include "lumon/shell/BrowseList.h"
 #include "platform/forms/TButton.h"
+#include "platform/forms/TComboBox.h"
 #include "platform/forms/TDrawGrid.h"
 #include "platform/forms/TEdit.h"
 #include "platform/forms/TRadioButton.h"
@@ -44,6 +46,7 @@
 #include "platform/win/Cursor.h"
 #include "platform/win/Profile.h"
 #include "lumon/views/TLine.h"
+#include "lumon/views/Setpara.h"
 #include "tests/lumon/views/KLineFixture.h"
 #include "tests/support/FormOfWindow.h"
 #include "tests/support/ModalScript.h"
@@ -1035,6 +1038,89 @@ TEST_F(KLineTest, FreeDaysAndCrossVarietyThroughTheirDialogs)
     // Another indicator in its place: no second stock any more.
     chart->ReplaceIndicator(322);
     EXPECT_EQ(ViewHooks.SecondStock(chart), NoStock);
+}
+
+// 指标参数 sets the parameters of another period than the one shown: the
+// period list picks the set, and the chart shows that period with them.
+TEST_F(KLineTest, TheParameterDialogSetsTheParametersOfAnotherPeriod)
+{
+    StartQuiet();
+    TTechForm *chart = AddChart(Stock(0, "600000"));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(int(chart->Attr.Param), 8) << "the day chart";
+    chart->CurPane = 1;
+    chart->ReplaceIndicator(45); // MACD
+    const int t = chart->TargetObject();
+    ASSERT_GE(t, 0);
+    ASSERT_EQ(chart->Panes[t]->Id, 45);
+    const IndexTable *table = GetIndexTable();
+    int def = -1;
+    for (int i = 0; i < table->Count && def < 0; ++i)
+        if (table->Definitions[i].Id == 45)
+            def = i;
+    ASSERT_GE(def, 0);
+    const IndexParamBlock saved = table->Params[def];
+    const int32_t day = saved.Set[8][0];
+    int shown = 0;
+    {
+        testsupport::ModalScript script("修改参数-MACD", [&](HWND h) {
+            auto *dialog = dynamic_cast<TModiPara *>(testsupport::FormOfWindow(h, {chart}));
+            ASSERT_NE(dialog, nullptr);
+            ++shown;
+            EXPECT_EQ(dialog->ComboBox1->ItemIndex, 8);
+            // The user picks 周线 in the list, as by the keyboard, and sets its first parameter.
+            dialog->ComboBox1->SetFocus();
+            testsupport::KeyClick(dialog->ComboBox1->Widget(), Qt::Key_Down);
+            EXPECT_EQ(dialog->ComboBox1->ItemIndex, 9);
+            EXPECT_EQ(dialog->Period, 9);
+            dialog->Edits[0]->Text = "7";
+            dialog->Button1->Click();
+        });
+        chart->N3Click(chart->N3);
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(table->Params[def].Set[9][0], 7);
+    EXPECT_EQ(table->Params[def].Set[8][0], day) << "the day set as it was";
+    chart->SetPeriod(9);
+    ASSERT_NE(chart->Panes[t], nullptr);
+    ASSERT_EQ(chart->Panes[t]->Id, 45);
+    ASSERT_NE(chart->Panes[t]->CurrentParams(), nullptr);
+    EXPECT_EQ(chart->Panes[t]->CurrentParams()[0], 7);
+    table->Params[def] = saved;
+}
+
+// Resting the pointer on an ex-rights mark under the candles shows the event's
+// note in a tip beside it; away from the marks the tip goes.
+TEST_F(KLineTest, TheExRightsMarkShowsItsNoteUnderThePointer)
+{
+    StartQuiet();
+    frame->Show();
+    framefixture::App().ProcessMessages();
+    TTechForm *chart = AddChart(Stock(0, "600000"));
+    ASSERT_NE(chart, nullptr);
+    chart->Repaint();
+    TIndex *price = Price(chart);
+    ASSERT_GT(price->WeightCount, 0);
+    // Where the engine has a note, along the bottom of the price pane.
+    const int y = price->PlotRect.bottom - 2;
+    int at = -1;
+    char note[256] = {};
+    for (int x = price->PlotRect.left; x < price->PlotRect.right && at < 0; ++x) {
+        int size = sizeof note;
+        if (price->GetExRightsTextAt(note, size, POINT{x, y}))
+            at = x;
+    }
+    ASSERT_GE(at, 0) << "no mark in view";
+    EXPECT_EQ(std::string(note).rfind("除权日", 0), 0u);
+    SendMessageA(chart->Handle, WM_MOUSEMOVE, 0, LPARAM(y << 16 | (at + 1)));
+    framefixture::App().ProcessMessages();
+    ASSERT_NE(frame->HintTip, nullptr);
+    EXPECT_TRUE(IsWindowVisible(frame->HintTip->m_hWnd));
+    EXPECT_STREQ(frame->HintTip->m_Text, note);
+    EXPECT_EQ(GetParent(frame->HintTip->m_hWnd), chart->Handle);
+    SendMessageA(chart->Handle, WM_MOUSEMOVE, 0, LPARAM((price->PlotRect.top + 20) << 16 | (at + 1)));
+    framefixture::App().ProcessMessages();
+    EXPECT_FALSE(IsWindowVisible(frame->HintTip->m_hWnd));
 }
 
 // The first stock of the first market has the id 0 (上证指数 in an installation):

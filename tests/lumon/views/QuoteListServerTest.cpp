@@ -27,6 +27,7 @@
 #include "platform/win/MessageBox.h"
 #include "tests/lumon/views/QuoteListFixture.h"
 #include "tests/support/MiniJson.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestApplication.h"
 
 using namespace win;
@@ -369,6 +370,79 @@ TEST_F(QuoteListServerTest, AUserBlockOfTwoMarketsRanksByChangeAndByPercent)
             expected.push_back(rows[i].id);
         EXPECT_EQ(RowsOf(list), expected);
     }
+}
+
+// The entries of each subscription frame the real-time listener logged.
+std::vector<std::vector<STKMS>> SubscriptionFrames(const std::string &logPath)
+{
+    std::vector<std::vector<STKMS>> frames;
+    for (const Json &j : Json::LogLines(logPath)) {
+        if (j["listener"].text != "realtime" || j["type"].Int() != 100)
+            continue;
+        const std::string hex = j["hex"].text.substr(20);
+        auto word = [&](size_t at) {
+            return uint16_t(std::stoi(hex.substr(2 * at, 2), nullptr, 16) |
+                            std::stoi(hex.substr(2 * at + 2, 2), nullptr, 16) << 8);
+        };
+        std::vector<STKMS> entries;
+        for (size_t i = 0, n = word(512); i < n && i < 256; ++i)
+            entries.push_back(word(2 * i));
+        frames.push_back(entries);
+    }
+    return frames;
+}
+
+// The visible rows of the list stay subscribed while another pane of the page
+// is active and changes its stock, and keep taking the quotes the server pushes.
+TEST_F(QuoteListServerTest, TheVisibleRowsStaySubscribedWhileAnotherPaneChangesStock)
+{
+    TReport *list = Connect();
+    ASSERT_NE(list, nullptr);
+    RegisterViewMaker(VIEW_TREND, framefixture::MakeFrameTestView);
+    const TMarketData *sz = MarketTable.Markets[1];
+    ASSERT_GE(sz->StockCount, 5);
+    framefixture::FrameTestView *chart = framefixture::AddTestView(page, VIEW_TREND);
+    ASSERT_NE(chart, nullptr);
+    framefixture::MarkDrawn(page);
+    ASSERT_TRUE(Pump([&] { return list->DrawGrid1->VisibleRowCount > 3; }, 5000));
+    const int shown = std::min<int>(list->RowCount, list->DrawGrid1->VisibleRowCount);
+    std::vector<STKMS> rows;
+    for (int i = 0; i < shown; ++i)
+        rows.push_back(MakeSTKMS(StockMarket(list->Rows[i].Id), StockIndex(list->Rows[i].Id)));
+    // Which pane is active, and which one last changed its stock, are the two
+    // things the user does between two subscriptions.
+    struct Case {
+        const char *what;
+        TMultiViewChild *active;
+        int stock;
+    } cases[] = {{"the list active", list, 2}, {"the chart active", chart, 3}, {"the chart again", chart, 4}};
+    size_t sent = SubscriptionFrames(logPath).size();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.active->Activate();
+        ASSERT_EQ(page->ActivePane, c.active);
+        chart->stocks = {MakeSTKMS(1, c.stock)};
+        chart->Attr.Stock = MakeStockId(1, sz->GetStockClass(c.stock), c.stock);
+        SendMessageA(frame->Handle, WM_SUBSCRIBE_VIEWS, 0, 0);
+        ASSERT_TRUE(Pump([&] { return SubscriptionFrames(logPath).size() > sent; }, testsupport::kPatienceMs));
+        const std::vector<std::vector<STKMS>> frames = SubscriptionFrames(logPath);
+        sent = frames.size();
+        const std::vector<STKMS> &last = frames.back();
+        EXPECT_NE(std::find(last.begin(), last.end(), MakeSTKMS(1, c.stock)), last.end());
+        for (STKMS row : rows)
+            EXPECT_NE(std::find(last.begin(), last.end(), row), last.end()) << "row " << row << " left out";
+    }
+    // A quote the server pushes to its subscribers only still marks a visible row.
+    const int row = shown - 1;
+    list->Rows[row].Mask = 0;
+    const StockStaticRecord *s = TDataIO::GetStock(list->Rows[row].Id);
+    ASSERT_NE(s, nullptr);
+    char command[200];
+    std::snprintf(command, sizeof command, R"({"cmd": "quote", "market": %d, "code": "%.6s", "last": 123456})",
+                  int(s->Market), s->Code);
+    ASSERT_TRUE(server.Command(command)["ok"].boolean);
+    EXPECT_TRUE(Pump([&] { return list->Rows[row].Mask != 0; }, testsupport::kPatienceMs))
+        << "the row stands still";
 }
 
 class LargeQuoteListServerTest : public QuoteListServerTest {

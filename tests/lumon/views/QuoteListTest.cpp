@@ -807,6 +807,30 @@ TEST_F(QuoteListTest, EscapeLeavesTheRankingForTheSavedTabAndStock)
     EXPECT_EQ(list->DrawGrid1->Row, 2);
 }
 
+// The wizard's list of a class the market does not have shows no row, never
+// the rows of the board shown before; Esc brings the tab's rows back.
+TEST_F(QuoteListTest, AClassTheMarketLacksListsNoRows)
+{
+    TReport *list = StartList(0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->RowCount, 0);
+    const int rows = list->RowCount;
+    list->Notify(1, 0, (1 << 16) | NoClassBlock, 11);
+    EXPECT_EQ(list->RankingBlock(), NoClassBlock);
+    EXPECT_EQ(list->RowCount, 0);
+    EXPECT_EQ(list->DrawGrid1->RowCount, 2) << "the title row and one empty row";
+    EXPECT_EQ(list->CurrentBlock, nullptr);
+    EArray<STKMS> subscribed(128);
+    list->AddRequestStocks(&subscribed);
+    EXPECT_EQ(subscribed.GetCount(), 0);
+    list->DrawGrid1->Invalidate();
+    list->DrawGrid1->Repaint();
+    WORD key = VK_ESCAPE;
+    list->DrawGrid1KeyDown(list->DrawGrid1, key, TShiftState());
+    EXPECT_EQ(list->RankingBlock(), -1);
+    EXPECT_EQ(list->RowCount, rows);
+}
+
 } // namespace
 
 namespace {

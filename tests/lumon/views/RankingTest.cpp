@@ -416,6 +416,70 @@ TEST_F(RankingTest, AFiveDigitPriceNeverRunsIntoTheName)
     }
 }
 
+// The boards of classes 1, 2 and 5 of the first two markets are known by the
+// market's own class blocks: where the first market has fewer classes, the
+// numbers past them belong to the next market and are not taken for its boards.
+TEST_F(RankingTest, OnlyTheClassBlocksOfTheFirstTwoMarketsAreBoards)
+{
+    Offline();
+    const int markets = MarketTable.Count;
+    const int classes[2] = {MarketTable.Markets[0]->Info.ClassCount, MarketTable.Markets[1]->Info.ClassCount};
+    ASSERT_LT(classes[0], 6) << "the installation has every class: the numbers cannot collide";
+    int id = markets;
+    for (int m = 0; m < 2; ++m)
+        for (int c = 0; c < classes[m]; ++c, ++id) {
+            const BlockRecord *block = frame->Blocks->FindBlock(id);
+            ASSERT_NE(block, nullptr);
+            ASSERT_EQ(block->Market, m);
+            EXPECT_EQ(TInteSort::AcceptedBoard(id), c == 1 || c == 2 || c == 5) << "market " << m << " class " << c;
+        }
+    // The numbers the formula gives for the classes the first market lacks.
+    for (int k : {2, 5})
+        EXPECT_FALSE(TInteSort::AcceptedBoard(markets + k)) << k;
+    for (int k : {2, 5})
+        EXPECT_FALSE(TInteSort::AcceptedBoard(markets + classes[0] + k)) << k;
+    EXPECT_FALSE(TInteSort::AcceptedBoard(NoClassBlock));
+}
+
+// Asked for a class its market does not have, the ranking shows its nine lists
+// under their own titles, empty: never the board it showed before.
+TEST_F(RankingTest, AClassTheMarketLacksShowsEmptyListsUnderTheirTitles)
+{
+    Connect();
+    TInteSort *r = OpenOn(ClassBoard());
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->Panes[0], nullptr);
+    Pump([&] { return r->PendingKind == 0 && r->Panes[1]->List.GetCount() > 0; });
+    ASSERT_GT(r->Panes[0]->List.GetCount(), 0);
+    const size_t asked = Logged(101).size();
+    EXPECT_EQ(r->Notify(1, 0, NoClassBlock, 0), 1);
+    EXPECT_EQ(r->Board(), NoClassBlock);
+    for (int p = 0; p < 9; ++p)
+        EXPECT_EQ(r->Panes[p]->List.GetCount(), 0) << p;
+    // An answer for the board shown before fills nothing.
+    r->ReadRankingFile(1, WriteAnswer(907, 10, {{1200, 1000, 0}, {900, 1000, 0}}).c_str());
+    EXPECT_EQ(r->Panes[0]->List.GetCount(), 0);
+    StockId stock;
+    EXPECT_FALSE(r->SelectedStock(stock));
+    EXPECT_EQ(Logged(101).size(), asked) << "nothing is asked for a board that is not there";
+    // Back to a board of its own.
+    EXPECT_EQ(r->Notify(1, 0, ClassBoard(), 0), 1);
+    EXPECT_EQ(r->Board(), ClassBoard());
+    EXPECT_GT(r->MemberCount, 0);
+
+    // Opened on it (in the ranking's place): the lists are there, titled and empty.
+    TInteSort *empty = OpenOn(NoClassBlock);
+    ASSERT_NE(empty, nullptr);
+    ASSERT_NE(empty->Panes[0], nullptr);
+    EXPECT_STREQ(empty->Panes[0]->Title, "今日涨幅排名▲");
+    EXPECT_STREQ(empty->Panes[8]->Title, "今日总金额排名▲");
+    for (int p = 0; p < 9; ++p)
+        EXPECT_EQ(empty->Panes[p]->List.GetCount(), 0) << p;
+    SendMessageA(empty->Handle, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessageA(empty->Handle, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_FALSE(empty->SelectedStock(stock));
+}
+
 TEST_F(RankingTest, AMissingBoardLeavesTheViewWithoutListsAndItIgnoresEverything)
 {
     Offline();
