@@ -564,7 +564,11 @@ bool COrderPage::LoadTradeCodes(const CContractRecord &contract, const CString &
     if (customer == "*")
         m_TradeCodeBox.ResetContent();
     if (ClientMode != 7) {
-        TheTradeSession().QueryClientMode(contract.exchange, Trimmed(customer));
+        // A trader's codes are a customer's: with none typed yet nothing is
+        // asked (the gateway would answer "客户不存在" to an empty one); they
+        // come when the contract is confirmed again after the customer.
+        if (!Trimmed(customer).IsEmpty())
+            TheTradeSession().QueryClientMode(contract.exchange, Trimmed(customer));
         return true;
     }
     if (ClientModeList.empty())
@@ -590,9 +594,6 @@ void COrderPage::ShowTradeCodesOfContract()
     m_RememberedLetter = contract->exchange;
     CString customer;
     GetDlgItemText(1011, customer);
-    // A trader's codes are asked for a customer only: none is typed yet.
-    if (ClientMode != 7 && Trimmed(customer).IsEmpty())
-        return;
     LoadTradeCodes(*contract, customer);
 }
 
