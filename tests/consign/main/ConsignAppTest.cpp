@@ -613,6 +613,54 @@ TEST_F(ConsignAppTest, TheStatusButtonIsNeverBlank)
     EXPECT_EQ(focused(1005), "状态:");
 }
 
+// A trader's batch groups are asked for with the sheet: the first batch order
+// after the login goes out without a visit to 8批量设置, and so does one after
+// a reconnection, by the timer or by the menu, whose login asks again for
+// groups that had not come.
+TEST_F(ConsignAppTest, ABatchOrderGoesOutWithoutTheBatchSettingsPage)
+{
+    WriteSettings(0, 0);
+    ASSERT_TRUE(Start("", "8001", "123456"));
+    COrderPage &page = Sheet().m_OrderPage;
+    const std::string sent = "\"dir\": \"in\", \"code\": 52,";
+    auto batchOrder = [&](size_t ordersBefore) {
+        page.SetDlgItemText(1011, "*");
+        page.SetDlgItemText(1012, "al2512");
+        page.SetDlgItemText(1004, "3");
+        page.SetDlgItemText(1005, "19810");
+        page.SendMessage(WM_COMMAND, MAKELONG(1009, BN_CLICKED), static_cast<LPARAM>(page.GetDlgItem(1009)->m_hWnd));
+        // The gateway's group: 10000001 one lot in three, 10000002 two.
+        EXPECT_TRUE(PumpUntil([&] { return Logged(sent) >= ordersBefore + 2; })) << ::testing::PrintToString(BoxTexts());
+    };
+    ASSERT_TRUE(PumpUntil([] { return !BatchGroupTable.empty(); }));
+    batchOrder(0);
+    EXPECT_FALSE(Sheet().m_BatchPage.m_hWnd) << "the batch settings page was never shown";
+    for (const std::string &text : BoxTexts())
+        EXPECT_EQ(text.find("你没有设置批量下单"), std::string::npos);
+
+    const struct {
+        const char *how;
+        std::function<void()> reconnect;
+    } ways[] = {
+        {"timer", [&] { Sheet().SendMessage(WM_TIMER, 2, 0); }},
+        {"menu", [&] { Sheet().SendMessage(WM_SYSCOMMAND, 32, 0); }},
+    };
+    size_t logins = Logged("\"code\": 50,");
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        ScriptMessageBoxAnswers({IDOK});
+        GatewayCommand(gateway.ControlPort(), "{\"cmd\": \"close\"}");
+        ASSERT_TRUE(PumpUntil([&] { return Status() == "网络连接中断"; }));
+        // Groups that went with the connection before their answer came.
+        BatchGroupTable.clear();
+        way.reconnect();
+        EXPECT_EQ(Logged("\"code\": 50,"), ++logins);
+        ASSERT_TRUE(PumpUntil([] { return !BatchGroupTable.empty(); }));
+        batchOrder(Logged(sent));
+    }
+    EXPECT_FALSE(Sheet().m_BatchPage.m_hWnd);
+}
+
 // Enter in the order page's customer field completes the customer from the
 // list by its numeric value when the text is no exact number of the list.
 TEST_F(ConsignAppTest, EnterLooksTheCustomerUp)
