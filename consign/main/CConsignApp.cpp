@@ -168,7 +168,8 @@ BOOL CConsignApp::StartUp(const char *line)
 
     if (!GetSettingsPath(SettingsPath))
         return FALSE;
-    ClientMode = ConfigInt("Client Mode", 0) != 0 ? 7 : 1;
+    HandOverStart = line[0] == '|';
+    ClientMode = ReadClientMode(SettingsPath, HandOverStart, true);
     UseCmdLine = ClientMode == 7 ? ConfigInt("UseCmdLine", 0) : 0;
     std::memset(&CmdLineRecord, 0, sizeof CmdLineRecord);
 
@@ -184,9 +185,8 @@ BOOL CConsignApp::StartUp(const char *line)
     case StartupAction::EndSilently:
         return FALSE;
     case StartupAction::SingleInstanceBox: {
-        CString text;
-        text.Format("%s\n\r同时只允许运行一个进程！", ProgramName());
-        AfxMessageBox(text);
+        // The program's name stands once, as the box's caption.
+        AfxMessageBox("同时只允许运行一个进程！");
         std::memset(&CmdLineRecord, 0, sizeof CmdLineRecord);
         BringRunningCopyForward();
         return FALSE;

@@ -164,6 +164,11 @@ BOOL CConsignDlg::OnInitDialog()
     m_ToolTip.AddTool(this, m_strLinkAddress, &m_LinkRect, 1);
     UpdateTitle();
 
+    // The batch groups are there for the first batch order, before (or
+    // without) a visit to the batch settings page, whose making asks itself.
+    if (!m_BatchPage.m_hWnd)
+        m_BatchPage.QueryGroups();
+
     pingTimer_ = SetTimer(1, 500, nullptr);
     m_bConnectedLook = m_bBrokenLook = false;
     FillOrderFromCommandLine(CmdLineRecord);
@@ -398,6 +403,10 @@ void CConsignDlg::OnTimer(UINT_PTR nIDEvent)
                 }
                 SetWindowText(title);
                 m_nReconnectSkip = 0;
+                // Groups that never came (the connection went before their
+                // answer) are asked for again.
+                if (BatchGroupTable.empty())
+                    m_BatchPage.QueryGroups();
             } else {
                 ++m_nReconnectSkip;
             }

@@ -579,9 +579,12 @@ bool COrderPage::LoadTradeCodes(const CContractRecord &contract, const CString &
 {
     if (ClientMode != 7) {
         // The codes come with the answer; none of another customer's stays
-        // meanwhile, nor when no answer comes.
+        // meanwhile, nor when no answer comes. With no customer typed yet
+        // nothing is asked (the gateway would answer "客户不存在" to an empty
+        // one): they come when the contract is confirmed again after him.
         m_TradeCodeBox.ResetContent();
-        TheTradeSession().QueryClientMode(contract.exchange, Trimmed(customer));
+        if (!Trimmed(customer).IsEmpty())
+            TheTradeSession().QueryClientMode(contract.exchange, Trimmed(customer));
         return true;
     }
     if (ClientModeList.empty())
@@ -607,9 +610,6 @@ void COrderPage::ShowTradeCodesOfContract()
     m_RememberedLetter = contract->exchange;
     CString customer;
     GetDlgItemText(1011, customer);
-    // A trader's codes are asked for a customer only: none is typed yet.
-    if (ClientMode != 7 && Trimmed(customer).IsEmpty())
-        return;
     LoadTradeCodes(*contract, customer);
 }
 

@@ -27,6 +27,22 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr UINT Label = 0xFFFF;
+
+// True for a text of nothing but blanks (ASCII blanks, tabs, the full-width
+// blank), or of nothing at all.
+bool IsBlankPassword(const char *text)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    while (*p) {
+        if (*p == ' ' || *p == '\t')
+            ++p;
+        else if (p[0] == 0xA1 && p[1] == 0xA1)
+            p += 2;
+        else
+            return false;
+    }
+    return true;
+}
 constexpr DWORD EditStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr DWORD PasswordStyle = EditStyle | ES_PASSWORD;
 constexpr DWORD CheckStyle = BS_AUTOCHECKBOX | WS_TABSTOP;
@@ -190,8 +206,9 @@ void COtherPage::OnChangePassword()
     UpdateData(TRUE);
     if (m_strNewPassword != m_strConfirm) {
         ShowSheetStatus("两次输入的密码不一致");
-    } else if (m_strNewPassword.IsEmpty()) {
-        // An empty password would open the account to anyone: never sent.
+    } else if (IsBlankPassword(m_strNewPassword)) {
+        // An empty password would open the account to anyone, and one of
+        // blanks only is as good as none: never sent.
         ShowSheetStatus("新密码不能为空");
     } else {
         CTradeSession &session = TheTradeSession();

@@ -144,8 +144,7 @@ BOOL CPLSZDlg::OnInitDialog()
     SetDlgItemText(117, "1");
     if (ClientMode != 7) {
         SetDlgItemText(1103, LoginAccount);
-        if (MayEdit())
-            OnQuery();
+        QueryGroups();
     }
     EnableAll(MayEdit());
     EnableEditButtons(false);
@@ -242,6 +241,12 @@ void CPLSZDlg::FocusEdit(int id)
 
 void CPLSZDlg::OnQuery() { TheTradeSession().SendBatchGroupCommand(86, "-1", ""); }
 
+void CPLSZDlg::QueryGroups()
+{
+    if (MayEdit())
+        OnQuery();
+}
+
 void CPLSZDlg::ShowNextPriority()
 {
     m_nNextPriority = m_MemberList.GetItemCount() + 1;
@@ -298,16 +303,17 @@ void CPLSZDlg::RefreshGroups()
 
 void CPLSZDlg::Reset()
 {
-    if (!m_hWnd)
+    if (!m_hWnd) {
+        QueryGroups();
         return;
+    }
     if (ClientMode != 7) {
         SetDlgItemText(1103, LoginAccount);
         SetDlgItemText(114, "");
         SetDlgItemText(116, "");
         SetDlgItemText(117, "1");
         EnableAll(MayEdit());
-        if (MayEdit())
-            OnQuery();
+        QueryGroups();
     } else {
         EnableAll(false);
     }

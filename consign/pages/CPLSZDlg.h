@@ -23,8 +23,12 @@ public:
 
     // The groups from the session's table (answer 214).
     void RefreshGroups();
-    // After a reconnection.
+    // After a reconnection; the groups are asked for again, page shown or not.
     void Reset();
+    // Asks for the groups when this login may have them (a trader with the
+    // batch right), whether the page has been shown or not: batch orders of the
+    // order page take their groups from the session's table.
+    void QueryGroups();
 
     void OnQuery();
     void OnAddMember();

@@ -19,7 +19,8 @@ namespace {
 // The room a list leaves around a heading's text: 6 pixels at either side.
 constexpr int HeadingPadding = 12;
 
-// Widens the columns of a list whose headings its font would cut.
+// Widens the columns of a list whose headings its font would cut. A column of
+// no width is one the user hid: it stays hidden.
 void FitHeadings(win::CWnd &list)
 {
     win::CClientDC dc(&list);
@@ -33,7 +34,7 @@ void FitHeadings(win::CWnd &list)
                                      reinterpret_cast<win::LPARAM>(&column));
          ++i) {
         const int needed = dc.GetTextExtent(heading, static_cast<int>(std::strlen(heading))).cx + HeadingPadding;
-        if (column.cx < needed)
+        if (column.cx > 0 && column.cx < needed)
             list.SendMessage(win::LVM_SETCOLUMNWIDTH, static_cast<win::WPARAM>(i),
                              win::MAKELONG(static_cast<win::WORD>(needed), 0));
     }

@@ -128,6 +128,26 @@ void MirrorSettingsFile(const char *path)
     CopyFileA(used, other, FALSE);
 }
 
+BYTE ReadClientMode(const char *path, bool handOver, bool remember)
+{
+    const int mode = ReadInt("Config", "Client Mode", 0, path);
+    if (handOver)
+        return mode != 0 ? 7 : 1;
+    if (mode == 0 || ReadInt("Config", "UseCmdLine", 0, path) == 0) {
+        // The hand-over writes both as 1: these are the desk's own.
+        const char *own = mode != 0 ? "1" : "0";
+        char stored[8] = {};
+        GetPrivateProfileStringA("Config", "Own Client Mode", "", stored, sizeof stored, path);
+        if (remember && std::strcmp(stored, own) != 0)
+            WritePrivateProfileStringA("Config", "Own Client Mode", own, path);
+        return mode != 0 ? 7 : 1;
+    }
+    const int own = ReadInt("Config", "Own Client Mode", -1, path);
+    if (own < 0)
+        return 7;
+    return own != 0 ? 7 : 1;
+}
+
 void ReadStartSettings(const char *path, ConsignStartSettings &s)
 {
     s.randomKey = ReadInt("Config", "RandomKey", 1, path);

@@ -18,6 +18,15 @@ win::BOOL GetSettingsPath(win::CString &path);
 // finds first, reads what this run saved. Nothing is created.
 void MirrorSettingsFile(const char *path);
 
+// The client mode a start reads from [Config] "Client Mode": 7 (one customer)
+// when it is not 0, else 1 (trader). The terminal's 买进 writes "Client Mode"
+// and "UseCmdLine" as 1 before it starts the program with its '|' line
+// (`handOver`), and leaves them in the file; a start by the user himself
+// (no '|' line) then takes this desk's own mode, which such a start keeps in
+// "Own Client Mode" (`remember`) whenever the file holds no values of a
+// hand-over, and takes "Client Mode" as it stands while none is known.
+win::BYTE ReadClientMode(const char *path, bool handOver, bool remember);
+
 // The longest wait for a transfer's result that [Config] YQZZWaitingTime may ask.
 constexpr int MAX_TRANSFER_WAIT_MS = 120000;
 

@@ -5,6 +5,7 @@ using namespace win;
 CString ProgramNameText;
 CString SettingsPath;
 BYTE ClientMode = 1;
+bool HandOverStart = false;
 int UseCmdLine = 0;
 CCmdLineOrder CmdLineRecord{};
 ConsignStartSettings StartSettings{};

@@ -17,6 +17,8 @@ inline win::LPCSTR ProgramName() { return ProgramNameText; }
 extern win::CString SettingsPath;
 // 7 client mode (the user is one customer), 1 trader mode.
 extern win::BYTE ClientMode;
+// Started with the terminal's '|' command line.
+extern bool HandOverStart;
 // [Config] UseCmdLine in client mode, else 0.
 extern int UseCmdLine;
 // The order request of the command line; all zero when there is none.

@@ -26,6 +26,7 @@
 #include "platform/forms/WindowHost.h"
 #include "platform/win/Hooks.h"
 #include "platform/win/ModalLoop.h"
+#include "platform/win/Sound.h"
 #include "platform/win/Text.h"
 
 namespace win {
@@ -483,6 +484,8 @@ private:
             Notify(EN_CHANGE);
             return;
         }
+        if (!programmatic_ && !restoring_ && KeepOutWhatGbkCannotHold() && !lastStale_ && Text() == last_)
+            return;
         std::string text = Text();
         if (lastStale_ && !programmatic_) {
             // The text before this typing is unknown: nothing to restore to.
@@ -508,20 +511,69 @@ private:
         Notify(EN_CHANGE);
     }
 
+    // What the user just put in: the widget's text `now` against last_, the
+    // text before, as the lengths of the common head and tail.
+    void AddedPart(const QString &now, qsizetype &head, qsizetype &tail) const
+    {
+        const QString before = QtText(multi_ ? WithoutCR(last_) : last_);
+        head = 0;
+        while (head < now.size() && head < before.size() && now[head] == before[head])
+            ++head;
+        tail = 0;
+        while (tail < now.size() - head && tail < before.size() - head &&
+               now[now.size() - 1 - tail] == before[before.size() - 1 - tail])
+            ++tail;
+    }
+
+    // Puts the text in the box with the caret at `caret`, as a correction of
+    // what the user typed or pasted.
+    void PutBack(const QString &text, int caret)
+    {
+        if (line_) {
+            line_->setText(text);
+            line_->setCursorPosition(caret);
+        } else {
+            multi_->setPlainText(text);
+            QTextCursor c = multi_->textCursor();
+            c.setPosition(caret);
+            multi_->setTextCursor(c);
+        }
+    }
+
+    // The program's text is GBK: a character it cannot hold (an emoji, "ñ",
+    // "ß", "¥") would reach it as '?', so what the user types, pastes or drops
+    // keeps such characters out, with a beep. True when some were kept out.
+    bool KeepOutWhatGbkCannotHold()
+    {
+        const QString now = line_ ? line_->text() : multi_->toPlainText();
+        qsizetype head = 0, tail = 0;
+        if (!lastStale_)
+            AddedPart(now, head, tail);
+        QString kept;
+        bool dropped = false;
+        for (qsizetype i = head; i < now.size() - tail; ++i) {
+            if (GbkHolds(now[i].unicode()))
+                kept += now[i];
+            else
+                dropped = true;
+        }
+        if (!dropped)
+            return false;
+        restoring_ = true;
+        PutBack(now.left(head) + kept + now.right(tail), static_cast<int>(head + kept.size()));
+        restoring_ = false;
+        MessageBeep(MB_OK);
+        return true;
+    }
+
     // Cuts what the user just put in (the widget's text against last_) to the
     // whole characters that fit the limit, with the caret after them.
     void KeepWhatFits()
     {
         const bool multi = multi_ != nullptr;
         const QString now = line_ ? line_->text() : multi_->toPlainText();
-        const QString before = QtText(multi ? WithoutCR(last_) : last_);
-        qsizetype head = 0;
-        while (head < now.size() && head < before.size() && now[head] == before[head])
-            ++head;
-        qsizetype tail = 0;
-        while (tail < now.size() - head && tail < before.size() - head &&
-               now[now.size() - 1 - tail] == before[before.size() - 1 - tail])
-            ++tail;
+        qsizetype head = 0, tail = 0;
+        AddedPart(now, head, tail);
         const QString added = now.mid(head, now.size() - head - tail);
         const QString kept = now.left(head) + now.right(tail);
         // Bytes as the Windows text counts them: a line break is "\r\n".
@@ -540,17 +592,7 @@ private:
         }
         if (lo > 0 && lo < added.size() && added[lo - 1].isHighSurrogate())
             --lo;
-        const QString result = now.left(head) + added.left(lo) + now.right(tail);
-        const int caret = static_cast<int>(head + lo);
-        if (line_) {
-            line_->setText(result);
-            line_->setCursorPosition(caret);
-        } else {
-            multi_->setPlainText(result);
-            QTextCursor c = multi_->textCursor();
-            c.setPosition(caret);
-            multi_->setTextCursor(c);
-        }
+        PutBack(now.left(head) + added.left(lo) + now.right(tail), static_cast<int>(head + lo));
     }
 
     // The program's own text (WM_SETTEXT, EM_REPLACESEL) passes the limit, which

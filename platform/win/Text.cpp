@@ -180,6 +180,15 @@ std::string Utf16ToGbk(std::u16string_view utf16)
     return Utf8ToGbk(utf8);
 }
 
+bool GbkHolds(char16_t c)
+{
+    if (c < 0x80)
+        return true;
+    if (c >= 0xD800 && c < 0xE000)
+        return false;
+    return Utf16ToGbk(std::u16string_view(&c, 1)) != "?";
+}
+
 size_t GbkFitLength(std::string_view text, size_t maxBytes)
 {
     size_t pos = 0;

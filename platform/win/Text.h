@@ -22,6 +22,11 @@ std::string Utf8ToGbk(std::string_view utf8);
 std::u16string GbkToUtf16(std::string_view gbk);
 std::string Utf16ToGbk(std::u16string_view utf16);
 
+// Whether GBK holds the character (UTF-16 code unit of the basic plane) as the
+// layer encodes it: false for one that would become '?', and for a surrogate
+// (no character outside the basic plane is GBK's).
+bool GbkHolds(char16_t c);
+
 // Byte length of a character starting at s[0] (1, 2 or 4), given at most `avail`
 // bytes; a lead byte without its trail counts as one byte.
 size_t GbkCharLength(const char *s, size_t avail);

@@ -101,7 +101,7 @@ int LoginLoop(int dialogFlag)
             continue;
         }
 
-        ClientMode = ConfigInt("Client Mode", 0) != 0 ? 7 : 1;
+        ClientMode = ReadClientMode(SettingsPath, HandOverStart, false);
         char packed[17] = {};
         const int packResult = PackCustomerNumber(LoginConnection.customer, packed);
         if (packResult < 0) {

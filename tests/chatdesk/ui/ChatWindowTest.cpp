@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -40,6 +41,7 @@
 #include "platform/forms/FormTypes.h"
 #include "platform/forms/KeyState.h"
 #include "platform/win/File.h"
+#include "platform/win/Sound.h"
 #include "platform/win/SystemInfo.h"
 #include "platform/win/Text.h"
 #include "platform/win/Time.h"
@@ -1089,6 +1091,60 @@ TEST_F(ChatWindowTest, AtMostTwoSendsASecond)
     TypeAndPress("three", true);
     EXPECT_TRUE(server.WaitFor(R"({"cmd":"wait","for":"record","kind":"message","count":3})"));
     EXPECT_EQ(chatuitest::EditText(window->InputPane().Input()), "");
+}
+
+// The chat carries GBK: a character it cannot hold (an emoji, a character of
+// the supplementary planes, "ñ", "ß", "¥") stays out of the input box, with a
+// beep, whether typed or pasted, instead of reaching the partner as '?'.
+// What GBK holds goes in and out as typed.
+TEST_F(ChatWindowTest, CharactersTheChatCannotCarryStayOutOfTheInputWithABeep)
+{
+    OpenConnected();
+    Online().SetSel(IndexOf(Online(), kKefu01), TRUE);
+    ASSERT_NE(CurrentPartner, nullptr);
+    QWidget *input = WindowWidget(window->InputPane().Input().m_hWnd);
+    ASSERT_NE(input, nullptr);
+    input->setFocus();
+    RecordSounds(true);
+    const struct {
+        const char16_t *typed;
+        const char *kept; // GBK, what the box then holds
+        size_t beeps;
+    } cases[] = {
+        {u"a", "a", 0},           {u"\U0001F600", "a", 1}, {u"\U00020000", "a", 2}, {u"\u00F1", "a", 3},
+        {u"\u00DF", "a", 4},      {u"\u00A5", "a", 5},     {u"中", "a中", 5},      {u"\u20AC", "a中\x80", 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.typed[0]));
+        testsupport::KeyClick(input, Qt::Key_unknown, QString::fromUtf16(c.typed));
+        PumpFor(20);
+        EXPECT_EQ(chatuitest::EditText(window->InputPane().Input()), c.kept);
+        EXPECT_EQ(RecordedMessageBeeps().size(), c.beeps);
+    }
+    // A paste keeps what GBK holds of the text, where the caret stands.
+    QApplication::clipboard()->setText(QString::fromUtf16(u"x\U0001F600y\u00F1z"));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::sendEvent(input, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::sendEvent(input, &release);
+    testsupport::LetModifiersGo();
+    PumpFor(20);
+    const std::string shown = std::string("a中\x80") + "xyz";
+    EXPECT_EQ(chatuitest::EditText(window->InputPane().Input()), shown);
+    EXPECT_EQ(RecordedMessageBeeps().size(), 6u);
+    RecordSounds(false);
+    QApplication::clipboard()->clear();
+
+    TypeAndPress(shown, true);
+    const std::string query = R"({"cmd":"wait","for":"record","kind":"message","count":1})";
+    ASSERT_TRUE(server.WaitFor(query));
+    std::string hex;
+    for (unsigned char byte : shown) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", byte);
+        hex += two;
+    }
+    EXPECT_EQ(chattest::JsonField(server.Command(query), "text_hex"), hex);
 }
 
 } // namespace

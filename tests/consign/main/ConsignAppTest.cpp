@@ -33,6 +33,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/win/File.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Mutex.h"
 #include "platform/win/Thread.h"
 #include "platform/win/ThreadQueue.h"
 #include "platform/win/Time.h"
@@ -172,6 +173,15 @@ protected:
             PostMessageA(h, WM_COMMAND, static_cast<WPARAM>(MAKELONG(IDOK, BN_CLICKED)), 0);
         });
         return App().StartUp(line);
+    }
+    // Ends the program as its main loop's end does, taking the quits its
+    // closed sheet posted, which would end the next start's login at once.
+    void End()
+    {
+        App().ExitInstance();
+        MSG quit;
+        while (PeekMessageA(&quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
     }
     static std::vector<std::string> BoxTexts()
     {
@@ -613,6 +623,54 @@ TEST_F(ConsignAppTest, TheStatusButtonIsNeverBlank)
     EXPECT_EQ(focused(1005), "状态:");
 }
 
+// A trader's batch groups are asked for with the sheet: the first batch order
+// after the login goes out without a visit to 8批量设置, and so does one after
+// a reconnection, by the timer or by the menu, whose login asks again for
+// groups that had not come.
+TEST_F(ConsignAppTest, ABatchOrderGoesOutWithoutTheBatchSettingsPage)
+{
+    WriteSettings(0, 0);
+    ASSERT_TRUE(Start("", "8001", "123456"));
+    COrderPage &page = Sheet().m_OrderPage;
+    const std::string sent = "\"dir\": \"in\", \"code\": 52,";
+    auto batchOrder = [&](size_t ordersBefore) {
+        page.SetDlgItemText(1011, "*");
+        page.SetDlgItemText(1012, "al2512");
+        page.SetDlgItemText(1004, "3");
+        page.SetDlgItemText(1005, "19810");
+        page.SendMessage(WM_COMMAND, MAKELONG(1009, BN_CLICKED), static_cast<LPARAM>(page.GetDlgItem(1009)->m_hWnd));
+        // The gateway's group: 10000001 one lot in three, 10000002 two.
+        EXPECT_TRUE(PumpUntil([&] { return Logged(sent) >= ordersBefore + 2; })) << ::testing::PrintToString(BoxTexts());
+    };
+    ASSERT_TRUE(PumpUntil([] { return !BatchGroupTable.empty(); }));
+    batchOrder(0);
+    EXPECT_FALSE(Sheet().m_BatchPage.m_hWnd) << "the batch settings page was never shown";
+    for (const std::string &text : BoxTexts())
+        EXPECT_EQ(text.find("你没有设置批量下单"), std::string::npos);
+
+    const struct {
+        const char *how;
+        std::function<void()> reconnect;
+    } ways[] = {
+        {"timer", [&] { Sheet().SendMessage(WM_TIMER, 2, 0); }},
+        {"menu", [&] { Sheet().SendMessage(WM_SYSCOMMAND, 32, 0); }},
+    };
+    size_t logins = Logged("\"code\": 50,");
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        ScriptMessageBoxAnswers({IDOK});
+        GatewayCommand(gateway.ControlPort(), "{\"cmd\": \"close\"}");
+        ASSERT_TRUE(PumpUntil([&] { return Status() == "网络连接中断"; }));
+        // Groups that went with the connection before their answer came.
+        BatchGroupTable.clear();
+        way.reconnect();
+        EXPECT_EQ(Logged("\"code\": 50,"), ++logins);
+        ASSERT_TRUE(PumpUntil([] { return !BatchGroupTable.empty(); }));
+        batchOrder(Logged(sent));
+    }
+    EXPECT_FALSE(Sheet().m_BatchPage.m_hWnd);
+}
+
 // Enter in the order page's customer field completes the customer from the
 // list by its numeric value when the text is no exact number of the list.
 TEST_F(ConsignAppTest, EnterLooksTheCustomerUp)
@@ -774,4 +832,118 @@ TEST_F(ConsignAppTest, ClientModeStartAsksForTheStatementsConfirmation)
     EXPECT_FALSE(okEnabled);
     EXPECT_EQ(Logged(confirm), 1u);
     ASSERT_TRUE(Sheet().m_hWnd);
+}
+
+// Each user's pre-orders survive another user's session: the trader stores
+// two, a customer's session started by 买进 stores one, and the trader's next
+// start has his two again (and the customer his one).
+TEST_F(ConsignAppTest, ACustomersSessionLeavesTheTradersPreOrders)
+{
+    WriteSettings(0, 0);
+    auto storeAndClose = [&](std::initializer_list<const char *> contracts) {
+        for (const char *contract : contracts) {
+            COrderRecord order{};
+            std::memcpy(order.contract, contract, std::strlen(contract));
+            std::memcpy(order.customer, "10000003", 8);
+            order.volume = 2;
+            PreOrderList.push_back(order);
+        }
+        ScriptMessageBoxAnswers({IDYES});
+        Sheet().SendMessage(WM_CLOSE);
+        EXPECT_FALSE(Sheet().m_hWnd);
+        End();
+        PreOrderList.clear();
+    };
+    auto contracts = [] {
+        std::vector<std::string> list;
+        for (const COrderRecord &o : PreOrderList)
+            list.emplace_back(o.contract, strnlen(o.contract, sizeof o.contract));
+        return list;
+    };
+    ASSERT_TRUE(Start("", "8001", "123456"));
+    EXPECT_TRUE(PreOrderList.empty());
+    storeAndClose({"cu2512", "m2601"});
+
+    // 买进: the terminal prepares the file and starts the client for a customer.
+    WritePrivateProfileStringA("Config", "Client Mode", "1", settings.c_str());
+    WritePrivateProfileStringA("Config", "UseCmdLine", "1", settings.c_str());
+    ASSERT_TRUE(Start("|1001|||cu2512||0|||62310||0|0|4025|4026|", "10000003", "333333"))
+        << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(ClientMode, 7);
+    EXPECT_TRUE(PreOrderList.empty()) << "none of the trader's are the customer's";
+    storeAndClose({"al2512"});
+
+    ASSERT_TRUE(Start("", "8001", "123456"));
+    EXPECT_EQ(contracts(), (std::vector<std::string>{"cu2512", "m2601"}));
+    End();
+    PreOrderList.clear();
+    ASSERT_TRUE(Start("|1001|||cu2512||0|||62310||0|0|4025|4026|", "10000003", "333333"));
+    EXPECT_EQ(contracts(), (std::vector<std::string>{"al2512"}));
+    End();
+    PreOrderList.clear();
+}
+
+// 买进 leaves its "Client Mode=1" in the file. A start by the user himself then
+// takes the desk's own mode: a trader's desk starts in trader mode, a
+// customer's (client mode set by hand) in client mode; a start by 买进 is in
+// client mode on both.
+TEST_F(ConsignAppTest, AStartByItselfAfterABuyKeepsTheDesksOwnMode)
+{
+    const char *buyLine = "|1001|||cu2512||0|||62310||0|0|4025|4026|";
+    const struct {
+        const char *desk;
+        int clientMode;
+        const char *account, *password;
+        BYTE expected;
+        const char *title;
+    } desks[] = {
+        {"trader's desk", 0, "8001", "123456", 1, "8001交易员"},
+        {"customer's desk", 1, "10000003", "333333", 7, "王五客户"},
+    };
+    for (const auto &desk : desks) {
+        SCOPED_TRACE(desk.desk);
+        WriteSettings(desk.clientMode, 0);
+        ASSERT_TRUE(Start("", desk.account, desk.password));
+        EXPECT_EQ(ClientMode, desk.expected);
+        End();
+        // 买进, as the terminal prepares it.
+        WritePrivateProfileStringA("Config", "Client Mode", "1", settings.c_str());
+        WritePrivateProfileStringA("Config", "UseCmdLine", "1", settings.c_str());
+        ASSERT_TRUE(Start(buyLine, "10000003", "333333"));
+        EXPECT_EQ(ClientMode, 7);
+        End();
+        for (int again = 0; again < 2; ++again) {
+            ASSERT_TRUE(Start("", desk.account, desk.password)) << ::testing::PrintToString(BoxTexts());
+            EXPECT_EQ(ClientMode, desk.expected);
+            EXPECT_NE(Title().find(desk.title), std::string::npos) << Title();
+            // The reconnection's login reads the mode again, to the same end.
+            ScriptMessageBoxAnswers({IDOK});
+            GatewayCommand(gateway.ControlPort(), "{\"cmd\": \"close\"}");
+            ASSERT_TRUE(PumpUntil([&] { return Status() == "网络连接中断"; }));
+            Sheet().SendMessage(WM_SYSCOMMAND, 32, 0);
+            EXPECT_EQ(Status(), "重连成功");
+            EXPECT_EQ(ClientMode, desk.expected);
+            End();
+        }
+    }
+}
+
+// A second copy started by the user while one runs says so in a box that
+// names the program once, in its caption, and ends before its login.
+TEST_F(ConsignAppTest, TheSingleInstanceBoxNamesTheProgramOnce)
+{
+    WriteSettings(0, 0);
+    const char *name = "岫云期货委托 5.0.5.3";
+    const HANDLE running = CreateMutexA(nullptr, TRUE, name);
+    ASSERT_NE(running, static_cast<HANDLE>(0));
+    const size_t boxes = ShownMessageBoxes().size();
+    EXPECT_FALSE(Start("", "8001", "123456"));
+    ASSERT_EQ(ShownMessageBoxes().size(), boxes + 1);
+    const ShownMessageBox box = ShownMessageBoxes().back();
+    EXPECT_EQ(box.caption, name);
+    EXPECT_EQ(box.text, "同时只允许运行一个进程！");
+    EXPECT_EQ(Logged("\"code\": 50,"), 0u);
+    CloseHandle(App().m_hMutex);
+    App().m_hMutex = 0;
+    CloseHandle(running);
 }

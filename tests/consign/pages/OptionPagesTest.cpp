@@ -302,23 +302,26 @@ TEST_F(OptionPagesTest, TradeAndFundPasswordsGoToTheGateway)
     EXPECT_TRUE(procedure);
 }
 
-// An empty new password would leave the account open to anyone: none of the
-// three kinds sends it, and the fields are emptied as after a mismatch.
+// An empty new password would leave the account open to anyone, and so would
+// one of blanks only: none of the three kinds sends it, and the fields are
+// emptied as after a mismatch.
 TEST_F(OptionPagesTest, AnEmptyNewPasswordIsRefusedForEveryKind)
 {
     ASSERT_TRUE(LogIn("10000001", "111111", 7));
     LoginConnection.identityInUse = 1;
     std::snprintf(LoginConnection.identityLibrary, sizeof LoginConnection.identityLibrary, "%s", LUMO_QVTEST);
     OpenPage(options);
-    for (int kind : {0, 1, 2}) {
-        const size_t boxes = ShownMessageBoxes().size();
-        listener.status.clear();
-        ChangePassword(options, kind, "111111", "", "");
-        ASSERT_FALSE(listener.status.empty()) << kind;
-        EXPECT_EQ(listener.status.back(), "新密码不能为空") << kind;
-        EXPECT_EQ(ShownMessageBoxes().size(), boxes) << kind << ": the plug-in is not asked";
-        EXPECT_EQ(Text(options, 1001), "") << kind;
-    }
+    for (const char *blank : {"", " ", "   ", "\t ", "　"})
+        for (int kind : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << kind << " '" << blank << "'");
+            const size_t boxes = ShownMessageBoxes().size();
+            listener.status.clear();
+            ChangePassword(options, kind, "111111", blank, blank);
+            ASSERT_FALSE(listener.status.empty());
+            EXPECT_EQ(listener.status.back(), "新密码不能为空");
+            EXPECT_EQ(ShownMessageBoxes().size(), boxes) << "the plug-in is not asked";
+            EXPECT_EQ(Text(options, 1001), "");
+        }
     // A change that waits for its answer: whatever went out before it is in
     // the gateway's log by then.
     ChangePassword(options, 0, "111111", "222222", "222222");

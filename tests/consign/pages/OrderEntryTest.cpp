@@ -182,6 +182,33 @@ TEST_F(OrderEntryTest, AClickIntoAnotherFieldAfterTheContractKeepsTheKeyboardThe
     }
 }
 
+// A contract confirmed before any customer is typed (a click into 客户 right
+// after a hand-over) asks the gateway for no trade codes: asked for nobody, it
+// answered "客户不存在" beside the customer typed next. The codes come with the
+// customer.
+TEST_F(OrderEntryTest, AContractLeftBeforeTheCustomerAsksForNoTradeCodes)
+{
+    Open();
+    const size_t asked = Received(85).size();
+    Page().SetDlgItemText(1012, "cu2512");
+    Page().GetDlgItem(1012)->SetFocus();
+    Pump();
+    Page().GetDlgItem(1011)->SetFocus();
+    Pump();
+    ASSERT_EQ(FocusId(), 1011);
+    Page().SetDlgItemText(1011, "10000002");
+    Pump();
+    EXPECT_EQ(Received(85).size(), asked);
+    EXPECT_EQ(StatusButton().Find("客户不存在"), -1) << static_cast<LPCSTR>(StatusButton());
+
+    Enter("10000002", "cu2512");
+    ASSERT_TRUE(WaitReceived(85, asked + 1));
+    for (const pagestest::ReceivedPacket &p : Received(85))
+        EXPECT_NE(p.Text(11, 10), "");
+    EXPECT_GT(Page().m_TradeCodeBox.GetCount(), 0);
+    EXPECT_EQ(StatusButton().Find("客户不存在"), -1) << static_cast<LPCSTR>(StatusButton());
+}
+
 // An order handed over on the command line names a contract but no trade code
 // (the terminal does not know them): the sheet opens before the contracts are
 // known, and once they are, the contract's trade codes fill the box as its

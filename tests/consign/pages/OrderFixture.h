@@ -112,6 +112,12 @@ protected:
         s.m_pListener = sheet;
         ASSERT_TRUE(sheet->Create(nullptr, win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::WS_VISIBLE));
         ASSERT_TRUE(PumpUntil([&] { return !ContractList.empty() && !ClientList.empty(); }));
+        // A trader with the batch right has his groups asked for with the sheet
+        // (the gateway keeps one for 8001): a case that sets its own groups
+        // sets them after the gateway's have come.
+        if (kind != 7 && RightsText.Find('B') >= 0 && std::strcmp(account, "8001") == 0) {
+            ASSERT_TRUE(PumpUntil([&] { return !BatchGroupTable.empty(); }));
+        }
         Pump(20);
     }
 

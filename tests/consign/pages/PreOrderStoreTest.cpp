@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "consign/pages/PreOrderStore.h"
 #include "platform/win/Profile.h"
@@ -81,6 +82,56 @@ TEST_F(PreOrderStoreTest, AnotherAccountLoadsNoneAndLeavesTheFile)
     EXPECT_EQ(pagestest::ReadFile(settings), before);
 }
 
+// Each account keeps its own pre-orders beside the shared list, which the
+// last save fills: a customer's session after the trader's leaves the
+// trader's pre-orders in the file, and each gets his own back the same day,
+// whoever saved last. An account that is no number keeps its copy too.
+TEST_F(PreOrderStoreTest, AnotherAccountsSaveKeepsEachAccountsOwn)
+{
+    SetDay(2025, 3, 14);
+    const char *file = settings.c_str();
+    SavePreOrderList(file, "8001", {Order("cu2505", 5, 3), Order("al2506", 2, 0)});
+    std::list<COrderRecord> loaded;
+    int number = 1;
+    EXPECT_EQ(LoadPreOrderList(file, "10000002", loaded, number), 0) << "the customer sees none of the trader's";
+    SavePreOrderList(file, "10000002", {Order("m2601", 1, 0)});
+    SavePreOrderList(file, "Ab]c", {Order("zn2507", 4, 0)});
+    char text[32];
+    GetPrivateProfileStringA("Pre Order", "User_no", "", text, sizeof text, file);
+    EXPECT_STREQ(text, "Ab]c") << "the shared list is the last save's";
+
+    const struct {
+        const char *account;
+        std::vector<std::string> contracts;
+    } cases[] = {
+        {"8001", {"cu2505", "al2506"}}, {"10000002", {"m2601"}}, {"Ab]c", {"zn2507"}}, {"ab]c", {}}, {"9001", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.account);
+        number = 1;
+        EXPECT_EQ(LoadPreOrderList(file, c.account, loaded, number), static_cast<int>(c.contracts.size()));
+        std::vector<std::string> contracts;
+        for (const COrderRecord &o : loaded) {
+            contracts.push_back(Field(o.contract, 10));
+            EXPECT_EQ(Field(o.account, 10), c.account);
+        }
+        EXPECT_EQ(contracts, c.contracts);
+    }
+    // The trader's list, one sent, saved again: his copy holds one entry.
+    SavePreOrderList(file, "8001", {Order("al2506", 2, 0)});
+    number = 1;
+    ASSERT_EQ(LoadPreOrderList(file, "8001", loaded, number), 1);
+    EXPECT_EQ(Field(loaded.front().contract, 10), "al2506");
+    number = 1;
+    EXPECT_EQ(LoadPreOrderList(file, "10000002", loaded, number), 1);
+    // Another day: nobody's list comes back.
+    SetDay(2025, 3, 15);
+    for (const char *account : {"8001", "10000002"}) {
+        number = 1;
+        EXPECT_EQ(LoadPreOrderList(file, account, loaded, number), 0) << account;
+    }
+}
+
 TEST_F(PreOrderStoreTest, ShorterSaveLeavesOldSectionUnread)
 {
     SetDay(2025, 3, 14);
@@ -139,15 +190,24 @@ TEST_F(PreOrderStoreTest, BadValuesGiveDefinedRecords)
     }
 }
 
+void SaveOneWriteAtATime(const char *file, const std::string &head, const char *account,
+                         const std::list<COrderRecord> &list);
+
 // The save as it was made before, one write per key and per section, for the
-// comparison below.
+// comparison below: the shared list, then the account's own copy.
 void SaveOneWriteAtATime(const char *file, const char *account, const std::list<COrderRecord> &list)
 {
-    WritePrivateProfileStringA("Pre Order", "LastDate", "20250314", file);
-    WritePrivateProfileStringA("Pre Order", "User_no", account, file);
+    for (const std::string &head : {std::string("Pre Order"), std::string("Pre Order of ") + account})
+        SaveOneWriteAtATime(file, head, account, list);
+}
+void SaveOneWriteAtATime(const char *file, const std::string &head, const char *account,
+                         const std::list<COrderRecord> &list)
+{
+    WritePrivateProfileStringA(head.c_str(), "LastDate", "20250314", file);
+    WritePrivateProfileStringA(head.c_str(), "User_no", account, file);
     int n = 0;
     for (const COrderRecord &order : list) {
-        const std::string section = "Pre Order " + std::to_string(n);
+        const std::string section = head + " " + std::to_string(n);
         std::string keys;
         auto add = [&keys](const char *key, const std::string &value) {
             keys += key;
@@ -165,7 +225,7 @@ void SaveOneWriteAtATime(const char *file, const char *account, const std::list<
         WritePrivateProfileSectionA(section.c_str(), keys.c_str(), file);
         ++n;
     }
-    WritePrivateProfileStringA("Pre Order", "Count", std::to_string(n).c_str(), file);
+    WritePrivateProfileStringA(head.c_str(), "Count", std::to_string(n).c_str(), file);
 }
 
 // The save leaves the file byte for byte as one write per key and per section

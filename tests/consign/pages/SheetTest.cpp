@@ -270,6 +270,32 @@ TEST_F(SheetTest, ListColumnsShowTheirHeadingsWhole)
     EXPECT_TRUE(found);
 }
 
+// A column the user dragged to no width stays hidden at the next start: the
+// widening of columns that would cut their headings leaves it alone.
+TEST_F(SheetTest, AHiddenColumnStaysHidden)
+{
+    std::string text = "[Config]\r\nClearAllAfterOrder=0\r\n";
+    for (const char *list : {"QOrder", "QDeal", "QFund", "QPosition", "QContract", "PreOrder", "Plsz"})
+        text += std::string("[") + list + " Width]\r\n1=0\r\n";
+    Settings(text);
+    Open();
+    const struct {
+        int page;
+        CListCtrl &list;
+    } lists[] = {
+        {0, sheet->m_OrderPage.m_OrderList},      {1, sheet->m_QOrderPage.m_List},
+        {2, sheet->m_QDealPage.m_List},           {3, sheet->m_QPositionPage.m_List},
+        {4, sheet->m_QFundPage.m_List},           {5, sheet->m_QContractPage.m_List},
+        {6, sheet->m_PreOrderPage.m_List},        {7, sheet->m_BatchPage.m_MemberList},
+    };
+    for (const auto &l : lists) {
+        Show(l.page);
+        ASSERT_TRUE(l.list.m_hWnd) << "page " << l.page;
+        EXPECT_EQ(l.list.GetColumnWidth(1), 0) << "page " << l.page;
+        EXPECT_GT(l.list.GetColumnWidth(0), 0) << "page " << l.page;
+    }
+}
+
 // A page chosen by its key takes the focus into it: Alt+1 puts it on the
 // customer field, where the next keys go, not on the tab strip; a page shown by
 // another key gets it on its first control.
