@@ -220,10 +220,13 @@ TEST_F(AlarmDialogsTest, AddingStopsAt999AlarmsAndTheEditorKeepsABadNumberOpen)
     // With 999 the list refuses before the chooser.
     chosen = 0;
     list->BAddClick(list);
+    // The bad number was answered with a box naming it; the full list with its own.
     auto boxes = ShownMessageBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "报警项目已达到最大限制.  ");
-    EXPECT_EQ(boxes[0].caption, "无法添加");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].text.find("\"nan\""), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].caption, "提示");
+    EXPECT_EQ(boxes[1].text, "报警项目已达到最大限制.  ");
+    EXPECT_EQ(boxes[1].caption, "无法添加");
     EXPECT_EQ(rounds, 1);
 }
 
