@@ -227,7 +227,9 @@ void TMFrame::AppMessage(MSG &Msg, bool &Handled)
     // A dialog open over the frame may belong to a pane (a chart's settings) and
     // the pane may wait for its answer: the keys that replace or remove panes
     // wait until no dialog is open, so that neither goes from under the other.
-    if (ReplacesPanes(key) && !TForm::ModalForms().empty())
+    // The keyboard wizard is the frame's and holds nothing of a pane: over it
+    // alone they act, and close it.
+    if (ReplacesPanes(key) && ModalDialogOpen(false))
         return;
     switch (key) {
     case VK_F3:

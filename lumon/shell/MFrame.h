@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "lumon/core/FrameServices.h"
 #include "platform/forms/TForm.h"
@@ -392,6 +393,10 @@ public:
     bool RunWizard(const std::string &typed);
     // Characters typed while the wizard closes, for the wizard shown next.
     std::string WizardTypedAhead;
+    // The lead byte of a double-byte character typed over the frame and its
+    // window, waiting for the trail byte to call up the wizard with the whole
+    // character; 0 when none waits.
+    std::pair<char, win::HWND> WizardLead{'\0', 0};
     // Places the keyboard wizard at the frame's lower right, on the screen.
     void PlaceSmartKB(TSmartKB *kb);
     // "用户信息(&I)": the user-information box, modal.
