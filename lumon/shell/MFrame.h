@@ -525,8 +525,9 @@ public:
     // refreshed, and the alarm list refreshed when it is open.
     void ShowFiredAlarms();
     // The message window of mode 97 (system messages), 98 (real-time messages)
-    // or 99 (the disclaimer) with its caption, shown in front.
-    void ShowMessageWindow(int mode, const char *caption);
+    // or 99 (the disclaimer) with its caption, shown in front; one that came by
+    // itself (the server's) takes no keyboard.
+    void ShowMessageWindow(int mode, const char *caption, bool cameByItself = false);
     void S1Click(win::TObject *Sender);   // 预警设置(&S)
     void L1Click(win::TObject *Sender);   // 预警列表(&L), tool button 预警设置
     void N55Click(win::TObject *Sender);  // 循环报价
