@@ -44,11 +44,17 @@ void TMFrame::ShowFiredAlarms()
         AlarmForm->FillGrid();
 }
 
-void TMFrame::ShowMessageWindow(int mode, const char *caption)
+void TMFrame::ShowMessageWindow(int mode, const char *caption, bool cameByItself)
 {
     auto *window = new TSysMsgDlg(this, mode);
     window->Caption = caption;
     window->OnClose = [](TObject *, TCloseAction &action) { action = caFree; };
+    if (cameByItself) {
+        // The server's messages come while the user works: the window shows in
+        // front and leaves the keyboard in the box he types in.
+        window->ShowNoActivate();
+        return;
+    }
     window->Show();
     BringWindowToTop(window->Handle);
 }

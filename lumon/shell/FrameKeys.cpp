@@ -190,8 +190,11 @@ void TMFrame::AppMessage(MSG &Msg, bool &Handled)
     switch (Msg.message) {
     case WM_SYSKEYDOWN:
         if (type == VIEW_KLINE) {
+            // Alt as it was when the key was pressed (the message's context
+            // bit): on a busy machine the user has let it go by the time the
+            // key is handled, and Alt+W or Alt+F10 would lose the press.
             if (ViewHooks.KLineKeyDown)
-                ViewHooks.KLineKeyDown(active, WORD(Msg.wParam), GetKeyState(VK_MENU) < 0);
+                ViewHooks.KLineKeyDown(active, WORD(Msg.wParam), AltContext(Msg.lParam) || GetKeyState(VK_MENU) < 0);
             Handled = true;
         }
         if (Msg.wParam == VK_F10 && !AltContext(Msg.lParam)) {
@@ -227,7 +230,9 @@ void TMFrame::AppMessage(MSG &Msg, bool &Handled)
     // A dialog open over the frame may belong to a pane (a chart's settings) and
     // the pane may wait for its answer: the keys that replace or remove panes
     // wait until no dialog is open, so that neither goes from under the other.
-    if (ReplacesPanes(key) && !TForm::ModalForms().empty())
+    // The keyboard wizard is the frame's and holds nothing of a pane: over it
+    // alone they act, and close it.
+    if (ReplacesPanes(key) && ModalDialogOpen(false))
         return;
     switch (key) {
     case VK_F3:

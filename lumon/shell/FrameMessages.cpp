@@ -299,7 +299,7 @@ void TMFrame::OnServerData(WPARAM kind, LPARAM key)
     const int type = HIWORD(DWORD(kind)), detail = LOWORD(DWORD(kind));
     // The messages the server answered wait in their files: one window shows them.
     if (type == 203 || type == 204) {
-        ShowMessageWindow(type == 203 ? 97 : 98, type == 203 ? "系统消息" : "在线通知");
+        ShowMessageWindow(type == 203 ? 97 : 98, type == 203 ? "系统消息" : "在线通知", true);
         return;
     }
     const StockId stock = StockId(uint32_t(key));

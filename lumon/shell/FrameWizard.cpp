@@ -18,6 +18,7 @@
 #include "platform/forms/TMenuItem.h"
 #include "platform/win/Messages.h"
 #include "platform/win/SystemInfo.h"
+#include "platform/win/Text.h"
 
 using namespace win;
 
@@ -63,11 +64,23 @@ void TMFrame::PlaceSmartKB(TSmartKB *kb)
 bool TMFrame::WizardKeyChar(MSG &msg)
 {
     auto c = static_cast<char>(msg.wParam & 0xFF);
+    const auto u = static_cast<unsigned char>(c);
+    // A double-byte character comes as two characters, its lead byte and its
+    // trail byte, one after the other to the same window: the wizard comes up
+    // with both, on the trail byte. Called up on the lead byte alone, its loop
+    // would run before the trail byte is handled, and the trail byte would
+    // reach the box after what was typed next. A lead byte not followed by
+    // its trail is no character: it is dropped.
+    std::string typed(1, c);
+    if (WizardLead.first) {
+        const auto [lead, from] = std::exchange(WizardLead, {'\0', HWND(0)});
+        if (from == msg.hwnd && IsGbkTrailByte(u))
+            typed.insert(typed.begin(), lead);
+    }
     // A text box with the keyboard (the news pane's search box, a dialog's
     // edit) takes every character typed into it.
     if (TypedIntoTextBox(msg.hwnd))
         return false;
-    const auto u = static_cast<unsigned char>(c);
     const bool printable = u > ' ' && u != 0x7F;
     // A character typed while the wizard closes (a space or a choice ended it,
     // its loop has not returned yet) would go into the box that is going: it
@@ -75,7 +88,7 @@ bool TMFrame::WizardKeyChar(MSG &msg)
     if (SmartKB && SmartKB->Modal() && SmartKB->ModalResult != mrNone) {
         if (!printable)
             return false;
-        WizardTypedAhead += c;
+        WizardTypedAhead += typed;
         return true;
     }
     if (c == '?' || c == '*' || c == '/')
@@ -87,8 +100,12 @@ bool TMFrame::WizardKeyChar(MSG &msg)
     // Delete) are not typing: they open no wizard.
     if (dialog || !SmartKB || !printable || SmartKB->Visible)
         return !dialog && (c == '\r' || c == 0x1B);
+    if (typed.size() == 1 && IsGbkLeadByte(u)) {
+        WizardLead = {c, msg.hwnd};
+        return true;
+    }
 
-    const bool handled = RunWizard(std::string(1, c));
+    const bool handled = RunWizard(typed);
     // What was typed while it closed opens it again, for as long as the user
     // goes on typing so.
     while (!WizardTypedAhead.empty() && SmartKB && !SmartKB->Visible && !ModalDialogOpen(true))

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "lumon/core/FrameServices.h"
 #include "platform/forms/TForm.h"
@@ -396,6 +397,10 @@ public:
     bool RunWizard(const std::string &typed);
     // Characters typed while the wizard closes, for the wizard shown next.
     std::string WizardTypedAhead;
+    // The lead byte of a double-byte character typed over the frame and its
+    // window, waiting for the trail byte to call up the wizard with the whole
+    // character; 0 when none waits.
+    std::pair<char, win::HWND> WizardLead{'\0', 0};
     // Places the keyboard wizard at the frame's lower right, on the screen.
     void PlaceSmartKB(TSmartKB *kb);
     // "用户信息(&I)": the user-information box, modal.
@@ -524,8 +529,9 @@ public:
     // refreshed, and the alarm list refreshed when it is open.
     void ShowFiredAlarms();
     // The message window of mode 97 (system messages), 98 (real-time messages)
-    // or 99 (the disclaimer) with its caption, shown in front.
-    void ShowMessageWindow(int mode, const char *caption);
+    // or 99 (the disclaimer) with its caption, shown in front; one that came by
+    // itself (the server's) takes no keyboard.
+    void ShowMessageWindow(int mode, const char *caption, bool cameByItself = false);
     void S1Click(win::TObject *Sender);   // 预警设置(&S)
     void L1Click(win::TObject *Sender);   // 预警列表(&L), tool button 预警设置
     void N55Click(win::TObject *Sender);  // 循环报价

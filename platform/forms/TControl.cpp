@@ -273,8 +273,17 @@ void TControl::SetVisible(bool visible)
     if (visible == visible_ && (!priv_->widget || priv_->widget->isHidden() != visible))
         return;
     visible_ = visible;
-    if (QWidget *w = priv_->widget)
+    if (QWidget *w = priv_->widget) {
+        // As on Windows, a control hidden while it or a control inside it has
+        // the keyboard gives the keyboard to its parent (a chart's detail grid
+        // hidden by Esc gives it back to the chart); the toolkit would hand it
+        // on along its focus chain, to another pane or to nothing.
+        QWidget *focus = w->window()->focusWidget();
+        if (!visible && focus && (focus == w || w->isAncestorOf(focus)) && parent_ && parent_->GetVisible())
+            if (QWidget *holder = parent_->Widget())
+                holder->setFocus(Qt::OtherFocusReason);
         w->setVisible(visible && parent_);
+    }
     else if (visible && parent_ && parent_->HandleAllocated())
         HandleNeeded();
     if (parent_ && align_ != alNone)

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <vector>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/gdi/QtSurface.h"
 #include "platform/win/Cursor.h"
@@ -53,8 +54,12 @@ bool injecting = false;
 constexpr const char *MinimisedInPlaceOfHiding = "lumoMinimisedInPlaceOfHiding";
 // The window that last lost the focus (WM_SETFOCUS carries it).
 HWND lastFocus = 0;
-// The lead byte of a double-byte character given by WM_CHAR, waiting for its trail.
-int pendingLead = -1;
+// The lead byte of a double-byte character given by WM_CHAR, waiting for its
+// trail, and the widget it was given to.
+struct PendingLead {
+    int byte = -1;
+    QPointer<QWidget> target;
+} pendingLead;
 
 struct KeyPair {
     int qt;
@@ -251,10 +256,17 @@ bool TranslateKey(HWND hwnd, QKeyEvent *k)
         return false;
     std::string bytes = Utf16ToGbk(std::u16string_view(reinterpret_cast<const char16_t *>(k->text().utf16()),
                                                       static_cast<size_t>(k->text().size())));
-    for (char c : bytes)
-        if (Deliver(hwnd, alt ? WM_SYSCHAR : WM_CHAR, static_cast<unsigned char>(c), 1, shift))
-            return true;
-    return false;
+    // One message per byte, as a double-byte character comes on Windows: both
+    // bytes of a character reach the hook and the window, whatever was done
+    // with the first; a character taken ends the text there.
+    bool taken = false;
+    for (size_t at = 0; at < bytes.size() && !taken;) {
+        const size_t length = std::min(GbkCharLength(bytes.data() + at, bytes.size() - at), bytes.size() - at);
+        for (size_t i = at; i < at + length && IsWindow(hwnd); ++i)
+            taken = Deliver(hwnd, alt ? WM_SYSCHAR : WM_CHAR, static_cast<unsigned char>(bytes[i]), 1, shift) || taken;
+        at += length;
+    }
+    return taken;
 }
 
 } // namespace
@@ -940,11 +952,15 @@ bool InjectInput(QWidget *widget, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SYSCHAR: {
         auto c = static_cast<unsigned char>(wParam & 0xFF);
         std::string bytes;
-        if (pendingLead >= 0) {
-            bytes.push_back(static_cast<char>(pendingLead));
-            pendingLead = -1;
+        // A lead byte joins the trail byte that follows it to the same control;
+        // one that any other character follows, or that waits for another
+        // control, is no character and is dropped, so that it spoils nothing
+        // typed later.
+        const int lead = std::exchange(pendingLead.byte, -1);
+        if (lead >= 0 && pendingLead.target == target && IsGbkTrailByte(c)) {
+            bytes.push_back(static_cast<char>(lead));
         } else if (IsGbkLeadByte(c)) {
-            pendingLead = c;
+            pendingLead = {c, target};
             return true;
         }
         bytes.push_back(static_cast<char>(c));

@@ -31,6 +31,8 @@ bool GbkHolds(char16_t c);
 // bytes; a lead byte without its trail counts as one byte.
 size_t GbkCharLength(const char *s, size_t avail);
 inline bool IsGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+// The second byte of a double-byte character.
+inline bool IsGbkTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
 
 // The longest prefix of `text` that fits in maxBytes without splitting a
 // double-byte (or four-byte) character.

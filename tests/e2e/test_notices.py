@@ -2,8 +2,9 @@
 """End-to-end journey of a window that comes by itself while a modal window is up:
 the data server's online notice, which the terminal shows from its timer a few
 minutes after the start, comes while the keyboard wizard waits for the rest of
-a code. As on Windows, the notice takes the user's click at once, and the wizard
-still has the code's first key and takes the rest. Real input only
+a code. The notice leaves the keyboard in the wizard's box; as on Windows, it
+takes the user's click at once, and the wizard still has the code's first keys
+and takes the rest. Real input only
 (tools/lumodrive.py), on a desktop with a window manager."""
 
 import os
@@ -32,6 +33,10 @@ class NoticeTest(EndToEndTest):
         notice = d.wait_window(NOTICE, pid=lumon.pid, timeout=NOTICE_WITHIN)
         self.assertIsNotNone(d.find_window(WIZARD, pid=lumon.pid), 'the wizard went when the notice came')
         self.shot(world, 'notice-over-the-wizard.png')
+        # It came by itself: the keyboard stays in the wizard's box, which takes
+        # the code's next digit.
+        self.assertTrue(d.has_focus(wizard), 'the notice took the keyboard from the wizard')
+        d.type_text('0')
         # 确定, in the middle of the notice's foot.
         x, y, w, h = d.window_rect(notice)
         d.click(x + w // 2, y + h - 22)
@@ -42,7 +47,7 @@ class NoticeTest(EndToEndTest):
         asked = len(lumon.asked_about('600004'))
         d.activate(wizard)
         wait_until(lambda: d.has_focus(wizard), message='the wizard did not get the keyboard back')
-        d.type_text('00004')
+        d.type_text('0004')
         d.key('Return')
         wait_until(lambda: len(lumon.asked_about('600004')) > asked,
                    message='the wizard did not open 600004 after the notice')

@@ -3,7 +3,8 @@
 every character typed into them (no hot-key help, no keyboard wizard), swept
 box by box through its dialogs and panes and read back as another program reads
 them; codes typed as fast as a scanner over a chart, a list and the stock
-choosers reach the keyboard wizard whole before its Enter."""
+choosers reach the keyboard wizard whole before its Enter, and so do Chinese
+names typed over the panes; a hot key typed into the wizard acts."""
 
 import os
 import signal
@@ -15,7 +16,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from monkey import Querier  # noqa: E402
-from user import EndToEndTest, wait_menu, wait_menus_gone  # noqa: E402
+from user import EndToEndTest, settled, wait_menu, wait_menus_gone  # noqa: E402
 from world import TIMEOUT, wait_until  # noqa: E402
 import demorun  # noqa: E402
 import mkinstall  # noqa: E402
@@ -29,6 +30,9 @@ CODES = [code for code, *_ in mkinstall.SH_STOCKS]
 # Seconds between two keys: none at all (a scanner, xdotool without delay), a
 # fast typist, and the pace at which characters used to get lost.
 GAPS = (0.0, 0.005, 0.030)
+# Names typed over the panes: two, and four, double-byte characters; a code's
+# first digit and two of them.
+NAMES = ('资金', '浦发', '白云机场', '6浦发')
 # Seconds the terminal has to answer a question about its windows.
 ANSWER_WITHIN = 10
 
@@ -463,6 +467,41 @@ class TypingTest(EndToEndTest):
                 self.typed_code(lumon, gap, open_it)
                 self.assertTrue(d.wait_gone(self.choosers[-1], TIMEOUT), 'the chooser did not take the stock')
         d.save_png(os.path.join(world.dir, 'chosen.png'))
+
+    # -- names and hot keys over the panes ------------------------------------
+
+    def test_a_name_typed_over_a_chart_and_a_list_reaches_the_wizard_whole(self):
+        """Chinese typed over a pane: the wizard comes up with the whole name,
+        and after Esc the next code typed over the pane starts clean."""
+        world, lumon = self.logged_in()
+        d = world.driver
+        x, y, w, h = d.window_rect(lumon.frame)
+        kline, quote_list = (x + w * 2 // 3, y + h * 3 // 4), (x + w // 4, y + 200)
+        for where in (kline, quote_list):
+            for name in NAMES:
+                d.click(*where)
+                d.type_text(name)
+                wizard = d.wait_window(WIZARD, pid=lumon.pid, timeout=TIMEOUT)
+                wait_until(lambda: d.has_focus(wizard), message='the keyboard wizard did not get the keyboard')
+                self.assertEqual(settled(lambda: self.read_back(d)), name)
+                d.key('Escape')
+                self.assertTrue(d.wait_gone(wizard, TIMEOUT), 'the wizard stayed after Esc')
+                self.typed_code(lumon, 0.005, lambda: d.click(*where))
+        d.save_png(os.path.join(world.dir, 'names-typed.png'))
+
+    def test_a_hot_key_typed_into_the_wizard_acts_and_closes_it(self):
+        """F6 typed into the wizard called up over the K-line chart brings the
+        quote list forward (the chart's tools leave the tool bar) and closes
+        the wizard."""
+        world, lumon = self.logged_in()
+        d = world.driver
+        charted = self.chart_made_active(world, lumon)
+        d.type_text('6')
+        wizard = d.wait_window(WIZARD, pid=lumon.pid, timeout=TIMEOUT)
+        wait_until(lambda: d.has_focus(wizard), message='the keyboard wizard did not get the keyboard')
+        d.key('F6')
+        self.assertTrue(d.wait_gone(wizard, TIMEOUT), 'F6 left the wizard open')
+        wait_until(lambda: len(lumon.bars()[1]) < len(charted), message='F6 did not bring the quote list forward')
 
 
 if __name__ == '__main__':

@@ -202,6 +202,21 @@ TEST_F(FrameKeysTest, F10OpensTheCompanyTextUnlessAltGoesToTheKLineChart)
     EXPECT_EQ(frame->TornDown, 0) << "Alt+F4 on a K-line chart does not close the frame";
 }
 
+// Alt+W and Alt+F10 pressed over the K-line chart and handled once the user
+// has let Alt go (a busy machine): the chart still hears them with Alt, every
+// press.
+TEST_F(FrameKeysTest, AltKeysReachTheKLineChartWithAltAfterAltIsReleased)
+{
+    FrameTestView *chart = Show(VIEW_KLINE);
+    SetTestKeyDown(VK_MENU, false);
+    for (WPARAM key : {WPARAM('W'), WPARAM(VK_F10), WPARAM('W')})
+        Key(key, kAlt, WM_SYSKEYDOWN);
+    ASSERT_EQ(chart->chartKeys.size(), 3u);
+    for (const auto &k : chart->chartKeys)
+        EXPECT_TRUE(k.second) << k.first;
+    EXPECT_EQ(Active(), chart);
+}
+
 TEST_F(FrameKeysTest, F3AndF4ShowTheIndexChartsF4NotWithAlt)
 {
     Show(VIEW_REPORT);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QImage>
+#include <QKeyEvent>
 #include <QString>
 #include <QWidget>
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lumon/core/DataIO.h"
 #include "lumon/shell/HotKeyDlg.h"
@@ -29,10 +31,12 @@
 #include "platform/forms/TMenuItem.h"
 #include "platform/win/Messages.h"
 #include "platform/win/SystemInfo.h"
+#include "platform/win/Text.h"
 #include "platform/win/Window.h"
 #include "tests/lumon/shell/FrameFixture.h"
 #include "tests/lumon/shell/FrameViews.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/PumpEvents.h"
 
 using namespace framefixture;
 using namespace win;
@@ -399,6 +403,136 @@ TEST_F(FrameWizardTest, HotKeysLeaveThePanesAloneWhileADialogIsOpen)
     }
     EXPECT_EQ(during, panes);
     EXPECT_TRUE(page->HasPane(list));
+}
+
+} // namespace
+
+namespace {
+
+// The wizard's box once it holds `expected` (or what it holds when that never
+// comes), read inside the wizard's loop; Esc then closes it.
+std::string BoxOnceItHolds(TSmartKB *kb, const std::string &expected)
+{
+    testsupport::PumpEventsUntil([&] { return std::string(AnsiString(kb->Edit1->Text).c_str()) == expected; });
+    std::string text = AnsiString(kb->Edit1->Text).c_str();
+    WORD esc = VK_ESCAPE;
+    kb->Edit1KeyDown(kb->Edit1, esc, TShiftState());
+    return text;
+}
+
+// A double-byte character typed over a pane comes as its lead byte and its
+// trail byte, one message each: the wizard comes up with the whole character,
+// the rest of the name typed meanwhile follows it (the type-ahead posts it to
+// the box), and after Esc the next code starts clean. Both ways a character
+// comes: the two WM_CHAR messages through the hook, and the toolkit's key event
+// with the character's text, handed to the pane.
+TEST_F(FrameWizardTest, ANameTypedOverAPaneReachesTheWizardWholeAndTheNextCodeStartsClean)
+{
+    TSmartKB *kb = frame->SmartKB;
+    auto postToBox = [kb](const std::string &bytes) {
+        for (char b : bytes)
+            PostMessageA(kb->Edit1->Handle, WM_CHAR, WPARAM(uint8_t(b)), 1);
+    };
+    const char *names[] = {"资金", "浦发", "白云机场", "6浦发"};
+    for (bool keyEvent : {false, true}) {
+        for (const char *name : names) {
+            const std::string typed = name;
+            const size_t first = GbkCharLength(typed.data(), typed.size());
+            SCOPED_TRACE(testing::Message() << GbkToUtf8(typed) << (keyEvent ? " as a key event" : " as two messages"));
+            std::vector<std::string> seen;
+            auto wizardShows = [&] {
+                return std::make_unique<testsupport::ModalScript>("智能键盘", [&](HWND) {
+                    postToBox(typed.substr(first));
+                    seen.push_back(BoxOnceItHolds(kb, typed));
+                });
+            };
+            if (keyEvent) {
+                auto script = wizardShows();
+                const std::u16string text = GbkToUtf16(typed.substr(0, first));
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                                QString::fromUtf16(text.data(), qsizetype(text.size())));
+                QCoreApplication::sendEvent(list->Widget(), &press);
+            } else {
+                for (size_t i = 0; i < first; ++i) {
+                    // A script per message: a wizard called up by each would be
+                    // worked and closed.
+                    auto script = wizardShows();
+                    MSG msg{list->Handle, WM_CHAR, WPARAM(uint8_t(typed[i])), 1, 0, {0, 0}};
+                    bool handled = false;
+                    frame->AppMessage(msg, handled);
+                    EXPECT_TRUE(handled);
+                }
+            }
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_EQ(GbkToUtf8(seen[0]), GbkToUtf8(typed));
+
+            std::string code;
+            EXPECT_TRUE(TypeChar('6', [&](TSmartKB *) {
+                postToBox("00036");
+                code = BoxOnceItHolds(kb, "600036");
+            }));
+            EXPECT_EQ(code, "600036");
+        }
+    }
+}
+
+// F3, F4, F5, F6, F9 and F11 act while the keyboard wizard is open over the
+// panes, and close it; over a pane's own dialog (a stock chooser that the
+// wizard serves) they wait, wizard or not.
+TEST_F(FrameWizardTest, HotKeysActOverTheWizardAndCloseIt)
+{
+    TSmartKB *kb = frame->SmartKB;
+    const struct {
+        WORD key;
+        uint16_t from, to;
+    } cases[] = {{VK_F3, VIEW_REPORT, VIEW_TREND}, {VK_F4, VIEW_REPORT, VIEW_TREND},
+                 {VK_F5, VIEW_REPORT, VIEW_TREND}, {VK_F6, VIEW_KLINE, VIEW_REPORT},
+                 {VK_F9, VIEW_REPORT, VIEW_NEWS},  {VK_F11, VIEW_REPORT, VIEW_TEXT}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        VIEW_ATTR attr;
+        InitViewAttr(c.from, &attr);
+        attr.Stock = MakeStockId(0, 0, 3);
+        page->ReplaceView(page->ActivePane->Node, &attr, 1);
+        page->ActivePane->Activate();
+        bool closing = false;
+        EXPECT_TRUE(TypeChar('6', [&](TSmartKB *) {
+            MSG msg{kb->Edit1->Handle, WM_KEYDOWN, c.key, 1, 0, {0, 0}};
+            bool handled = false;
+            frame->AppMessage(msg, handled);
+            // The wizard's loop ends once this returns; a wizard left open is
+            // sent away.
+            closing = kb->ModalResult != mrNone;
+            if (!closing)
+                Press(kb, VK_ESCAPE);
+        }));
+        EXPECT_TRUE(closing);
+        EXPECT_FALSE(kb->Visible);
+        ASSERT_NE(page->ActivePane, nullptr);
+        EXPECT_EQ(page->ActivePane->Attr.ViewType, c.to);
+    }
+
+    // A stock chooser of the pane is open under the wizard: the pane stays.
+    TMultiViewChild *pane = page->ActivePane;
+    const uint16_t type = pane->Attr.ViewType;
+    auto chooser = std::make_unique<TSelStockDlg>(frame);
+    const std::string caption = AnsiString(chooser->Caption).c_str();
+    testsupport::ModalScript script(caption, [&](HWND) {
+        TypeChar('6', [&](TSmartKB *) {
+            for (WORD key : {VK_F9, VK_F5, VK_F11, VK_F6, VK_F3, VK_F4}) {
+                MSG msg{kb->Edit1->Handle, WM_KEYDOWN, key, 1, 0, {0, 0}};
+                bool handled = false;
+                frame->AppMessage(msg, handled);
+            }
+            if (kb->Visible)
+                Press(kb, VK_ESCAPE);
+        });
+        chooser->ModalResult = mrCancel;
+    });
+    chooser->ShowModal();
+    EXPECT_TRUE(page->HasPane(pane));
+    EXPECT_EQ(page->ActivePane, pane);
+    EXPECT_EQ(pane->Attr.ViewType, type);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // the simulated data server.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
@@ -49,6 +50,8 @@
 #include "tests/support/ModalSteps.h"
 #include "tests/support/TestApplication.h"
 #include "tests/support/Patience.h"
+#include "tests/support/PumpEvents.h"
+#include "tests/support/QtInput.h"
 
 namespace {
 
@@ -1436,3 +1439,51 @@ TEST_F(IntradayTest, EveryAxisLabelStandsWholeInTheChart)
         }
     }
 }
+namespace {
+
+// F1 shows the trade details with the keyboard in their grid; Esc returns to
+// the chart with the keyboard, so that the next F1 or F2 works without a click
+// on the chart. The keys go where the toolkit sends typed keys: to the widget
+// with the keyboard in the active window.
+TEST_F(IntradayTest, EscFromTheDetailsGivesTheKeyboardBackToTheChart)
+{
+    StartQuiet();
+    const StockId id = ByCode(1, "cu0701");
+    WriteTicks(id, {Tick(9, 1, 1000, 100, 5000, 2), Tick(9, 2, 1001, 110, 5004, 0)});
+    Trading(id, 1000, 1001, 110);
+    TRendForm *chart = Open(id);
+    ASSERT_NE(chart, nullptr);
+    // A pane beside it, with a control that takes the keyboard.
+    TMultiViewChild *other = framefixture::AddView(page, VIEW_TREND, id);
+    ASSERT_NE(other, nullptr);
+    auto *box = new TDrawGrid(other);
+    box->Parent = other;
+    box->SetBounds(0, 0, 60, 40);
+    other->Activate();
+    chart->Activate();
+    frame->Show();
+    QWidget *window = chart->Widget()->window();
+    window->activateWindow();
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return QApplication::activeWindow() == window; }));
+    chart->SetFocus();
+    ASSERT_TRUE(testsupport::PumpEventsUntil([&] { return chart->Focused(); }));
+    const struct {
+        int key;
+        int mode;
+    } presses[] = {{Qt::Key_F1, 1}, {Qt::Key_Escape, 0}, {Qt::Key_F1, 1}, {Qt::Key_Escape, 0},
+                   {Qt::Key_F2, 2}, {Qt::Key_Escape, 0}, {Qt::Key_F2, 2}, {Qt::Key_F1, 1},
+                   {Qt::Key_F2, 2}, {Qt::Key_Escape, 0}, {Qt::Key_F1, 1}};
+    int step = 0;
+    for (const auto &p : presses) {
+        SCOPED_TRACE(step++);
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(focus == chart->Widget() || chart->Widget()->isAncestorOf(focus));
+        testsupport::KeyClick(focus, p.key);
+        framefixture::App().ProcessMessages();
+        EXPECT_EQ(page->ActivePane, chart);
+        EXPECT_EQ(chart->DisplayMode, p.mode);
+    }
+}
+
+} // namespace
