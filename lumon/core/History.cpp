@@ -665,8 +665,8 @@ int TDataIO::ReadTicks(TickRecord *&ticks, StockId stock, int &count, int reques
     int index = StockIndex(stock);
     if (!md || !HasStock(*md, index))
         return 0;
-    // The request comes first: it deletes a file of another day, or any file
-    // while the market trades, and what it deletes is not the stock's ticks
+    // The request comes first: it deletes a file of another day (or one the
+    // close has made incomplete), and what it deletes is not the stock's ticks
     // now. Read before it, the first pane of a chart would show those ticks and
     // the panes after it none.
     if (request && MFrame)

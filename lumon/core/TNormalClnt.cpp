@@ -625,20 +625,29 @@ int TNormalClnt::RequestTickData(int market, const char *code, const void *reque
     const int open = tradingDay ? c0.SessionStart[0] : 0;
     const int close = tradingDay ? c0.SessionEnd[c0.SessionCount - 1] : 0;
     int32_t first = 0;
+    // The ticks after those the file holds: the file is the server's ticks of
+    // the day from the first, as the answers appended them.
+    auto held = [&path] {
+        int h = FileOpen(path, "rb");
+        const int n = h >= 1 ? FileGetSize(h) / int(sizeof(TickRecord)) : 0;
+        if (h >= 1)
+            FileClose(h);
+        return n;
+    };
     if (tradingDay && md->ClockMinute >= open && md->ClockMinute < close) {
-        // Ticks come from the real-time feed while the market trades.
-        DeleteFileA(path);
-        return 0;
-    }
-    if (tradingDay && md->ClockMinute >= close) {
-        if (!sameDate || onClock.wHour * 60 + onClock.wMinute < close) {
+        // While the market trades the real-time feed brings only the deals from
+        // now on: the day so far is asked for, or what came since the file was
+        // written. Without it a stock opened at ten would show one deal holding
+        // the whole morning.
+        if (sameDate)
+            first = held();
+        else
             DeleteFileA(path);
-        } else {
-            int h = FileOpen(path, "rb");
-            first = h >= 1 ? FileGetSize(h) / int(sizeof(TickRecord)) : 0;
-            if (h >= 1)
-                FileClose(h);
-        }
+    } else if (tradingDay && md->ClockMinute >= close) {
+        if (!sameDate || onClock.wHour * 60 + onClock.wMinute < close)
+            DeleteFileA(path);
+        else
+            first = held();
     } else {
         if (sameDate)
             return 0;

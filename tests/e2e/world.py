@@ -33,6 +33,10 @@ PROGRAMS = {'lumon': 'lumon', 'consign': 'consign', 'chatdesk': 'chatdesk.dll', 
 TIMEOUT = float(os.environ.get('LUMO_E2E_TIMEOUT', '90'))
 # The virtual screen, as the demo's.
 SCREEN = '1600x1000x24'
+# The installation's trading day (a Friday) and the Saturday after it, as the
+# programs' today (yyyymmdd).
+TRADING_DAY = '20061208'
+AFTER_THE_TRADING_DAY = '20061209'
 
 procs.become_subreaper()
 
@@ -175,7 +179,8 @@ class World:
     `display` when given (else a free one), so that worlds of runs side by side
     can be told apart by their addresses and displays."""
 
-    def __init__(self, name, maker_options=('--demo',), chat_options=(), host='127.0.0.1', display=None):
+    def __init__(self, name, maker_options=('--demo',), chat_options=(), host='127.0.0.1', display=None,
+                 today=AFTER_THE_TRADING_DAY):
         self.host = host
         self.display = display
         missing = [p for p in PROGRAMS if not os.access(self.built(p), os.X_OK)]
@@ -195,16 +200,16 @@ class World:
         self.env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime,
                         LUMO_REGISTRY=os.path.join(self.dir, 'registry.ini'),
                         LUMO_WINDIR=os.path.join(self.dir, 'windows'),
-                        # The programs' today, and the gateway's: the Saturday after the
-                        # installation's trading day (Friday 2006-12-08, the data server's
-                        # clock from 10:30), whatever day the tests run. The programs take
-                        # the date from their own clock and only the time from the
-                        # server's: on a weekday of the machine they would take the market
-                        # for one trading that very day and ask the data server for no
-                        # ticks (those come from the real-time feed then). A Saturday, so
+                        # The programs' today, and the gateway's, whatever day the tests
+                        # run: by default the Saturday after the installation's trading
+                        # day (Friday 2006-12-08, the data server's clock from 10:30).
+                        # The programs take the date from their own clock and only the
+                        # time from the server's: on a weekday of the machine they would
+                        # take the market for one trading that very day. A Saturday, so
                         # that midnight during a run still leaves them on a day without
-                        # trading.
-                        LUMO_TODAY='20061209',
+                        # trading; a journey through a trading morning passes
+                        # TRADING_DAY.
+                        LUMO_TODAY=today,
                         QT_QPA_PLATFORM='xcb',
                         # Qt and fontconfig keep memory until exit.
                         ASAN_OPTIONS='detect_leaks=0:abort_on_error=0')

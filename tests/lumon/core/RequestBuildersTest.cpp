@@ -1,6 +1,7 @@
 // The request builders of the request client decide from the local files and
 // the market's clock what to ask for; the requests they queue stay in flight
 // here, no server being connected.
+#include <chrono>
 #include <filesystem>
 
 #include "LinkFixture.h"
@@ -36,7 +37,7 @@ TEST_F(RequestBuilders, TicksFollowTheTradingState)
         bool keepFile;
         int queued;
     } cases[] = {
-        {"while trading: the feed brings the ticks", 1030, false, 0},
+        {"while trading, a file of another date: the day is asked for", 1030, false, 1},
         {"after the close, a file of another date", 1530, false, 1},
         {"before the open, a file of another date", 900, false, 1},
     };
@@ -52,6 +53,37 @@ TEST_F(RequestBuilders, TicksFollowTheTradingState)
         EXPECT_EQ(fs::exists(DataFile(std::string("sh/tick/") + code + ".tik")), c.keepFile);
     }
     EXPECT_EQ(client->RequestTickData(0, "NOSUCH", this), 0);
+}
+
+// While the market trades, a tick file of the trading date holds the day's
+// first deals as the server sent them: it stays, and the deals after it are
+// asked for.
+TEST_F(RequestBuilders, WhileTradingTheDealsAfterTheDaysFileAreAskedFor)
+{
+    client = std::make_unique<TNormalClnt>();
+    std::vector<DataRequest> sent;
+    frame->send = [&sent](const DataRequest &r) {
+        sent.push_back(r);
+        return 1;
+    };
+    // The program's clock on the trading morning, and the file written at it.
+    const int64_t morning = 1165545000000LL; // 2006-12-08 10:30 in Shanghai
+    win::SetTestClock(morning, win::MonotonicNowMs());
+    struct Unpin {
+        ~Unpin() { win::ClearTestClock(); }
+    } unpin;
+    CaptureSystemTime();
+    SetClock(20061208, 1030);
+    const std::string file = DataFile("sh/tick/600000.tik");
+    fs::last_write_time(file, std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::milliseconds>(
+                                  std::chrono::milliseconds(morning - 60000))));
+    const auto held = int32_t(fs::file_size(file) / sizeof(TickRecord));
+    ASSERT_GT(held, 0);
+    EXPECT_EQ(client->RequestTickData(0, "600000", this), 1);
+    EXPECT_TRUE(fs::exists(file));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Type & 0xFF, 13);
+    EXPECT_EQ(sent[0].First, held);
 }
 
 TEST_F(RequestBuilders, HistoryAndTextsFollowTheFileDates)

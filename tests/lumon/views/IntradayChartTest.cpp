@@ -15,13 +15,16 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "lumon/core/DataIO.h"
+#include "lumon/core/EMemOp.h"
 #include "lumon/core/MarketData.h"
+#include "lumon/core/RequestRing.h"
 #include "lumon/core/TNormalClnt.h"
 #include "lumon/core/TRealDataClnt.h"
 #include "lumon/core/UtilData.h"
@@ -1126,13 +1129,29 @@ protected:
         }
         return dir / "absent";
     }
+    static std::vector<TickRecord> ReadTickFile(const fs::path &path)
+    {
+        std::vector<TickRecord> ticks(size_t(fs::file_size(path) / sizeof(TickRecord)));
+        std::ifstream in(path, std::ios::binary);
+        in.read(reinterpret_cast<char *>(ticks.data()), std::streamsize(ticks.size() * sizeof(TickRecord)));
+        return ticks;
+    }
+    // Until no request waits or is in flight, and the answers are handled.
+    bool Settle()
+    {
+        const bool idle = PumpUntil(framefixture::App(), [] {
+            const RequestRing &ring = TheRequestRing();
+            return ring.InFlightCount() == 0 && ring.WaitingCount() == 0;
+        }, testsupport::kPatienceMs);
+        framefixture::App().ProcessMessages();
+        return idle;
+    }
     peer::DataServer server;
     std::string logPath;
 };
 
-// On the trading morning, the market open: the tick file is not the day's ticks
-// (those come from the real-time feed), so no pane shows it, and every pane
-// shows the quote's snapshot and then the live deal.
+// On the trading morning, the market open: every pane shows the day's ticks
+// so far, which the data server sent, and then the live deal after them.
 TEST_F(IntradayServerTest, ALiveDealForTheShownStockAppendsToTheTickChart)
 {
     Connect({});
@@ -1141,10 +1160,12 @@ TEST_F(IntradayServerTest, ALiveDealForTheShownStockAppendsToTheTickChart)
     TRendForm *chart = Open(id, 3);
     frame->SubscribeVisibleStocks();
     ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return Quote(id).Last != 0; }, testsupport::kPatienceMs));
-    PumpUntil(framefixture::App(), [] { return false; }, 300);
+    ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return fs::exists(TickFile(id)); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(Settle());
     const int before = chart->Panes[0]->PointTotal();
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(chart->Panes[i]->PointTotal(), 1) << "pane " << i << ": the snapshot alone";
+    EXPECT_GE(before, int(fs::file_size(TickFile(id)) / sizeof(TickRecord))) << "the day's ticks";
+    for (int i = 1; i < 3; ++i)
+        EXPECT_EQ(chart->Panes[i]->PointTotal(), before) << "pane " << i;
     const std::vector<COLORREF> picture = Picture(chart);
     // The quote column as the user sees it: painted where the chart marked it for
     // painting, and only there (the test paints nothing the chart did not mark).
@@ -1168,6 +1189,83 @@ TEST_F(IntradayServerTest, ALiveDealForTheShownStockAppendsToTheTickChart)
     // The column's last price and volume follow the deal with the chart.
     EXPECT_TRUE(PumpUntil(framefixture::App(), [&] { return shownColumn() != column; }, testsupport::kPatienceMs))
         << "the quote column still shows the figures from before the deal";
+}
+
+// A stock opened while the market trades, its tick file gone (deleted, or a
+// restart): the real-time feed brings only the deals from now on, so the chart
+// asks the data server for the day's deals and shows every minute from the
+// open at the price and volume the server's deals give it. A later read asks
+// only for the deals that came since.
+TEST_F(IntradayServerTest, AStockOpenedWhileTheMarketTradesShowsItsDayFromTheOpen)
+{
+    Connect({});
+    OnTheTradingMorning();
+    const StockId id = ByCode(0, "600036");
+    // The server serves the installation's deals of the day (its clock stands).
+    const std::vector<TickRecord> deals = ReadTickFile(TickFile(id));
+    ASSERT_GT(deals.size(), 30u);
+    fs::remove(TickFile(id));
+    TRendForm *chart = Open(id, 2, TRendForm::FlagTrend);
+    ASSERT_EQ(chart->TickMode, 0);
+    ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return !TickRequests().empty(); }, testsupport::kPatienceMs))
+        << "no tick request while the market trades";
+    EXPECT_EQ(TickRequests().front(), 0) << "the day from its first deal";
+    ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return fs::exists(TickFile(id)); }, testsupport::kPatienceMs));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(ReadTickFile(TickFile(id)).size(), deals.size());
+
+    TMarketData *md = MarketTable.Markets[0];
+    const int cls = md->GetStockClass(StockIndex(id));
+    const int open = md->TradingMinuteToClock(0, cls);
+    const auto clockOf = [](const TickRecord &t) { return int(PackedHour(t.Time)) * 60 + int(PackedMinute(t.Time)); };
+    ASSERT_EQ(clockOf(deals.front()), open);
+    const int morning = clockOf(deals.back()) - open + 1;
+    TDynIndex *price = chart->Panes[0];
+    TDynIndex *volume = chart->Panes[1];
+    ASSERT_GE(price->PointTotal(), morning) << "a point per minute from the open";
+    // Each minute stands at its last deal's price (or the one before), and its
+    // volume is what the deals of the minute added; the volume of minute k is
+    // kept at point k - 1.
+    const float unit = Static(id).VolumeUnit ? float(Static(id).VolumeUnit) : 1.0f;
+    uint32_t last = Quote(id).PrevClose;
+    float total = 0, before = 0;
+    size_t t = 0;
+    int moves = 0;
+    for (int k = 0; k < morning; ++k) {
+        const int clock = md->TradingMinuteToClock(k, cls);
+        for (; t < deals.size() && clockOf(deals[t]) <= clock; ++t) {
+            last = deals[t].Price;
+            total = float(int32_t(deals[t].Volume));
+        }
+        EXPECT_EQ(price->Records[k].Close, last) << "minute " << k;
+        moves += k > 0 && price->Records[k].Close != price->Records[k - 1].Close;
+        if (k > 0) {
+            EXPECT_NEAR(volume->Lines[0][k - 1] * unit, total - before, 0.5) << "minute " << k;
+        }
+        before = total;
+    }
+    EXPECT_GT(moves, morning / 4) << "the price moves through the morning";
+
+    // A new deal on the server; a read of the ticks after the two seconds that
+    // keep repeated tick requests apart asks from the deals held. The file
+    // carries the time of the program's clock, as it does outside the tests.
+    fs::last_write_time(TickFile(id), std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::milliseconds>(
+                                          std::chrono::milliseconds(1165545000000LL))));
+    const Json added = server.Command(R"({"cmd": "quote", "market": 0, "code": "600036", "last": )" +
+                                      std::to_string(Quote(id).Last) + R"(, "volume": )" +
+                                      std::to_string(double(Quote(id).Volume) + 300) + R"(, "tick": true})");
+    ASSERT_TRUE(added["ok"].boolean);
+    AdvanceTestClock(2100);
+    const size_t asked = TickRequests().size();
+    TickRecord *ticks = nullptr;
+    int count = 0;
+    ASSERT_TRUE(TDataIO::ReadTicks(ticks, id, count, 1));
+    EMemFree(ticks);
+    EXPECT_TRUE(fs::exists(TickFile(id))) << "the day's deals are kept while the market trades";
+    ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return TickRequests().size() > asked; }, testsupport::kPatienceMs));
+    EXPECT_EQ(TickRequests().back(), int(deals.size()));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(ReadTickFile(TickFile(id)).size(), deals.size() + 1);
 }
 
 TEST_F(IntradayServerTest, AfterTheCloseTheChartFetchesItsTicksAndReloadsAtMostEveryTwoSeconds)

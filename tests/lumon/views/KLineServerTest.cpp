@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "lumon/core/DataIO.h"
 #include "lumon/core/RequestRing.h"
 #include "lumon/core/UtilData.h"
 #include "platform/win/Time.h"
@@ -165,6 +166,70 @@ TEST_F(KLineServerTest, FiveMinutesWhileTheDayAnswerIsHeldBack)
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Price(chart)->Period, 4);
     EXPECT_GT(Price(chart)->RecordCount, 0);
+}
+
+// A 5-minute chart opened while the market trades, the stock's tick file gone:
+// the real-time feed brings only the deals from now on, so the chart asks the
+// data server for the day's deals, and today's bars are the morning's, each
+// closing at its last deal with the volume its deals added.
+TEST_F(KLineServerTest, TodaysFiveMinuteBarsWhileTheMarketTradesAreTheMorningsDeals)
+{
+    Connect({"--tick", "0"});
+    TradingMorningClock();
+    CaptureSystemTime();
+    SetMarketClocks(StartTime);
+    const StockId stock = Stock(0, "600036");
+    // The server serves the installation's deals of the day (its clock stands).
+    std::vector<TickRecord> deals;
+    {
+        const fs::path file = root / "data" / "sh" / "tick" / "600036.tik";
+        deals.resize(size_t(fs::file_size(file) / sizeof(TickRecord)));
+        std::ifstream in(file, std::ios::binary);
+        in.read(reinterpret_cast<char *>(deals.data()), std::streamsize(deals.size() * sizeof(TickRecord)));
+    }
+    ASSERT_GT(deals.size(), 30u);
+    RemoveFile("tick", "600036.tik");
+    TTechForm *chart = AddChart(stock);
+    ASSERT_NE(chart, nullptr);
+    chart->SetPeriod(4);
+    ASSERT_TRUE(Pump([&] { return HasFile("tick", "600036.tik"); })) << "the day's deals were not asked for";
+    ASSERT_TRUE(Settle());
+
+    TMarketData *md = MarketTable.Markets[0];
+    const int cls = md->GetStockClass(StockIndex(stock));
+    const auto clockOf = [](const TickRecord &t) { return int(PackedHour(t.Time)) * 60 + int(PackedMinute(t.Time)); };
+    // The deal's 1-minute bar: the bar of minute m closes at the market's minute m + 1.
+    const auto minuteOf = [&](const TickRecord &t) { return std::max(0, md->ElapsedTradingMinutes(clockOf(t), cls) - 1); };
+    TIndex *price = Price(chart);
+    ASSERT_EQ(price->Period, 4);
+    std::vector<KLineRecord> today;
+    for (int i = 0; i < price->RecordCount; ++i)
+        if (PackedToYmd(price->Records[i].Time) == PackedToYmd(md->TradingDate))
+            today.push_back(price->Records[i]);
+    const int bars = minuteOf(deals.back()) / 5 + 1;
+    ASSERT_GE(int(today.size()), bars) << "today's bars from the open";
+    uint32_t close = 0;
+    float total = 0, before = 0;
+    size_t t = 0;
+    for (int b = 0; b < bars; ++b) {
+        uint32_t high = 0, low = UINT32_MAX;
+        for (; t < deals.size() && minuteOf(deals[t]) < 5 * (b + 1); ++t) {
+            close = deals[t].Price;
+            high = std::max(high, close);
+            low = std::min(low, close);
+            total = deals[t].Volume;
+        }
+        const KLineRecord &bar = today[size_t(b)];
+        if (b + 1 < bars) {
+            EXPECT_EQ(bar.Close, close) << "bar " << b;
+        }
+        if (high) {
+            EXPECT_TRUE(bar.High >= high && bar.Low <= low) << "bar " << b;
+        }
+        EXPECT_NEAR(bar.Volume, total - before, 0.5) << "bar " << b;
+        before = total;
+    }
+    EXPECT_NE(today.front().High, today.front().Low) << "the first bar holds the first deals";
 }
 
 TEST_F(KLineServerTest, PagingBackBeforeTheFirstBarAsksForOlderBars)
