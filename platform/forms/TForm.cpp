@@ -11,7 +11,6 @@
 #include "platform/forms/TApplication.h"
 #include "platform/forms/TMainMenu.h"
 #include "platform/forms/TPopupMenu.h"
-#include "platform/forms/TScreen.h"
 #include "platform/forms/WindowHost.h"
 #include "platform/win/ModalLoop.h"
 
@@ -184,13 +183,12 @@ void TForm::KeepAboveOwner()
         // on-top flag while the program is not active.
         owner = nullptr;
         QWidget *active = QApplication::activeWindow();
-        for (int i = 0; Screen && i < Screen->GetFormCount(); ++i) {
-            TForm *form = Screen->Forms(i);
-            if (!form || form == this || form->GetParent() || form->GetFormStyle() != fsStayOnTop ||
-                !form->HandleAllocated())
-                continue;
-            QWidget *top = form->TopWidget();
+        for (QWidget *top : QApplication::topLevelWidgets()) {
             if (top == w || top->isHidden())
+                continue;
+            auto *frame = dynamic_cast<FormFrame *>(top);
+            TForm *form = frame ? frame->Form() : dynamic_cast<TForm *>(ControlOfWindow(WindowOfWidget(top)));
+            if (!form || form == this || form->GetFormStyle() != fsStayOnTop)
                 continue;
             top->winId();
             if (!owner || top == active)

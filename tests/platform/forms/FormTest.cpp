@@ -727,7 +727,8 @@ QWindow *WindowOf(TForm *form) { return form->Widget()->window()->windowHandle()
 // A modal form over the frame while a form of the program stays on top (the
 // alarm list beside the terminal): its loop holds every window, so it is the
 // on-top form's owned window and stacks above it, even while the program is not
-// active and the on-top form is an ordinary window for the time; over the
+// active and the on-top form is an ordinary window for the time (and whether
+// the on-top form has an owner and a menu bar or not); over the
 // on-top form itself it is that form's owned window too. Without a form on top a
 // modal form owns to no window (the keyboard wizard over the frame), and a form
 // that is not modal is its owner's owned window (a floating tool box).
@@ -736,8 +737,14 @@ TEST(FormOwnedWindowTest, AModalFormStacksAboveTheProgramsFormOnTop)
     App();
     auto *frame = new TestForm(&App());
     frame->Show();
-    auto *list = new TestForm(&App());
+    // As the alarm list is made: of no owner, with a menu bar.
+    auto *list = new TestForm(nullptr);
     list->FormStyle = fsStayOnTop;
+    auto *bar = new TMainMenu(list);
+    auto *item = new TMenuItem(bar);
+    item->Caption = "设置";
+    bar->Items->Add(item);
+    list->Menu = bar;
     enum Owner { Frame, List };
     struct Case {
         const char *what;
