@@ -194,8 +194,14 @@ void TForm::KeepAboveOwner()
             if (!owner || top == active)
                 owner = top->windowHandle();
         }
-        if (!owner)
+        if (!owner) {
+            // Not left the owned window of an on-top form hidden since (the
+            // wizard, shown again once the alarm list is closed).
+            QWindow *window = w->windowHandle();
+            if (window && window->transientParent() && !window->transientParent()->isVisible())
+                window->setTransientParent(nullptr);
             return;
+        }
     }
     if (owner && owner != w->windowHandle()) {
         w->winId();

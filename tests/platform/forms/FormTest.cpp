@@ -796,7 +796,8 @@ TEST(FormOwnedWindowTest, AModalFormStacksAboveTheProgramsFormOnTop)
 
 // The keyboard wizard is opened by a character typed into the frame, which it
 // is sent before its loop starts: it keeps that character as the on-top form's
-// owned window, and the rest typed into it follow.
+// owned window, and the rest typed into it follow; shown again after the
+// on-top form has gone, it is the owned window of none.
 TEST(FormOwnedWindowTest, AModalFormAboveTheFormOnTopKeepsTheCharacterSentBeforeItShows)
 {
     App();
@@ -832,6 +833,16 @@ TEST(FormOwnedWindowTest, AModalFormAboveTheFormOnTopKeepsTheCharacterSentBefore
     EXPECT_EQ(wizard->ShowModal(), mrOk);
     EXPECT_EQ(typed, "600");
     EXPECT_EQ(transient, WindowOf(list));
+    // Once the list is closed, the wizard shown again is the owned window of
+    // none, as it is with no form on top.
+    list->Hide();
+    sentRest = false;
+    wizard->Edit->Text = "";
+    PostMessageA(wizard->Edit->Handle, WM_CHAR, '6', 0);
+    waited.restart();
+    EXPECT_EQ(wizard->ShowModal(), mrOk);
+    EXPECT_EQ(typed, "600");
+    EXPECT_EQ(transient, nullptr);
     delete wizard;
     delete list;
     delete frame;
