@@ -49,6 +49,9 @@ public:
     explicit FormFrame(TForm *form);
     ~FormFrame() override;
 
+    // The form whose window this is.
+    TForm *Form() const { return form_; }
+
     // Takes the form's widget as the client area.
     void SetClient(QWidget *client);
     QWidget *Client() const { return client_; }

@@ -161,19 +161,48 @@ void TForm::KeepAboveOwner()
     // The form's owner, when it is a window, owns the form's window too: the
     // window manager keeps the form above it (an always-on-top owner included)
     // and raises the two together.
-    // A modal form is kept above an always-on-top owner only: the others are
-    // above their owner by being modal.
+    // A modal form is above an owner that is not on top by being modal; it is
+    // kept above the program's always-on-top window that is shown instead (the
+    // alarm list beside the frame, or its own always-on-top owner): its loop
+    // holds every window of the program, so under that window it could be
+    // neither seen nor answered, and the window's close box would not answer
+    // either.
+    QWidget *w = TopWidget();
     QWindow *owner = nullptr;
+    bool ownerOnTop = false;
     for (TComponent *c = GetOwner(); c && !owner; c = c->GetOwner()) {
         auto *control = dynamic_cast<TWinControl *>(c);
         if (!control || !control->HandleAllocated())
             continue;
         auto *form = dynamic_cast<TForm *>(control->RootForm());
-        if (modal_ && !(form && form->GetFormStyle() == fsStayOnTop))
-            return;
+        ownerOnTop = form && form->GetFormStyle() == fsStayOnTop;
         owner = control->Widget()->window()->windowHandle();
     }
-    QWidget *w = TopWidget();
+    if (modal_ && !ownerOnTop) {
+        // The forms that stay on top go by their style: their windows lose the
+        // on-top flag while the program is not active.
+        owner = nullptr;
+        QWidget *active = QApplication::activeWindow();
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top == w || top->isHidden())
+                continue;
+            auto *frame = dynamic_cast<FormFrame *>(top);
+            TForm *form = frame ? frame->Form() : dynamic_cast<TForm *>(ControlOfWindow(WindowOfWidget(top)));
+            if (!form || form == this || form->GetFormStyle() != fsStayOnTop)
+                continue;
+            top->winId();
+            if (!owner || top == active)
+                owner = top->windowHandle();
+        }
+        if (!owner) {
+            // Not left the owned window of an on-top form hidden since (the
+            // wizard, shown again once the alarm list is closed).
+            QWindow *window = w->windowHandle();
+            if (window && window->transientParent() && !window->transientParent()->isVisible())
+                window->setTransientParent(nullptr);
+            return;
+        }
+    }
     if (owner && owner != w->windowHandle()) {
         w->winId();
         if (QWindow *window = w->windowHandle())

@@ -1,9 +1,14 @@
 #include "platform/win/GuiApplication.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTranslator>
 #include <QWidget>
 
@@ -58,6 +63,22 @@ bool RoutesItsOwnMenu(QWidget *widget)
     return false;
 }
 
+// A plain edit box of a toolkit dialog (the print dialog's file box, a file
+// chooser's name box): a text field of no window of ours, not the edit of a
+// spin box or a combo box (whose own menus are none of the programs').
+bool ToolkitEditBox(QWidget *widget)
+{
+    if (OwnerWindow(widget) || WindowOfWidget(widget->window()))
+        return false;
+    if (auto *line = qobject_cast<QLineEdit *>(widget))
+        return !qobject_cast<QAbstractSpinBox *>(line->parentWidget()) &&
+               !qobject_cast<QComboBox *>(line->parentWidget());
+    for (QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget())
+        if (qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w))
+            return true;
+    return false;
+}
+
 LPARAM ScreenPoint(QPoint at)
 {
     return static_cast<LPARAM>(MAKELONG(static_cast<WORD>(at.x()), static_cast<WORD>(at.y())));
@@ -77,6 +98,10 @@ protected:
         if (e->type() == QEvent::ContextMenu) {
             auto *widget = qobject_cast<QWidget *>(watched);
             if (!widget || RoutesItsOwnMenu(widget))
+                return false;
+            // The toolkit's dialogs are no windows of ours: their edit boxes
+            // show the standard edit menu, in Chinese, as ours do.
+            if (ToolkitEditBox(widget))
                 return false;
             auto *request = static_cast<QContextMenuEvent *>(e);
             if (request->reason() == QContextMenuEvent::Keyboard) {

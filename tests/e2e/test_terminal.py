@@ -234,6 +234,34 @@ class TerminalTest(EndToEndTest):
         d.key('Escape')
         self.assertTrue(d.wait_gone(chooser, TIMEOUT), 'the stock chooser stayed')
 
+    def test_with_the_alarm_list_open_the_wizard_and_the_page_dialog_open_above_it(self):
+        world, lumon, d = self.logged_in_on_a_desktop()
+        listing = self.alarm_list(lumon)
+        # A code typed into the frame: the wizard shows above the list and keeps
+        # every character, the first (which called it up) included.
+        asked = len(lumon.asked_about('600004'))
+        d.activate(lumon.frame)
+        d.type_text('6')
+        wizard = d.wait_window(WIZARD, pid=lumon.pid, timeout=TIMEOUT)
+        wait_until(lambda: d.has_focus(wizard), message='the keyboard wizard did not get the keyboard')
+        ids = [w.id for w in d.windows()]
+        self.assertGreater(ids.index(wizard.id), ids.index(listing.id), 'the wizard opened under the alarm list')
+        d.type_text('00004')
+        d.key('Return')
+        wait_until(lambda: len(lumon.asked_about('600004')) > asked,
+                   message='the code typed into the wizard did not open 600004')
+        lumon.dismiss_wizard()
+        # 页面管理 > 另存页面: the page dialog shows above the list.
+        d.activate(lumon.frame)
+        lumon.menu_command(1, ['a'])
+        dialog = d.wait_window('页面管理', pid=lumon.pid, timeout=TIMEOUT)
+        d.save_png(os.path.join(world.dir, 'page-dialog-over-list.png'))
+        ids = [w.id for w in d.windows()]
+        self.assertGreater(ids.index(dialog.id), ids.index(listing.id), 'the page dialog opened under the alarm list')
+        d.activate(dialog)
+        d.key('Escape')
+        self.assertTrue(d.wait_gone(dialog, TIMEOUT), 'the page dialog stayed after Esc')
+
     def test_a_firing_alarm_shows_on_top_and_leaves_the_keyboard_to_the_order_client(self):
         world, lumon, d = self.logged_in_on_a_desktop()
         consign = world.start('consign')

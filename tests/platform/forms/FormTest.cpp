@@ -719,3 +719,133 @@ TEST(FormOwnedBoxTest, ABoxWhoseOwnerGoesWhileItIsShownClosesWithIt)
 }
 
 } // namespace
+
+namespace {
+
+QWindow *WindowOf(TForm *form) { return form->Widget()->window()->windowHandle(); }
+
+// A modal form over the frame while a form of the program stays on top (the
+// alarm list beside the terminal): its loop holds every window, so it is the
+// on-top form's owned window and stacks above it, even while the program is not
+// active and the on-top form is an ordinary window for the time (and whether
+// the on-top form has an owner and a menu bar or not); over the
+// on-top form itself it is that form's owned window too. Without a form on top a
+// modal form owns to no window (the keyboard wizard over the frame), and a form
+// that is not modal is its owner's owned window (a floating tool box).
+TEST(FormOwnedWindowTest, AModalFormStacksAboveTheProgramsFormOnTop)
+{
+    App();
+    auto *frame = new TestForm(&App());
+    frame->Show();
+    // As the alarm list is made: of no owner, with a menu bar.
+    auto *list = new TestForm(nullptr);
+    list->FormStyle = fsStayOnTop;
+    auto *bar = new TMainMenu(list);
+    auto *item = new TMenuItem(bar);
+    item->Caption = "设置";
+    bar->Items->Add(item);
+    list->Menu = bar;
+    enum Owner { Frame, List };
+    struct Case {
+        const char *what;
+        bool listShown;
+        bool programInactive;
+        bool modal;
+        Owner owner;
+        Owner stacksAbove; // or none, below
+        bool ownsToNone;
+    };
+    const Case cases[] = {
+        {"modal over the frame, the list shown", true, false, true, Frame, List, false},
+        {"modal over the frame, the program not active", true, true, true, Frame, List, false},
+        {"modal over the list", true, false, true, List, List, false},
+        {"modal over the frame, no form on top", false, false, true, Frame, Frame, true},
+        {"not modal over the frame, the list shown", true, false, false, Frame, Frame, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.listShown)
+            list->Show();
+        else
+            list->Hide();
+        if (c.programInactive)
+            App().NormalizeTopMosts();
+        auto *form = new TestForm(c.owner == Frame ? static_cast<TComponent *>(frame) : list);
+        QWindow *expected = c.ownsToNone ? nullptr : WindowOf(c.stacksAbove == Frame ? frame : list);
+        QWindow *transient = reinterpret_cast<QWindow *>(1);
+        if (c.modal) {
+            testsupport::Person person([&] {
+                if (form->GetVisible() && form->ModalResult == mrNone) {
+                    transient = WindowOf(form)->transientParent();
+                    form->ModalResult = mrOk;
+                }
+            });
+            EXPECT_EQ(form->ShowModal(), mrOk);
+        } else {
+            form->Show();
+            transient = WindowOf(form)->transientParent();
+        }
+        EXPECT_EQ(transient, expected);
+        if (c.programInactive)
+            App().RestoreTopMosts();
+        delete form;
+    }
+    delete list;
+    delete frame;
+}
+
+// The keyboard wizard is opened by a character typed into the frame, which it
+// is sent before its loop starts: it keeps that character as the on-top form's
+// owned window, and the rest typed into it follow; shown again after the
+// on-top form has gone, it is the owned window of none.
+TEST(FormOwnedWindowTest, AModalFormAboveTheFormOnTopKeepsTheCharacterSentBeforeItShows)
+{
+    App();
+    auto *frame = new TestForm(&App());
+    frame->Show();
+    auto *list = new TestForm(&App());
+    list->FormStyle = fsStayOnTop;
+    list->Show();
+    auto *wizard = new TestForm(frame);
+    wizard->BorderStyle = bsNone;
+    std::string typed;
+    QWindow *transient = nullptr;
+    PostMessageA(wizard->Edit->Handle, WM_CHAR, '6', 0);
+    bool sentRest = false;
+    QElapsedTimer waited;
+    waited.start();
+    testsupport::Person person([&] {
+        if (!wizard->GetVisible() || wizard->ModalResult != mrNone)
+            return;
+        if (waited.elapsed() > testsupport::kPatienceMs)
+            wizard->ModalResult = mrCancel;
+        if (!sentRest) {
+            sentRest = true;
+            transient = WindowOf(wizard)->transientParent();
+            for (char ch : {'0', '0'})
+                PostMessageA(wizard->Edit->Handle, WM_CHAR, static_cast<unsigned char>(ch), 0);
+            return;
+        }
+        typed = AnsiString(wizard->Edit->Text).c_str();
+        if (typed.size() >= 3)
+            wizard->ModalResult = mrOk;
+    });
+    EXPECT_EQ(wizard->ShowModal(), mrOk);
+    EXPECT_EQ(typed, "600");
+    EXPECT_EQ(transient, WindowOf(list));
+    // Once the list is closed, the wizard shown again is the owned window of
+    // none, as it is with no form on top.
+    list->Hide();
+    sentRest = false;
+    wizard->Edit->Text = "";
+    PostMessageA(wizard->Edit->Handle, WM_CHAR, '6', 0);
+    waited.restart();
+    EXPECT_EQ(wizard->ShowModal(), mrOk);
+    EXPECT_EQ(typed, "600");
+    EXPECT_EQ(transient, nullptr);
+    delete wizard;
+    delete list;
+    delete frame;
+}
+
+} // namespace

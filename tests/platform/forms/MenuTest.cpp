@@ -18,11 +18,14 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrinter>
 
 #include <functional>
 #include <string>
 
 #include "FormsFixture.h"
+#include "platform/forms/FileChooser.h"
 #include "platform/forms/TCSpinEdit.h"
 #include "platform/forms/TCheckBox.h"
 #include "platform/forms/TComboBox.h"
@@ -375,6 +378,49 @@ TEST(MenuTest, ARightClickShowsTheControlsMenuTheEditMenuOrTheParentsNeverTheToo
             EXPECT_EQ(shown, c.shown);
         }
         delete f;
+    }
+}
+
+// The toolkit's dialogs are no windows of the program's, yet their plain edit
+// boxes (the print dialog's file box, the file chooser's name box) show the
+// standard edit menu in Chinese on a right click, as the program's own do.
+TEST(MenuTest, TheEditBoxesOfTheToolkitsDialogsShowTheEditMenu)
+{
+    App();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QStringLiteral("/tmp/lumo-print.pdf"));
+    struct Case {
+        const char *what;
+        std::function<QDialog *()> make;
+        const char *box; // the edit's object name, or "" for the first edit shown
+    };
+    const Case cases[] = {
+        {"print dialog's file box",
+         [&] {
+             auto *d = new QPrintDialog(&printer);
+             d->setOptions(QAbstractPrintDialog::PrintToFile);
+             return d;
+         },
+         "filename"},
+        {"file chooser's name box",
+         [] { return NewFileChooser(nullptr, QStringLiteral("另存为"), QStringLiteral("/tmp")); }, "fileNameEdit"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog *dialog = c.make();
+        dialog->show();
+        App().ProcessMessages();
+        auto *edit = dialog->findChild<QLineEdit *>(QString::fromLatin1(c.box));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->isVisible());
+        edit->setText(QStringLiteral("/tmp/lumo-print.pdf"));
+        RightClick(edit, QPoint(5, 5));
+        const std::string shown = ShownMenuTexts();
+        EXPECT_NE(shown.find(QString::fromUtf16(u"复制").toStdString()), std::string::npos) << shown;
+        EXPECT_NE(shown.find(QString::fromUtf16(u"全选").toStdString()), std::string::npos) << shown;
+        dialog->hide();
+        delete dialog;
     }
 }
 
