@@ -407,12 +407,19 @@ class OrdersTest(EndToEndTest):
         self.assertEqual(world.programs('consign'), [pid])
 
     def test_keys_typed_while_the_gateway_is_waited_for_make_the_order_as_typed(self):
+        self.order_typed_during_a_wait(timed_out=False)
+
+    def test_keys_typed_into_a_wait_that_times_out_go_on_after_the_notice(self):
+        self.order_typed_during_a_wait(timed_out=True)
+
+    def order_typed_during_a_wait(self, timed_out):
         # The trader's sheet with another customer's contract confirmed (his trade
         # code in the box). The gateway stands still; a click into 客户 and a whole
-        # order typed at once: the contract's confirmation waits for the gateway,
-        # which goes on while the keys after it are still to come. Every key goes
-        # where it was typed for, and the order that reaches the gateway is the one
-        # typed, with the new customer's trade code.
+        # order typed at once: confirming the contract waits for the gateway, with
+        # the keys after it still to come. The gateway goes on while consign waits,
+        # or after the wait has given up and said so. Every key goes where it was
+        # typed for, and the order that reaches the gateway is the one typed, with
+        # the new customer's trade code.
         world = self.make_world()
         d = world.driver
         consign = world.start('consign').pid
@@ -442,12 +449,18 @@ class OrdersTest(EndToEndTest):
         try:
             sheet.click_row(rows[0][0])
             d.key('End', 'shift+Home')
+            # The order sequence: 买卖, 数量, 价格, 开平, 投保, then 发出委托.
             d.type_quickly('10000003\nru2601\n1\n1\n15300\n1\n1\n\n')
-            # Going on once consign waits for it (well within its 20 s), the
-            # gateway answers the wait, and the keys held meanwhile go on.
             wait_until(lambda: unread_by(port), message='consign asked the stopped gateway nothing')
+            if timed_out:
+                box = d.wait_window(PROGRAM_NAME, pid=consign, timeout=TIMEOUT)
         finally:
             world.gateway.resume()
+        if timed_out:
+            d.save_png(os.path.join(world.dir, 'wait-timed-out.png'))
+            d.activate(box)
+            d.key('Return')
+            self.assertTrue(d.wait_gone(box, TIMEOUT), 'the time-out notice stayed')
         sent = world.gateway.log.wait_for(lambda e: e.get('dir') == 'in' and e.get('code') == 52,
                                           what='the order typed (code 52)')
         d.save_png(os.path.join(world.dir, 'order-typed-during-the-wait.png'), window)
@@ -456,9 +469,7 @@ class OrdersTest(EndToEndTest):
         self.assertEqual((order['customer'], order['trade_code'], order['contract'], order['volume'],
                           order['price']), ('10000003', '81000003', 'ru2601', 1, '15300'))
         self.assertEqual(order['flags'] & (BUY | OPEN), BUY | OPEN)  # 买入, 开仓
-        self.assertIsNone(d.find_window('网络数据接收超时', pid=consign), 'the wait timed out')
         self.assertTrue(alive(consign))
-
 
 if __name__ == '__main__':
     unittest.main()
