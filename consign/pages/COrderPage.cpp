@@ -569,10 +569,15 @@ void COrderPage::OnCustomerKillFocus()
     GetDlgItemText(1011, customer);
     if (ClientMode == 7 || Trimmed(customer) == Trimmed(customerAtFocus_))
         return;
+    // The volume and price belong to the customer before; an empty field had
+    // none, and keeps what a hand-over from the terminal filled in.
+    const bool hadCustomer = !Trimmed(customerAtFocus_).IsEmpty();
     customerAtFocus_ = customer;
     m_TradeCodeBox.ResetContent();
-    SetDlgItemText(1004, "");
-    SetDlgItemText(1005, "");
+    if (hadCustomer) {
+        SetDlgItemText(1004, "");
+        SetDlgItemText(1005, "");
+    }
 }
 
 bool COrderPage::LoadTradeCodes(const CContractRecord &contract, const CString &customer)
