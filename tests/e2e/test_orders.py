@@ -34,7 +34,24 @@ def order_fields(body):
     def text(offset, width):
         return body[offset:offset + width].split(b'\0', 1)[0].decode('gbk')
     return dict(customer=text(10, 10), contract=text(20, 10),
-                volume=int.from_bytes(body[40:44], 'big', signed=True), price=text(44, 8), flags=body[75])
+                volume=int.from_bytes(body[40:44], 'big', signed=True), price=text(44, 8), flags=body[75],
+                trade_code=text(76, 10))
+
+
+def unread_by(port):
+    """Whether a connection to the loopback port `port` holds bytes its listener
+    has not read (a request sent to a stopped server)."""
+    for table in ('/proc/net/tcp', '/proc/net/tcp6'):
+        try:
+            with open(table) as f:
+                rows = f.read().splitlines()[1:]
+        except OSError:
+            continue
+        for row in rows:
+            fields = row.split()
+            if int(fields[1].rsplit(':', 1)[1], 16) == port and int(fields[4].split(':')[1], 16) > 0:
+                return True
+    return False
 
 
 class OrdersTest(EndToEndTest):
@@ -389,6 +406,70 @@ class OrdersTest(EndToEndTest):
         second_start()
         self.assertEqual(world.programs('consign'), [pid])
 
+    def test_keys_typed_while_the_gateway_is_waited_for_make_the_order_as_typed(self):
+        self.order_typed_during_a_wait(timed_out=False)
+
+    def test_keys_typed_into_a_wait_that_times_out_go_on_after_the_notice(self):
+        self.order_typed_during_a_wait(timed_out=True)
+
+    def order_typed_during_a_wait(self, timed_out):
+        # The trader's sheet with another customer's contract confirmed (his trade
+        # code in the box). The gateway stands still; a click into 客户 and a whole
+        # order typed at once: confirming the contract waits for the gateway, with
+        # the keys after it still to come. The gateway goes on while consign waits,
+        # or after the wait has given up and said so. Every key goes where it was
+        # typed for, and the order that reaches the gateway is the one typed, with
+        # the new customer's trade code.
+        world = self.make_world()
+        d = world.driver
+        consign = world.start('consign').pid
+        self.assertIsNotNone(demorun.log_in_consign(d, consign), 'consign showed no login dialog')
+        window = d.wait_window('交易员', pid=consign, timeout=TIMEOUT, exact=False)
+        sheet = OrderSheet(d, window)
+        rows = wait_until(lambda: (lambda r: r if len(r) == 9 else None)(sheet.rows()),
+                          message='the order page is not shown')
+        # This display's clipboard and selection are empty, as nothing has owned
+        # them: pasting into 客户 (Ctrl+V, Shift+Insert, the middle button) puts
+        # nothing there and keeps the sheet alive.
+        self.assertIsNone(d.clipboard_text(timeout=2))
+        sheet.click_row(rows[0][0])
+        d.key('ctrl+v', 'shift+Insert')
+        x, _, w, _ = d.window_rect(window)
+        d.click(x + w + OrderSheet.INPUTS[0] + OrderSheet.INPUTS[1] // 2, (rows[0][0][0] + rows[0][0][1]) // 2,
+                button=2)
+        self.assertTrue(alive(consign), 'a paste with nothing to paste ended consign')
+
+        # 10000001 and a contract: his trade code stands in the box (it would not
+        # for a customer the pastes had added to).
+        d.type_quickly('10000001\nru2601\n')
+        wait_until(lambda: sheet.rows()[2][1], message="10000001's trade code does not show")
+
+        port = int(world.gateway.ports[0])
+        world.gateway.pause()
+        try:
+            sheet.click_row(rows[0][0])
+            d.key('End', 'shift+Home')
+            # The order sequence: 买卖, 数量, 价格, 开平, 投保, then 发出委托.
+            d.type_quickly('10000003\nru2601\n1\n1\n15300\n1\n1\n\n')
+            wait_until(lambda: unread_by(port), message='consign asked the stopped gateway nothing')
+            if timed_out:
+                box = d.wait_window(PROGRAM_NAME, pid=consign, timeout=TIMEOUT)
+        finally:
+            world.gateway.resume()
+        if timed_out:
+            d.save_png(os.path.join(world.dir, 'wait-timed-out.png'))
+            d.activate(box)
+            d.key('Return')
+            self.assertTrue(d.wait_gone(box, TIMEOUT), 'the time-out notice stayed')
+        sent = world.gateway.log.wait_for(lambda e: e.get('dir') == 'in' and e.get('code') == 52,
+                                          what='the order typed (code 52)')
+        d.save_png(os.path.join(world.dir, 'order-typed-during-the-wait.png'), window)
+        self.assertEqual(len(sent), 1)
+        order = order_fields(bytes.fromhex(sent[0]['body']))
+        self.assertEqual((order['customer'], order['trade_code'], order['contract'], order['volume'],
+                          order['price']), ('10000003', '81000003', 'ru2601', 1, '15300'))
+        self.assertEqual(order['flags'] & (BUY | OPEN), BUY | OPEN)  # 买入, 开仓
+        self.assertTrue(alive(consign))
 
 if __name__ == '__main__':
     unittest.main()

@@ -97,6 +97,26 @@ class ProgramsTest(EndToEndTest):
         self.assertEqual(sent['fields']['text'], 'hello')
         d.save_png(os.path.join(world.dir, 'sent-with-the-button.png'), chat)
 
+    def test_a_paste_with_nothing_to_paste_leaves_the_input_pane_empty_and_the_chat_going(self):
+        # This display's clipboard and selection are empty: nothing has owned them.
+        world, d, chat = self.chat_with_users()
+        chatdesk = world.wait_program('chatdesk')
+        self.assertIsNone(d.clipboard_text(timeout=2))
+        x, y, w, h = chat.rect
+        d.click_in(chat, -150, 105)
+        wait_until(lambda: d.ink_lines((x + 8, y + 44, w // 2, 24), dark=200), message='no conversation chosen')
+        d.click_in(chat, w // 3, -60)
+        d.key('ctrl+v', 'shift+Insert')
+        d.click_in(chat, w // 3, -60, button=2)
+        self.assertTrue(alive(chatdesk), 'a paste with nothing to paste ended the chat client')
+        # The pane is still empty: what is sent next is what was typed, and only that.
+        d.type_text('after the paste')
+        d.key('ctrl+Return')
+        sent = world.chat.log.wait_for(lambda e: e.get('dir') == 'in' and e.get('name') == 'message',
+                                       what='the message typed after the paste')
+        self.assertEqual([e['fields']['text'] for e in sent], ['after the paste'])
+        self.assertTrue(alive(chatdesk))
+
     def chat_messages(self, world):
         """The messages the chat server received from the client."""
         return world.chat.log.find(lambda e: e.get('dir') == 'in' and e.get('name') == 'message')
