@@ -129,17 +129,6 @@ inline void SendKey(QWidget *w, int key, Qt::KeyboardModifiers mods, const QStri
     LetModifiersGo();
 }
 
-inline void MiddleClick(QWidget *w)
-{
-    const QPoint local = w->rect().center();
-    const QPointF global(w->mapToGlobal(local));
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), global, Qt::MiddleButton, Qt::MiddleButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), global, Qt::MiddleButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &release);
-}
 
 // Pastes by `path`; `pump` handles events until its condition holds. The edit
 // menu's 粘贴 is chosen by a person inside whatever loop the menu runs.
@@ -153,7 +142,7 @@ inline void PasteBy(PastePath path, const EditUnderTest &edit, const std::functi
         SendKey(edit.keys, Qt::Key_Insert, Qt::ShiftModifier, QString());
         break;
     case PastePath::MiddleButton:
-        MiddleClick(edit.mouse);
+        ButtonClick(edit.mouse, edit.mouse->rect().center(), Qt::MiddleButton);
         break;
     case PastePath::EditMenu: {
         bool chosen = false;

@@ -10,17 +10,18 @@
 
 namespace testsupport {
 
-// A left button pressed and released at `local` in `widget`, as Qt delivers them.
-inline void LeftClick(QWidget *widget, QPoint local)
+// A button pressed and released at `local` in `widget`, as Qt delivers them.
+inline void ButtonClick(QWidget *widget, QPoint local, Qt::MouseButton button)
 {
     const QPointF global(widget->mapToGlobal(local));
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), global, button, button, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), global, button, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &release);
 }
+
+// A left button pressed and released at `local` in `widget`.
+inline void LeftClick(QWidget *widget, QPoint local) { ButtonClick(widget, local, Qt::LeftButton); }
 
 // A right button pressed and released at `local` in `widget`, as Qt on X11
 // delivers them: the press, the request for a menu, the release.
