@@ -72,7 +72,9 @@ void RetireObject(const void *object, std::function<void()> free)
         return;
     if (IsRetired(object))
         return;
-    if (loopDepth == 0 && !freeQueued) {
+    // Deferred only while a loop runs: callers that take an object off its
+    // lists only when it is deferred (RetireControl) decide by the same test.
+    if (loopDepth == 0) {
         free();
         return;
     }
