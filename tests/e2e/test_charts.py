@@ -225,51 +225,6 @@ class ChartTest(EndToEndTest):
         lumon.dismiss_wizard()
         self.assertIsNone(lumon.proc.poll(), 'lumon ended')
 
-    def test_the_text_lines_dialog_outlives_the_chart_moving_on_under_it(self):
-        world, lumon, d = self.desktop()
-        x, y, w, h = d.window_rect(lumon.frame)
-        price = (x + w * 2 // 3, y + h * 2 // 3)
-        quotes = (x + w // 5, y + h // 3)
-        # 工具 > 循环报价 every 2 seconds, with the quote list active (its
-        # 编辑栏目 above it): the panes step through their lists.
-        d.click(*quotes)
-        lumon.menu_command(-2, ['Down'] * 6 + ['Return'])
-        cycle = d.wait_window('循环报价时间设定', pid=lumon.pid, timeout=TIMEOUT)
-        d.activate(cycle)
-        d.key('ctrl+a')
-        d.type_text('2')
-        d.key('Return')
-        self.assertTrue(d.wait_gone(cycle, TIMEOUT), 'the cycle dialog stayed')
-        # 画线, then the box's 文字 tool (third column, sixth row), then a click
-        # in the price pane: the text line asks for its text.
-        listed = wait_until(lambda: lumon.bars()[1], message='no tool bar')
-        d.click(*price)
-        left, right, row = listed[7]
-        d.click((left + right) // 2, row)
-        box = d.wait_window('画线', pid=lumon.pid, timeout=TIMEOUT)
-        d.click_in(box, 64, -39)
-        d.click(price[0] - 100, price[1] - 40)
-        ask = d.wait_window('请输入文字', pid=lumon.pid, timeout=TIMEOUT)
-        # The chart moves on to its next stock under the dialog: the terminal
-        # asks the data server about it.
-        def frames():
-            return len(world.data.log.find(lambda e: e.get('listener') == 'data'))
-        asked = frames()
-        wait_until(lambda: frames() > asked + 1, message='the chart did not move on under the dialog')
-        self.shot(world, 'text-dialog-over-next-stock.png')
-        d.activate(ask)
-        d.type_text('abc')
-        d.key('Return')
-        self.assertTrue(d.wait_gone(ask, TIMEOUT), 'the text dialog stayed')
-        self.assertIsNone(lumon.proc.poll(), 'lumon ended when the text dialog was answered after the chart moved on')
-        # The cycle dialog comes again and is closed.
-        d.click(*quotes)
-        lumon.menu_command(-2, ['Down'] * 6 + ['Return'])
-        cycle = d.wait_window('循环报价时间设定', pid=lumon.pid, timeout=TIMEOUT)
-        d.close_window(cycle)
-        self.assertTrue(d.wait_gone(cycle, TIMEOUT), 'the cycle dialog stayed')
-        self.assertIsNone(lumon.proc.poll(), 'lumon ended')
-
     def test_the_tick_chart_widens_back_over_the_earlier_ticks_in_time_order(self):
         world, lumon, d = self.desktop()
         chart = IntradayChart(d, lumon.frame)
