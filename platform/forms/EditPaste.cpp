@@ -2,7 +2,9 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,7 +16,10 @@
 
 #include <algorithm>
 
+#include "platform/win/MessageBox.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Sound.h"
+#include "platform/win/Text.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSurface.h"
 
@@ -142,6 +147,78 @@ bool HoldsEdit(QWidget *widget)
            qobject_cast<QComboBox *>(widget);
 }
 
+// The programs keep their text in GBK: a character it cannot hold (an emoji,
+// "ñ", "ß", "¥") would reach the program as '?'. What `text` holds of GBK's
+// characters; `dropped` tells whether any were left out.
+QString WhatGbkHolds(const QString &text, bool &dropped)
+{
+    QString kept;
+    dropped = false;
+    for (QChar c : text) {
+        if (GbkHolds(c.unicode()))
+            kept += c;
+        else
+            dropped = true;
+    }
+    return kept;
+}
+
+// A key, an input method's text or a drop brings characters GBK cannot hold
+// into an edit box the user may change: they stay out, with a beep, and the
+// rest goes in. True when the event was handled here.
+bool KeepOutWhatGbkCannotHold(QWidget *watched, QEvent *e)
+{
+    const EditBox box = EditOf(watched);
+    if (!box.widget() || !Editable(box))
+        return false;
+    bool dropped = false;
+    switch (e->type()) {
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(e);
+        const QString kept = WhatGbkHolds(key->text(), dropped);
+        if (!dropped)
+            return false;
+        if (!kept.isEmpty()) {
+            QKeyEvent rest(QEvent::KeyPress, key->key(), key->modifiers(), kept, key->isAutoRepeat());
+            QCoreApplication::sendEvent(watched, &rest);
+        }
+        break;
+    }
+    case QEvent::InputMethod: {
+        auto *input = static_cast<QInputMethodEvent *>(e);
+        const QString kept = WhatGbkHolds(input->commitString(), dropped);
+        if (!dropped)
+            return false;
+        QInputMethodEvent rest(input->preeditString(), input->attributes());
+        rest.setCommitString(kept, input->replacementStart(), input->replacementLength());
+        QCoreApplication::sendEvent(watched, &rest);
+        break;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(e);
+        const QMimeData *data = drop->mimeData();
+        if (!data || !data->hasText())
+            return false;
+        const QString kept = WhatGbkHolds(data->text(), dropped);
+        if (!dropped)
+            return false;
+        QMimeData rest;
+        rest.setText(kept);
+        QDropEvent copy(drop->position(), drop->possibleActions(), &rest, drop->buttons(), drop->modifiers());
+        copy.setDropAction(drop->dropAction());
+        if (!kept.isEmpty())
+            QCoreApplication::sendEvent(watched, &copy);
+        drop->setDropAction(copy.dropAction());
+        drop->setAccepted(copy.isAccepted());
+        break;
+    }
+    default:
+        return false;
+    }
+    MessageBeep(MB_OK);
+    return true;
+}
+
 class PasteGuard : public QObject {
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override
@@ -150,7 +227,10 @@ protected:
         case QEvent::KeyPress:
             if (static_cast<QKeyEvent *>(e)->matches(QKeySequence::Paste))
                 return PasteIntoEdit(static_cast<QWidget *>(watched), QClipboard::Clipboard);
-            return false;
+            return KeepOutWhatGbkCannotHold(static_cast<QWidget *>(watched), e);
+        case QEvent::InputMethod:
+        case QEvent::Drop:
+            return KeepOutWhatGbkCannotHold(static_cast<QWidget *>(watched), e);
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
@@ -205,7 +285,10 @@ bool PasteIntoEdit(QWidget *widget, QClipboard::Mode mode)
         const auto end = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
         text.truncate(end - text.cbegin());
     }
-    text = Head(text, Room(box));
+    bool dropped = false;
+    text = WhatGbkHolds(Head(text, Room(box)), dropped);
+    if (dropped)
+        MessageBeep(MB_OK);
     if (text.isEmpty())
         return true;
     if (box.line) {

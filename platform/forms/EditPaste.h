@@ -3,7 +3,9 @@
 // Shift+Insert, the middle button (the X selection) and the standard menu's
 // 粘贴 take only text from the clipboard, as a Windows edit does: a clipboard
 // that is empty or holds only an image or a file list pastes nothing, and a
-// long text is cut to what the box can hold before it is laid out.
+// long text is cut to what the box can hold before it is laid out. What GBK,
+// the programs' text, cannot hold (an emoji, "ñ") stays out of the box with a
+// beep, whether typed, pasted, dropped or given by an input method.
 #pragma once
 
 #include <QClipboard>

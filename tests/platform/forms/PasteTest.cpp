@@ -4,6 +4,7 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTextEdit>
 
@@ -16,6 +17,8 @@
 #include "platform/forms/TEdit.h"
 #include "platform/forms/TMemo.h"
 #include "platform/forms/TRichEdit.h"
+#include "platform/forms/WindowHost.h"
+#include "platform/win/Sound.h"
 #include "tests/platform/forms/FormsFixture.h"
 #include "tests/support/PastePaths.h"
 
@@ -167,6 +170,43 @@ TEST_F(PasteTest, EveryEditBoxPastesOnlyTextBoundedByEveryPathWhateverTheClipboa
             }
         }
     }
+}
+
+// The programs keep their text in GBK: a character it cannot hold (an emoji, a
+// character of the supplementary planes, "ñ", "ß", "¥") stays out of every
+// edit box with a beep, whether typed, given by an input method, pasted or
+// dropped, instead of reaching the program as '?'. What GBK holds goes in.
+TEST_F(PasteTest, CharactersGbkCannotHoldStayOutOfEveryEditBoxWithABeep)
+{
+    RecordSounds(true);
+    for (const Kind &kind : Kinds()) {
+        if (!kind.freeText)
+            continue;
+        SCOPED_TRACE(kind.name);
+        QWidget *shown = nullptr;
+        TControl *control = nullptr;
+        const EditUnderTest edit = kind.make(form, shown, control);
+        shown->setFocus();
+        const size_t beeps = RecordedMessageBeeps().size();
+        for (const char16_t *typed : {u"a", u"\U0001F600", u"\U00020000", u"\u00F1", u"\u00DF", u"\u00A5", u"中"})
+            testsupport::KeyClick(edit.keys, Qt::Key_unknown, QString::fromUtf16(typed));
+        EXPECT_EQ(testsupport::ShownText(shown), QString::fromUtf16(u"a中"));
+        EXPECT_EQ(RecordedMessageBeeps().size(), beeps + 5);
+        // An input method's text keeps what GBK holds.
+        QInputMethodEvent composed;
+        composed.setCommitString(QString::fromUtf16(u"\u00DF\u20AC"));
+        QCoreApplication::sendEvent(edit.keys, &composed);
+        // A paste keeps what GBK holds of the text, where the caret stands.
+        QGuiApplication::clipboard()->setText(QString::fromUtf16(u"x\U0001F600y"));
+        testsupport::PasteBy(PastePath::CtrlV, edit, [](std::function<bool()> done) { return formstest::PumpUntil(done); });
+        EXPECT_EQ(testsupport::ShownText(shown), QString::fromUtf16(u"a中\u20ACxy"));
+        EXPECT_EQ(RecordedMessageBeeps().size(), beeps + 7);
+        // What the program reads is what the box shows, with no '?'.
+        const std::string read = control->GetCaption().c_str();
+        EXPECT_EQ(read.substr(0, read.find('\r')), GbkText(QString::fromUtf16(u"a中\u20ACxy")));
+        delete control;
+    }
+    RecordSounds(false);
 }
 
 // The form ends from inside the loop of its edit box's open menu (a timer of
