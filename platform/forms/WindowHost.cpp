@@ -982,7 +982,11 @@ bool InjectInput(QWidget *widget, UINT msg, WPARAM wParam, LPARAM lParam)
             break;
         }
         std::u16string text = GbkToUtf16(bytes);
-        QKeyEvent ev(QEvent::KeyPress, key, mods,
+        // A character message is the character alone, as on Windows: the keys
+        // held while it is handled (the Ctrl of a Ctrl+A typed after it, on a
+        // busy machine) make no shortcut of it, and the box takes it.
+        const bool typedCharacter = bytes.size() == 2 || c >= 0x20;
+        QKeyEvent ev(QEvent::KeyPress, key, typedCharacter ? Qt::NoModifier : mods,
                      QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
         send(ev);
         return true;

@@ -30,6 +30,9 @@ CODES = [code for code, *_ in mkinstall.SH_STOCKS]
 # Seconds between two keys: none at all (a scanner, xdotool without delay), a
 # fast typist, and the pace at which characters used to get lost.
 GAPS = (0.0, 0.005, 0.030)
+# Names typed over the panes: two, and four, double-byte characters; a code's
+# first digit and two of them.
+NAMES = ('资金', '浦发', '白云机场', '6浦发')
 # Seconds the terminal has to answer a question about its windows.
 ANSWER_WITHIN = 10
 
@@ -466,6 +469,25 @@ class TypingTest(EndToEndTest):
         d.save_png(os.path.join(world.dir, 'chosen.png'))
 
     # -- names and hot keys over the panes ------------------------------------
+
+    def test_a_name_typed_over_a_chart_and_a_list_reaches_the_wizard_whole(self):
+        """Chinese typed over a pane: the wizard comes up with the whole name,
+        and after Esc the next code typed over the pane starts clean."""
+        world, lumon = self.logged_in()
+        d = world.driver
+        x, y, w, h = d.window_rect(lumon.frame)
+        kline, quote_list = (x + w * 2 // 3, y + h * 3 // 4), (x + w // 4, y + 200)
+        for where in (kline, quote_list):
+            for name in NAMES:
+                d.click(*where)
+                d.type_text(name)
+                wizard = d.wait_window(WIZARD, pid=lumon.pid, timeout=TIMEOUT)
+                wait_until(lambda: d.has_focus(wizard), message='the keyboard wizard did not get the keyboard')
+                self.assertEqual(settled(lambda: self.read_back(d)), name)
+                d.key('Escape')
+                self.assertTrue(d.wait_gone(wizard, TIMEOUT), 'the wizard stayed after Esc')
+                self.typed_code(lumon, 0.005, lambda: d.click(*where))
+        d.save_png(os.path.join(world.dir, 'names-typed.png'))
 
     def test_a_hot_key_typed_into_the_wizard_acts_and_closes_it(self):
         """F6 typed into the wizard called up over the K-line chart brings the

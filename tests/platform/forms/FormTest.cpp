@@ -34,6 +34,7 @@
 #include "tests/support/Patience.h"
 #include "tests/support/Person.h"
 #include "tests/support/PersonInput.h"
+#include "tests/support/QtInput.h"
 #include "tests/support/WindowWatch.h"
 
 using namespace win;
@@ -161,14 +162,27 @@ TEST_F(FormTest, ApplicationBoxesAreHeadedByTheProgramsName)
     EXPECT_EQ(boxes[2].caption, "lumo");
 }
 
+// Characters posted to an edit land in it, also while a key such as Ctrl is
+// held when they are handled: on a busy machine the characters typed ahead
+// into a dialog are handled once the user has gone on to Ctrl+A.
 TEST_F(FormTest, PostedCharactersLandInTheEdit)
 {
     HWND edit = form->Edit->Handle;
-    for (unsigned char c : std::string("ab中文"))
-        PostMessageA(edit, WM_CHAR, c, 1);
-    ASSERT_TRUE(PumpUntil([&] { return form->Edit->Text == AnsiString("ab中文"); }));
-    PostMessageA(edit, WM_CHAR, '\b', 1);
-    ASSERT_TRUE(PumpUntil([&] { return form->Edit->Text == AnsiString("ab中"); }));
+    for (Qt::KeyboardModifiers held : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
+                                       Qt::KeyboardModifiers(Qt::AltModifier | Qt::ShiftModifier)}) {
+        SCOPED_TRACE(int(held));
+        form->Edit->Text = "";
+        QWidget scratch;
+        QKeyEvent hold(QEvent::KeyPress, Qt::Key_unknown, held);
+        QCoreApplication::sendEvent(&scratch, &hold);
+        for (unsigned char c : std::string("ab中文"))
+            PostMessageA(edit, WM_CHAR, c, 1);
+        EXPECT_TRUE(PumpUntil([&] { return form->Edit->Text == AnsiString("ab中文"); }))
+            << AnsiString(form->Edit->Text).c_str();
+        testsupport::LetModifiersGo();
+        PostMessageA(edit, WM_CHAR, '\b', 1);
+        EXPECT_TRUE(PumpUntil([&] { return form->Edit->Text == AnsiString("ab中"); }));
+    }
 }
 
 // A queued key-down types its character, as the message loop's translation
