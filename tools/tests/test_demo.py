@@ -106,6 +106,24 @@ class DemoRunTest(unittest.TestCase):
                 demo.send_signal(signal.SIGTERM)
                 demo.communicate(timeout=30)
 
+    def test_a_lumon_that_ends_at_its_start_is_reported_at_once(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            bin_folder = os.path.join(scratch, 'bin')
+            os.mkdir(bin_folder)
+            for name, body in (('lumon', 'echo "lumon: could not connect to display"; exit 3'),
+                               ('consign', 'exec sleep 120')):
+                path = os.path.join(bin_folder, name)
+                with open(path, 'w') as f:
+                    f.write('#!/bin/sh\n%s\n' % body)
+                os.chmod(path, 0o755)
+            env = dict(os.environ, QT_QPA_PLATFORM='offscreen')
+            demo = subprocess.run(['/usr/bin/python3', os.path.join(os.path.dirname(HERE), 'demorun.py'),
+                                   bin_folder, 'lumon', 'consign'], env=env, stdout=subprocess.PIPE,
+                                  stderr=subprocess.STDOUT, text=True, timeout=60)
+        self.assertEqual(demo.returncode, 1, demo.stdout)
+        self.assertIn('lumon ended at its start (exit status 3)', demo.stdout)
+        self.assertIn('lumon: could not connect to display', demo.stdout)
+
     def test_the_tools_a_reader_runs_by_hand_can_be_run(self):
         tools = os.path.dirname(HERE)
         for name in sorted(os.listdir(tools)):
