@@ -5,6 +5,7 @@ tests, the demo and the benchmarks.
     mkinstall.py ROOT [--seed N] [--large] [--today YYYYMMDD] [--now HHMM] [--full-history]
                       [--data-server HOST:BALANCE:DATA:REALTIME] [--chat-server HOST:PORT]
                       [--gateway HOST:PORT] [--demo] [--no-registry] [--describe FILE]
+                      [--market-only]
 
 ROOT receives bin/ (the programs are copied in by other scripts; the maker writes
 server.ini, the terminal's data-server list and ports, and consign.ini, the order
@@ -33,6 +34,10 @@ their contracts).
 --full-history gives every stock and contract of every market its history (scripts/demo
 asks for it), not only the few the tests know; the demo futures market's histories end
 on the previous closes the gateway knows.
+--market-only rewrites only the market of an existing installation for --today and
+--now (trading dates, quote snapshots, history, ticks, ex-rights files): the same date
+and seed give the same deals, so a later clock continues the day that an earlier one
+showed; what the programs saved there stays (scripts/demo does this at each start).
 --describe writes a JSON account of everything written (names as UTF-8), so that
 other tests can check what the programs read against what was written.
 
@@ -2559,6 +2564,25 @@ def make_installation(root, seed=1, large=False, registry=True, describe_to=None
     return description
 
 
+def refresh_market(root, seed=1, today=TRADING_DATE, now=CLOCK_TIME, demo=False,
+                   full_history=False):
+    """Rewrites the market of an existing installation for another trading date and
+    clock time: the trading dates, the quote snapshots, the history, the ticks and the
+    ex-rights files, made as make_installation makes them, so that the same date and a
+    later clock give the same deals up to the earlier clock. What the programs keep
+    there (settings, pages, alarms, blocks, news, the order client's files) is left as
+    it is. Returns the paths written, relative to root."""
+    model = build_model(seed, False, today, now, demo=demo, full_history=full_history)
+    root = os.path.abspath(root)
+    data = os.path.join(root, 'data')
+    written = (write_trading_dates(data, model) + write_day_history(data, model)
+               + write_min5_history(data, model) + write_min1_history(data, model)
+               + write_ticks(data, model) + write_weights(data, model))
+    for market in model.markets:
+        written += write_quote_snapshot(data, market)
+    return sorted(os.path.relpath(path, root).replace(os.sep, '/') for path in written)
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description='Make an installation tree.')
     parser.add_argument('root', help='installation root to create or refresh')
@@ -2591,7 +2615,21 @@ def main(argv=None):
                         'demo\'s market, as a trader finds it)')
     parser.add_argument('--describe', metavar='FILE',
                         help='write a JSON description of what was written')
+    parser.add_argument('--market-only', action='store_true',
+                        help='rewrite only the market of the installation at ROOT (trading '
+                        'dates, quotes, history, ticks) for --today and --now, leaving what '
+                        'the programs saved there as it is')
     args = parser.parse_args(argv)
+    if args.market_only:
+        try:
+            if not os.path.isdir(os.path.join(args.root, 'data')):
+                raise ValueError('%s is no installation (it has no data folder)' % args.root)
+            refresh_market(args.root, seed=args.seed, today=args.today, now=args.now,
+                           demo=args.demo, full_history=args.full_history)
+        except (OSError, ValueError, UnicodeError) as e:
+            print('mkinstall: %s' % e, file=sys.stderr)
+            return 1
+        return 0
     try:
         servers = (parse_endpoint(args.data_server, 'data server', ('BALANCE', 'DATA', 'REALTIME')),
                    parse_endpoint(args.chat_server, 'chat server', ('PORT',)),

@@ -136,8 +136,9 @@ class Model:
     # Time
 
     def _start_time(self, clock_hhmm):
-        """UTC start: the given market-0 local time, else the newest tick of the
-        installation, else 09:30, on the trading date of market 0 (else today)."""
+        """UTC start: the given market-0 local time (hhmm, or (hhmm, seconds)), else the
+        newest tick of the installation, else 09:30, on the trading date of market 0
+        (else today)."""
         market = self.markets[0] if self.markets else None
         offset = market.hour_offset if market else 0
         date = market.trading_date if market else 0
@@ -146,7 +147,9 @@ class Model:
         except ValueError:
             day = datetime.datetime.combine(datetime.date.today(), datetime.time())
         if clock_hhmm is not None:
-            local = day.replace(hour=clock_hhmm // 100 % 24, minute=clock_hhmm % 100 % 60)
+            clock_hhmm, seconds = clock_hhmm if isinstance(clock_hhmm, tuple) else (clock_hhmm, 0)
+            local = day.replace(hour=clock_hhmm // 100 % 24, minute=clock_hhmm % 100 % 60,
+                                second=seconds % 60)
             return local - datetime.timedelta(hours=offset)
         newest = None
         for m in self.markets:

@@ -6,6 +6,7 @@ pushes, every fault switch, the frame log and the control port), serving an inst
 made by the installation maker."""
 
 import collections
+import datetime
 import json
 import os
 import random
@@ -784,9 +785,18 @@ class FaultTests(ServerTest):
                     peer.send(203, b'\0' * 4)
                     self.assertEqual(peer.frame().type, 203)
 
+    def test_a_server_started_again_now_goes_on_from_the_time_of_day(self):
+        # Started with the clock "now", the market's clock is the machine's local time
+        # of day as market 0's, however early the installation's newest deal.
+        before = datetime.datetime.now()
+        server = self.start('--clock', 'now', '--tick', '0')
+        after = datetime.datetime.now()
+        local = server.command(cmd='status')['clock']['local']
+        self.assertIn(local[9:], {t.strftime('%H:%M') for t in (before, after)})
+
     def test_bad_options_and_commands(self):
         for options in (['--max-body', '5'], ['--fault', '{"fault": "melt"}'],
-                        ['--clock', '2460']):
+                        ['--clock', '2460'], ['--clock', 'soon']):
             with self.subTest(options):
                 result = subprocess.run([sys.executable, SERVER, '--install', self.root] +
                                         options, capture_output=True, text=True, timeout=10)
