@@ -1198,6 +1198,36 @@ class Servers(unittest.TestCase):
                 self.assertIsNotNone(demomarket.exchange_code(code[:6].decode(),
                                                               datetime.date.today()))
 
+    def test_demo_prices_and_volumes_a_trader_believes(self):
+        # The demo's listed stocks trade near their own prices (贵州茅台 the dearest),
+        # each stock and each index at a volume level of its own, the day's high and
+        # low those of its ticks.
+        with tempfile.TemporaryDirectory() as tmp:
+            root = os.path.join(tmp, 'inst')
+            desc = mkinstall.make_installation(root, registry=False, demo=True, full_history=True)
+        by_code = {}
+        for h in desc['histories']:
+            market = desc['markets'][h['market']]
+            stock = market['stocks'][h['stock']]
+            by_code[(market['directory'], h['code'])] = (stock, h)
+            prices = [t[3] for t in h['ticks']['records']]
+            with self.subTest(code=h['code']):
+                self.assertEqual((stock['quote']['high'], stock['quote']['low']), (max(prices), min(prices)))
+        moutai = by_code[('sh', '600519')][0]['quote']['last']
+        self.assertGreater(moutai, 5000)
+        self.assertEqual(moutai, max(s['quote']['last'] for (d, _), (s, _) in by_code.items()
+                                     if d in ('sh', 'sz') and s['class'] == 1))
+        for directory in ('sh', 'sz'):
+            for kind in (0, 1):
+                volumes = [s['quote']['volume'] for (d, _), (s, _) in by_code.items()
+                           if d == directory and s['class'] == kind]
+                deals = [s['quote']['last_volume'] for (d, _), (s, _) in by_code.items()
+                         if d == directory and s['class'] == kind]
+                with self.subTest(market=directory, kind=kind):
+                    self.assertGreater(max(volumes), 4 * min(volumes))
+                    if kind == 0:
+                        self.assertEqual(len(set(deals)), len(deals))
+
     def test_demo_news_has_every_article_and_gets_lost_ones_back(self):
         # The simulated server answers article requests only from the installation's
         # files: the demo writes an article for every headline, and puts back those
