@@ -124,6 +124,17 @@ class DemoRunTest(unittest.TestCase):
         self.assertIn('lumon ended at its start (exit status 3)', demo.stdout)
         self.assertIn('lumon: could not connect to display', demo.stdout)
 
+    def test_every_script_answers_help_with_its_usage(self):
+        scripts = os.path.dirname(DEMO)
+        for name in sorted(os.listdir(scripts)):
+            with self.subTest(script=name):
+                result = subprocess.run([os.path.join(scripts, name), '--help'], capture_output=True,
+                                        text=True, timeout=60, cwd=scripts)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stderr, '')
+                self.assertGreater(len(result.stdout.splitlines()), 1, result.stdout)
+                self.assertNotIn('#', result.stdout.splitlines()[0])
+
     def test_the_tools_a_reader_runs_by_hand_can_be_run(self):
         tools = os.path.dirname(HERE)
         for name in sorted(os.listdir(tools)):
