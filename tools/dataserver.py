@@ -101,7 +101,8 @@ Options:
                           (default 8000)
     --seed N              seed of the walk and the login values (default 1)
     --clock HHMM          start the clock at this local time of market 0 on its trading
-                          date (default: the newest tick of the installation)
+                          date (default: the newest tick of the installation); "now":
+                          at the machine's local time of day
     --tick S              seconds between steps of the walk and clock (default 1);
                           0: clock, quotes and news stand still except on command
     --news-every S        seconds between made-up news flashes (default 0: none)
@@ -186,6 +187,7 @@ SIGTERM or SIGINT stops the server.
 
 import argparse
 import asyncio
+import datetime
 import json
 import os
 import signal
@@ -219,7 +221,7 @@ def parse_args(argv):
     parser.add_argument('--compress', choices=frames.COMPRESS_MODES, default='auto')
     parser.add_argument('--max-body', type=int, default=8000, metavar='N')
     parser.add_argument('--seed', type=int, default=1, metavar='N')
-    parser.add_argument('--clock', type=int, metavar='HHMM')
+    parser.add_argument('--clock', metavar='HHMM')
     parser.add_argument('--tick', type=float, default=1.0, metavar='S')
     parser.add_argument('--news-every', type=float, default=0.0, metavar='S')
     parser.add_argument('--publish', metavar='FILE')
@@ -236,8 +238,15 @@ def parse_args(argv):
     try:
         check_max_body(args.max_body)
         socket.inet_aton(args.data_address or args.host)
-        if args.clock is not None and not (0 <= args.clock <= 2359 and args.clock % 100 < 60):
-            raise ValueError('--clock takes HHMM')
+        if args.clock == 'now':
+            # The machine's local time of day, to the second, for a server started
+            # again on the same installation: its clock goes on, never back.
+            t = datetime.datetime.now()
+            args.clock = (t.hour * 100 + t.minute, t.second)
+        elif args.clock is not None:
+            if not (args.clock.isdigit() and int(args.clock) <= 2359 and int(args.clock) % 100 < 60):
+                raise ValueError('--clock takes HHMM or now')
+            args.clock = (int(args.clock), 0)
         faults = Faults()
         for text in args.fault:
             faults.add(json.loads(text))

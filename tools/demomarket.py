@@ -89,9 +89,11 @@ def gateway_contracts(today=None):
 
 
 class PublishedPrices:
-    """The last prices the data server publishes (dataserver.py --publish) for the demo
-    market, as the gateway's contract codes, so that the order client and the terminal
-    see one market. The file is read again only when it was replaced."""
+    """The last prices, best bids and asks the data server publishes (dataserver.py
+    --publish: {market folder: {code: last}, "book": {market folder: {code: [bid,
+    ask]}}}) for the demo market, as the gateway's contract codes, so that the order
+    client and the terminal see one market. The file is read again only when it was
+    replaced."""
 
     def __init__(self, path, today=None):
         self.path = path
@@ -99,15 +101,20 @@ class PublishedPrices:
         self.seen = None
 
     def changed(self):
-        """{contract code: last price} when the file is new since the last call, else
-        None (also while it is missing or unreadable: the prices stay as they are)."""
+        """{contract code: (last price, bid, ask)} when the file is new since the last
+        call, else None (also while it is missing or unreadable: the prices stay as they
+        are); bid and ask are None where the data server published none."""
         try:
             st = os.stat(self.path)
             stamp = (st.st_ino, st.st_mtime_ns, st.st_size)
             if stamp == self.seen:
                 return None
             with open(self.path, encoding='utf-8') as f:
-                published = json.load(f).get(MARKET_DIRECTORY, {})
+                whole = json.load(f)
+            published = whole.get(MARKET_DIRECTORY, {})
+            book = (whole.get('book') or {}).get(MARKET_DIRECTORY) or {}
+            if not isinstance(published, dict) or not isinstance(book, dict):
+                raise ValueError('not a table of prices')
         except (OSError, ValueError, AttributeError):
             return None
         self.seen = stamp
@@ -116,5 +123,9 @@ class PublishedPrices:
         for code, price in published.items():
             found = exchange_code(code.strip(), today) if isinstance(code, str) else None
             if found and isinstance(price, int) and price > 0:
-                prices[found[0]] = price
+                quoted = book.get(code)
+                if not (isinstance(quoted, list) and len(quoted) == 2 and
+                        all(isinstance(p, int) for p in quoted) and 0 < quoted[0] < quoted[1]):
+                    quoted = (None, None)
+                prices[found[0]] = (price, quoted[0], quoted[1])
         return prices

@@ -40,13 +40,23 @@ CONSIGN_PASSWORD = (54 + 48, 48 + 6)
 CONSIGN_OK = (54 + 25, 102 + 7)
 
 
+def ended(pid):
+    """True when the process has ended, also while it waits to be reaped by its
+    parent (a zombie's /proc entry stays)."""
+    try:
+        with open('/proc/%d/stat' % pid) as f:
+            return f.read().rsplit(')', 1)[1].split()[0] in ('Z', 'X')
+    except (OSError, IndexError):
+        return True
+
+
 def wait_window(display, caption, pid, timeout=LOGIN_TIMEOUT):
     """The window of that caption of the process pid (or its children); None when
     it did not come within timeout seconds or the process ended."""
     deadline = time.monotonic() + timeout
     while True:
         window = display.find_window(caption, pid=pid)
-        if window or time.monotonic() >= deadline or not os.path.exists('/proc/%d' % pid):
+        if window or time.monotonic() >= deadline or ended(pid):
             return window
         time.sleep(0.2)
 
@@ -93,6 +103,10 @@ class Stop(Exception):
     pass
 
 
+class EndedAtStart(Exception):
+    """The main program ended by a failure (at its start, or later)."""
+
+
 def main(argv):
     if not argv:
         print(__doc__, file=sys.stderr)
@@ -119,6 +133,7 @@ def main(argv):
 
     status = 0
     started = {}
+    logged_in = set()
     display = open_display() if 'lumon' in programs or 'consign' in programs else None
     try:
         # One after the other, each logged in before the next shows a window, so that
@@ -129,23 +144,48 @@ def main(argv):
                                              stdout=out, stderr=subprocess.STDOUT)
             out.close()
             print('%s started (its output goes to %s.out)' % (name, name), flush=True)
-            if display:
-                log_in(display, name, started[name])
+            if display and log_in(display, name, started[name]):
+                logged_in.add(name)
+            if started[name].poll() is not None and name == programs[0]:
+                raise EndedAtStart(name)
         main_program = started.get('lumon') or next(iter(started.values()))
         print('== the demo runs until %s closes (or Ctrl-C)' % programs[0], flush=True)
         while main_program.poll() is None:
             reap_ended(started)
             time.sleep(0.2)
+        if main_program.returncode != 0:
+            raise EndedAtStart(programs[0])
         print('== %s closed: stopping the other programs' % programs[0], flush=True)
     except Stop:
         print('== stopping the programs', flush=True)
         status = 130
+    except EndedAtStart as e:
+        name = str(e)
+        code = started[name].returncode
+        print('== %s ended %s (%s); the last lines of %s.out:'
+              % (name, 'at its start' if name not in logged_in else 'by a failure',
+                 'exit status %d' % code if code >= 0 else 'signal %d' % -code, name), flush=True)
+        print(last_lines(os.path.join(os.path.dirname(bin_dir), name + '.out')), flush=True)
+        print('== stopping the other programs', flush=True)
+        status = 1
     finally:
         stopping.append(0)
         if display:
             display.close()
         procs.stop_descendants()
     return status
+
+
+def last_lines(path, count=8):
+    """The last lines of a program's output, for the user to see why it ended."""
+    try:
+        with open(path, 'rb') as f:
+            f.seek(0, os.SEEK_END)
+            f.seek(max(0, f.tell() - 4096))
+            lines = f.read().decode('utf-8', 'replace').splitlines()[-count:]
+    except OSError as e:
+        return '(%s)' % e
+    return '\n'.join(lines) if lines else '(it printed nothing)'
 
 
 def reap_ended(started):
@@ -181,21 +221,30 @@ def open_display():
 
 
 def log_in(display, name, proc):
-    """lumon or consign logged in through real input."""
+    """lumon or consign logged in through real input; True when its login dialog came."""
     if name == 'lumon':
         dialog = log_in_lumon(display, proc.pid)
+        if not dialog and proc.poll() is not None:
+            return False
         print('== lumon ' + ('logging in as demo' if dialog else
                              'showed no login dialog within %d s' % LOGIN_TIMEOUT), flush=True)
         if dialog and display.wait_gone(dialog):
             # The frame comes up with what the login brought (the system message).
             display.find_window('lumo', pid=proc.pid, timeout=30)
             time.sleep(2)
-    elif name == 'consign':
+        return bool(dialog)
+    if name == 'consign':
         dialog = log_in_consign(display, proc.pid)
+        if not dialog and proc.poll() is not None:
+            print('== consign ended at its start (exit status %s): see consign.out'
+                  % proc.returncode, flush=True)
+            return False
         print('== consign ' + ('logging in as trader 8001' if dialog else
                                'showed no login dialog within %d s' % LOGIN_TIMEOUT), flush=True)
         if dialog:
             display.wait_gone(dialog)
+        return bool(dialog)
+    return False
 
 
 if __name__ == '__main__':

@@ -5,6 +5,7 @@ tests, the demo and the benchmarks.
     mkinstall.py ROOT [--seed N] [--large] [--today YYYYMMDD] [--now HHMM] [--full-history]
                       [--data-server HOST:BALANCE:DATA:REALTIME] [--chat-server HOST:PORT]
                       [--gateway HOST:PORT] [--demo] [--no-registry] [--describe FILE]
+                      [--market-only]
 
 ROOT receives bin/ (the programs are copied in by other scripts; the maker writes
 server.ini, the terminal's data-server list and ports, and consign.ini, the order
@@ -33,6 +34,10 @@ their contracts).
 --full-history gives every stock and contract of every market its history (scripts/demo
 asks for it), not only the few the tests know; the demo futures market's histories end
 on the previous closes the gateway knows.
+--market-only rewrites only the market of an existing installation for --today and
+--now (trading dates, quote snapshots, history, ticks, ex-rights files): the same date
+and seed give the same deals, so a later clock continues the day that an earlier one
+showed; what the programs saved there stays (scripts/demo does this at each start).
 --describe writes a JSON account of everything written (names as UTF-8), so that
 other tests can check what the programs read against what was written.
 
@@ -375,6 +380,7 @@ class Stock:
     decimals: int
     quote: Quote = None
     tick: int = 1             # price step in units of the divisor
+    volume_scale: float = 1.0  # how much the stock trades against others of its kind
 
 
 @dataclass
@@ -615,6 +621,35 @@ SZ_STOCKS = [
     ('000895', '双汇发展'), ('000898', '鞍钢股份'), ('000932', '华菱管线'),
     ('002024', '苏宁电器'), ('002142', '宁波银行'),
 ]
+# The demo's prices and volumes as a trader knows them: the listed stocks' previous
+# closes in 1/100 (the made-up stocks draw theirs), and each index's share of its
+# market's volume (the composite indexes all of it, a component index its part).
+LISTED_PRICES = {
+    '600000': 1500, '600001': 400, '600004': 900, '600005': 450, '600006': 400,
+    '600007': 600, '600008': 700, '600009': 1500, '600010': 350, '600011': 800,
+    '600012': 550, '600015': 500, '600016': 650, '600018': 500, '600019': 650,
+    '600026': 1100, '600028': 800, '600029': 450, '600030': 2800, '600036': 1300,
+    '600048': 2500, '600050': 350, '600100': 1200, '600104': 800, '600519': 8800,
+    '600585': 2200, '600600': 1500, '600887': 2600, '601398': 400, '601988': 400,
+    '000001': 1500, '000002': 1300, '000063': 3500, '000069': 1600, '000157': 1400,
+    '000338': 3000, '000402': 1400, '000527': 1500, '000568': 2400, '000623': 2000,
+    '000651': 2400, '000725': 300, '000792': 1600, '000800': 1000, '000858': 2000,
+    '000895': 2600, '000898': 900, '000932': 500, '002024': 3500, '002142': 1000,
+}
+INDEX_SHARES = {
+    '000001': 1.0, '000002': 0.96, '000003': 0.04, '000010': 0.55, '000016': 0.32,
+    '399001': 0.62, '399002': 0.62, '399003': 0.03, '399005': 0.14, '399106': 1.0,
+}
+
+
+def volume_scale(code, price, index=False):
+    """How much a demo stock trades: a level of its own, drawn from its code, and more
+    shares of a cheap stock than of a dear one; an index's share of its market."""
+    if index:
+        return INDEX_SHARES.get(code, 0.5)
+    return random.Random('volume:' + code).uniform(0.3, 2.5) * (1500 / max(100, price)) ** 0.5
+
+
 # (product code, short name, base price, price tick)
 SHFE_PRODUCTS = [
     ('cu', '沪铜', 66000, 10), ('al', '沪铝', 20000, 5),
@@ -698,10 +733,13 @@ def _futures_quote(rng, prev, tick):
                  _clock_word(15, 0, 0), bids, asks, settlement)
 
 
-def _securities_market(index, seed, name, directory, count, index_count, listed=None):
+def _securities_market(index, seed, name, directory, count, index_count, listed=None,
+                       lifelike=False):
     """A stock market: class 0 the indexes, class 1 the stocks. Market 0 begins
     with the real Shanghai list, and a market given `listed` (its class name, indexes
-    and stocks) with that one; further codes are made up."""
+    and stocks) with that one; further codes are made up. A lifelike market (the
+    demo's) prices its listed stocks as traders know them and gives each stock and
+    index a volume level of its own."""
     rng = _rng(seed, index, 1)
     if listed is None:
         listed = ('上证A股', SH_INDEXES, SH_STOCKS) if index == 0 else ('A股', [], [])
@@ -732,9 +770,16 @@ def _securities_market(index, seed, name, directory, count, index_count, listed=
     for code, sname, prev in indexes[:count]:
         market.stocks.append(Stock(len(market.stocks), 0, code, sname, 100, 100, 2,
                                    _index_quote(rng, prev)))
+        if lifelike:
+            market.stocks[-1].volume_scale = volume_scale(code, prev, index=True)
     for code, sname in stocks:
+        prev = rng.randint(300, 6000)
+        if lifelike:
+            prev = LISTED_PRICES.get(code, prev)
         market.stocks.append(Stock(len(market.stocks), 1, code, sname, 100, 100, 2,
-                                   _stock_quote(rng, rng.randint(300, 6000))))
+                                   _stock_quote(rng, prev)))
+        if lifelike:
+            market.stocks[-1].volume_scale = volume_scale(code, prev)
     first_index = market.stocks[0]
     shares = [s for s in market.stocks if s.class_index == 1]
     first_index.quote.volume = _float32(sum(s.quote.volume for s in shares))
@@ -1012,6 +1057,7 @@ class _PriceWalk:
         self.kind = 'index' if self.cls.index_class else 'stock' if self.turnover else 'futures'
         self.tick = stock.tick
         self.divisor = stock.divisor
+        self.scale = stock.volume_scale
         self.anchor = self.on_tick(stock.quote.prev_close)
         self.interest = 0 if self.turnover else rng.randint(20000, 120000)
         self.breadth = (sum(1 for s in market.stocks if s.class_index == 1)
@@ -1051,16 +1097,22 @@ class _PriceWalk:
         high = max(open_, close, clamp(max(open_, close) * (1 + rng.uniform(0, spread))))
         low = min(open_, close, clamp(min(open_, close) * (1 - rng.uniform(0, spread))))
         if self.kind == 'stock':
-            volume = rng.randint(2000, 40000) * 100
+            volume = self.scaled(rng.randint(2000, 40000) * 100, 100)
             amount = volume * (open_ + high + low + close) / 4 / self.divisor
         elif self.kind == 'index':
-            volume = rng.randint(500, 3000) * 1000000
+            volume = self.scaled(rng.randint(500, 3000) * 1000000, 1000)
             amount = volume * rng.uniform(6, 11)
         else:
             volume = rng.randint(3000, 60000)
             self.interest = max(1000, self.interest + rng.randint(-3000, 3000))
             amount = self.interest
         return Bar(date, 0, close, open_, high, low, volume, amount, *self.step_breadth())
+
+    def scaled(self, volume, lot):
+        """A volume drawn for the kind, at the stock's own level, in whole lots."""
+        if self.scale == 1.0:
+            return volume
+        return max(lot, round(volume * self.scale / lot) * lot)
 
     def deals(self, date, base, minutes):
         """Deals of trading minutes 0 (the opening) to `minutes`, as
@@ -1093,7 +1145,8 @@ class _PriceWalk:
                         amount_sum if self.turnover else self.interest, side)
             out.append((minute, tick, volume, amount))
 
-        opening = {'stock': rng.randint(50, 600) * 100, 'index': rng.randint(5000, 40000) * 1000,
+        opening = {'stock': self.scaled(rng.randint(50, 600) * 100, 100),
+                   'index': self.scaled(rng.randint(5000, 40000) * 1000, 1000),
                    'futures': rng.randint(50, 500)}[self.kind]
         deal(0, price, opening, 2)
         for minute in range(1, minutes + 1):
@@ -1102,7 +1155,8 @@ class _PriceWalk:
                 new = clamp(price + unit * rng.choice(PRICE_MOVES))
                 side = 0 if new > price else 1 if new < price else rng.choice((0, 1, 2))
                 price = new
-                volume = {'stock': rng.randint(1, 80) * 100, 'index': rng.randint(100, 4000) * 1000,
+                volume = {'stock': self.scaled(rng.randint(1, 80) * 100, 100),
+                          'index': self.scaled(rng.randint(100, 4000) * 1000, 1000),
                           'futures': rng.randint(1, 40)}[self.kind]
                 deal(minute, price, volume, side)
         return out
@@ -1591,12 +1645,13 @@ def build_model(seed=1, large=False, today=TRADING_DATE, now=CLOCK_TIME,
                                                LARGE_STOCKS, pairs))
     else:
         markets = [_securities_market(0, seed, '上海证券交易所', 'sh', len(SH_INDEXES) + len(SH_STOCKS),
-                                      len(SH_INDEXES))]
+                                      len(SH_INDEXES), lifelike=demo)]
         if demo:
             # Market 1 is Shenzhen, where the terminal's fixed keys and labels of
             # Shenzhen (F4, the status bar's 深, the 深证 lists) look.
             markets.append(_securities_market(1, seed, '深圳证券交易所', 'sz', len(SZ_INDEXES) + len(SZ_STOCKS),
-                                              len(SZ_INDEXES), ('深证A股', SZ_INDEXES, SZ_STOCKS)))
+                                              len(SZ_INDEXES), ('深证A股', SZ_INDEXES, SZ_STOCKS),
+                                              lifelike=True))
         markets.append(_futures_market(len(markets), seed, '上海期货交易所', 'shfe',
                                        len(SHFE_PRODUCTS) * len(DEFAULT_MONTHS), []))
     futures = next(m.index for m in markets if m.directory == 'shfe')
@@ -2559,6 +2614,25 @@ def make_installation(root, seed=1, large=False, registry=True, describe_to=None
     return description
 
 
+def refresh_market(root, seed=1, today=TRADING_DATE, now=CLOCK_TIME, demo=False,
+                   full_history=False):
+    """Rewrites the market of an existing installation for another trading date and
+    clock time: the trading dates, the quote snapshots, the history, the ticks and the
+    ex-rights files, made as make_installation makes them, so that the same date and a
+    later clock give the same deals up to the earlier clock. What the programs keep
+    there (settings, pages, alarms, blocks, news, the order client's files) is left as
+    it is. Returns the paths written, relative to root."""
+    model = build_model(seed, False, today, now, demo=demo, full_history=full_history)
+    root = os.path.abspath(root)
+    data = os.path.join(root, 'data')
+    written = (write_trading_dates(data, model) + write_day_history(data, model)
+               + write_min5_history(data, model) + write_min1_history(data, model)
+               + write_ticks(data, model) + write_weights(data, model))
+    for market in model.markets:
+        written += write_quote_snapshot(data, market)
+    return sorted(os.path.relpath(path, root).replace(os.sep, '/') for path in written)
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description='Make an installation tree.')
     parser.add_argument('root', help='installation root to create or refresh')
@@ -2591,7 +2665,21 @@ def main(argv=None):
                         'demo\'s market, as a trader finds it)')
     parser.add_argument('--describe', metavar='FILE',
                         help='write a JSON description of what was written')
+    parser.add_argument('--market-only', action='store_true',
+                        help='rewrite only the market of the installation at ROOT (trading '
+                        'dates, quotes, history, ticks) for --today and --now, leaving what '
+                        'the programs saved there as it is')
     args = parser.parse_args(argv)
+    if args.market_only:
+        try:
+            if not os.path.isdir(os.path.join(args.root, 'data')):
+                raise ValueError('%s is no installation (it has no data folder)' % args.root)
+            refresh_market(args.root, seed=args.seed, today=args.today, now=args.now,
+                           demo=args.demo, full_history=args.full_history)
+        except (OSError, ValueError, UnicodeError) as e:
+            print('mkinstall: %s' % e, file=sys.stderr)
+            return 1
+        return 0
     try:
         servers = (parse_endpoint(args.data_server, 'data server', ('BALANCE', 'DATA', 'REALTIME')),
                    parse_endpoint(args.chat_server, 'chat server', ('PORT',)),

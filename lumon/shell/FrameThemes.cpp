@@ -24,6 +24,9 @@ using namespace win;
 namespace {
 
 const char kSettings[] = "..\\CFG\\SETTING.INI";
+// The settings tool's form, as its program shows it to the user's other programs.
+const char kSettingsToolClass[] = "TForm";
+const char kSettingsToolCaption[] = "ConfigTool";
 
 int TagOf(TObject *Sender)
 {
@@ -138,4 +141,17 @@ void TMFrame::ToolButton11Click(TObject *Sender) { N47Click(Sender); }
 
 void TMFrame::MenuItem167Click(TObject *) { RunHelpProgram(); }
 
-void TMFrame::N67Click(TObject *) { StartHelper(".\\toolpick.exe", "设置程序不存在! "); }
+void TMFrame::N67Click(TObject *)
+{
+    // One settings tool at a time: a second one would come up exactly over the first,
+    // so that nothing seemed to happen, and both would write the same settings file.
+    // The one already open comes forward instead; one that no longer answers is
+    // replaced by a new one.
+    if (HWND tool = FindWindowA(kSettingsToolClass, kSettingsToolCaption)) {
+        if (IsIconic(tool))
+            ShowWindow(tool, SW_RESTORE);
+        if (SetForegroundWindow(tool))
+            return;
+    }
+    StartHelper(".\\toolpick.exe", "设置程序不存在! ");
+}

@@ -121,11 +121,14 @@ class Model:
         self.last_minute = self.clock.minutes()
         self.tick_size = {}
         self.start_interest = {}
+        self.volume_level = {}
         for market in self.markets:
             for stock in market.stocks:
+                self._quote_from_ticks(stock)
                 q = Quote(stock.quote)
                 self.tick_size[stock] = self._guess_tick(stock, q)
                 self.start_interest[stock] = q.get('amount')
+            self._volume_levels(market)
         # An index moves on from where its history left it, by the change of its
         # market's mean since the step before: the walk of the installation and the
         # mean of the members need not agree, and the curve must not jump.
@@ -136,8 +139,9 @@ class Model:
     # Time
 
     def _start_time(self, clock_hhmm):
-        """UTC start: the given market-0 local time, else the newest tick of the
-        installation, else 09:30, on the trading date of market 0 (else today)."""
+        """UTC start: the given market-0 local time (hhmm, or (hhmm, seconds)), else the
+        newest tick of the installation, else 09:30, on the trading date of market 0
+        (else today)."""
         market = self.markets[0] if self.markets else None
         offset = market.hour_offset if market else 0
         date = market.trading_date if market else 0
@@ -146,7 +150,9 @@ class Model:
         except ValueError:
             day = datetime.datetime.combine(datetime.date.today(), datetime.time())
         if clock_hhmm is not None:
-            local = day.replace(hour=clock_hhmm // 100 % 24, minute=clock_hhmm % 100 % 60)
+            clock_hhmm, seconds = clock_hhmm if isinstance(clock_hhmm, tuple) else (clock_hhmm, 0)
+            local = day.replace(hour=clock_hhmm // 100 % 24, minute=clock_hhmm % 100 % 60,
+                                second=seconds % 60)
             return local - datetime.timedelta(hours=offset)
         newest = None
         for m in self.markets:
@@ -207,6 +213,52 @@ class Model:
     # The random walk
 
     @staticmethod
+    def _quote_from_ticks(stock):
+        """The day's open, high, low, last and volume as the stock's ticks of the day
+        have them, when it has any: the ticks are what the charts draw, and the quote
+        saved beside them may be older or newer."""
+        ticks = stock.ticks
+        if not ticks or stock.market.trading_date <= 0:
+            return
+        day = stock.market.trading_date
+        first = packed(day // 10000, day // 100 % 100, day % 100)
+        prices, last = [], None
+        for pos in range(0, len(ticks) - 19, 20):
+            when, price, volume, amount = struct.unpack_from('<IIff', ticks, pos)
+            if when >= first and price:
+                prices.append(price)
+                last = (volume, amount)
+        if not prices:
+            return
+        q = Quote(stock.quote)
+        q.set('open', prices[0])
+        q.set('high', max(prices))
+        q.set('low', min(prices))
+        q.set('last', prices[-1])
+        q.set('volume', last[0])
+        if stock.market.type == 1:
+            q.set('amount', last[1])
+
+    def _volume_levels(self, market):
+        """How much each stock trades against the others of its market (the median
+        1.0), from its day volumes; an index's share of its market's volume, from its
+        day volume against the market's largest index's."""
+        levels = {}
+        for stock in market.stocks:
+            bars = stock.history['day'][-5 * 32:]
+            volumes = [struct.unpack_from('<f', bars, i + 20)[0] for i in range(0, len(bars), 32)]
+            levels[stock] = (sum(volumes) / len(volumes) if volumes else 0.0) or \
+                Quote(stock.quote).get('volume')
+        for is_index in (False, True):
+            group = [s for s in market.stocks if bool(s.index_class()) == is_index]
+            known = sorted(levels[s] for s in group if levels[s] > 0)
+            if not known:
+                continue
+            base = known[-1] if is_index else known[len(known) // 2]
+            for stock in group:
+                self.volume_level[stock] = levels[stock] / base if levels[stock] > 0 else 1.0
+
+    @staticmethod
     def _guess_tick(stock, q):
         bid1, bid2 = q.level(0, 0)[0], q.level(0, 1)[0]
         if bid1 and bid2 and bid1 != bid2:
@@ -245,6 +297,7 @@ class Model:
                 high_limit = ref * 11 // 10 // tick * tick
                 price = max(tick, low_limit, min(high_limit, price))
                 lots = self.rng.randint(1, 50) if stock.unit > 1 else self.rng.randint(1, 30)
+                lots = max(1, round(lots * self.volume_level.get(stock, 1.0)))
                 moved.append((stock, self.trade(stock, price, lots * max(1, stock.unit))))
             changed.extend(s for s, _ in moved)
             if moved:
@@ -331,14 +384,16 @@ class Model:
                 level *= (1 + mean) / (1 + before)
             self.index_level[stock] = level
             price = max(1, round(level))
+            share = self.volume_level.get(stock, 1.0)
+            deal = round(volume * share / max(1, stock.unit)) * max(1, stock.unit)
             q.set('last', price)
             if not q.get('open'):
                 q.set('open', price)
             q.set('high', max(q.get('high'), price))
             q.set('low', min(q.get('low') or price, price))
-            q.set('volume', q.get('volume') + volume)
-            q.set('last_volume', volume)
-            q.set('amount', q.get('amount') + amount)
+            q.set('volume', q.get('volume') + deal)
+            q.set('last_volume', deal)
+            q.set('amount', q.get('amount') + amount * share)
             q.set_counts(total, advancers, decliners)
             self.add_tick(stock)
             indexes.append(stock)

@@ -259,15 +259,22 @@ class Server:
 
     def publish(self):
         """Writes the last price of every stock, by market folder and code, to the
-        --publish file, so that another simulated server (the trade gateway of the
-        demo) can price the same market; replaced whole, never seen half written."""
+        --publish file, and under "book" the best bid and ask of those that have
+        them, so that another simulated server (the trade gateway of the demo) quotes
+        the same market; replaced whole, never seen half written."""
         if not self.publish_path:
             return
-        prices = {}
+        prices, book = {}, {}
         for market in self.model.markets:
-            prices[market.directory] = {
-                stock.code.decode('latin-1').strip(): Quote(stock.quote).get('last') or
-                Quote(stock.quote).get('prev_close') for stock in market.stocks}
+            prices[market.directory] = {}
+            for stock in market.stocks:
+                q = Quote(stock.quote)
+                code = stock.code.decode('latin-1').strip()
+                prices[market.directory][code] = q.get('last') or q.get('prev_close')
+                bid, ask = q.level(0, 0)[0], q.level(1, 0)[0]
+                if not stock.index_class() and bid and ask > bid:
+                    book.setdefault(market.directory, {})[code] = [bid, ask]
+        prices['book'] = book
         temporary = self.publish_path + '.new'
         with open(temporary, 'w', encoding='utf-8') as f:
             json.dump(prices, f, separators=(',', ':'), sort_keys=True)

@@ -6,9 +6,11 @@ pushes, every fault switch, the frame log and the control port), serving an inst
 made by the installation maker."""
 
 import collections
+import datetime
 import json
 import os
 import random
+import shutil
 import socket
 import struct
 import subprocess
@@ -625,11 +627,55 @@ class RealtimeTests(ServerTest):
                 return json.load(f)
         real = read_file(self.root, 'data', 'sh', 'real.sh')[5 * 124:6 * 124]
         prices = published()
-        self.assertEqual(set(prices), {'sh', 'shfe'})
+        self.assertEqual(set(prices), {'sh', 'shfe', 'book'})
         self.assertEqual(prices['sh']['600000'], struct.unpack_from('<I', real, 16)[0])
+        # The best bid and ask beside the last price: what the terminal shows is what
+        # the trade gateway quotes.
+        self.assertEqual(prices['book']['sh']['600000'], [struct.unpack_from('<I', real, 40)[0],
+                                                          struct.unpack_from('<I', real, 80)[0]])
+        self.assertNotIn('000001', prices['book']['sh'])
         self.assertIn('cu0612', prices['shfe'])
         server.command(cmd='quote', market=0, code='600000', last=6500)
         self.assertEqual(published()['sh']['600000'], 6500)
+        server.command(cmd='step', n=30)
+        record = bytes.fromhex(server.command(cmd='quote', market=0, code='600036')['record'])
+        self.assertEqual(published()['book']['sh']['600036'],
+                         [struct.unpack_from('<I', record, 36)[0], struct.unpack_from('<I', record, 76)[0]])
+
+    def test_the_quote_is_taken_from_the_days_ticks(self):
+        # A quote saved beside ticks that went on (the terminal keeps adding the ticks
+        # it receives to the same files) is served as the ticks have the day.
+        with tempfile.TemporaryDirectory() as tmp:
+            root = os.path.join(tmp, 'inst')
+            shutil.copytree(self.root, root)
+            path = os.path.join(root, 'data', 'sh', 'real.sh')
+            with open(path, 'r+b') as f:
+                f.seek(5 * 124 + 8)
+                f.write(struct.pack('<II', 999999, 1))        # high, low
+            ticks = read_file(root, 'data', 'sh', 'tick', '600000.tik')
+            prices = [struct.unpack_from('<I', ticks, i + 4)[0] for i in range(0, len(ticks), 20)]
+            server = Server(root, '--clock', '1030')
+            self.addCleanup(server.stop)
+            record = bytes.fromhex(server.command(cmd='quote', market=0, code='600000')['record'])
+            self.assertEqual(struct.unpack_from('<4I', record, 8),      # open, high, low, last
+                             (prices[0], max(prices), min(prices), prices[-1]))
+
+    def test_each_index_trades_its_own_share_of_its_market(self):
+        server = self.start()
+
+        def volumes():
+            out = {}
+            for code in ('000001', '000002', '000003', '000010', '000016'):
+                record = bytes.fromhex(server.command(cmd='quote', market=0, code=code)['record'])
+                out[code] = (struct.unpack_from('<f', record, 4 + 4 * 5)[0],    # volume
+                             struct.unpack_from('<f', record, 4 + 4 * 7)[0])    # last deal
+            return out
+        before = volumes()
+        server.command(cmd='step', n=5)
+        after = volumes()
+        added = {code: after[code][0] - before[code][0] for code in after}
+        self.assertEqual(len({round(v) for v in added.values()}), len(added), added)
+        self.assertEqual(len({v for _, v in after.values()}), len(after), after)
 
     def test_an_index_moves_on_from_where_its_history_left_it(self):
         # The installation's index closed on its own walk, which the mean change of
@@ -784,9 +830,18 @@ class FaultTests(ServerTest):
                     peer.send(203, b'\0' * 4)
                     self.assertEqual(peer.frame().type, 203)
 
+    def test_a_server_started_again_now_goes_on_from_the_time_of_day(self):
+        # Started with the clock "now", the market's clock is the machine's local time
+        # of day as market 0's, however early the installation's newest deal.
+        before = datetime.datetime.now()
+        server = self.start('--clock', 'now', '--tick', '0')
+        after = datetime.datetime.now()
+        local = server.command(cmd='status')['clock']['local']
+        self.assertIn(local[9:], {t.strftime('%H:%M') for t in (before, after)})
+
     def test_bad_options_and_commands(self):
         for options in (['--max-body', '5'], ['--fault', '{"fault": "melt"}'],
-                        ['--clock', '2460']):
+                        ['--clock', '2460'], ['--clock', 'soon']):
             with self.subTest(options):
                 result = subprocess.run([sys.executable, SERVER, '--install', self.root] +
                                         options, capture_output=True, text=True, timeout=10)

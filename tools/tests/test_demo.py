@@ -106,6 +106,35 @@ class DemoRunTest(unittest.TestCase):
                 demo.send_signal(signal.SIGTERM)
                 demo.communicate(timeout=30)
 
+    def test_a_lumon_that_ends_at_its_start_is_reported_at_once(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            bin_folder = os.path.join(scratch, 'bin')
+            os.mkdir(bin_folder)
+            for name, body in (('lumon', 'echo "lumon: could not connect to display"; exit 3'),
+                               ('consign', 'exec sleep 120')):
+                path = os.path.join(bin_folder, name)
+                with open(path, 'w') as f:
+                    f.write('#!/bin/sh\n%s\n' % body)
+                os.chmod(path, 0o755)
+            env = dict(os.environ, QT_QPA_PLATFORM='offscreen')
+            demo = subprocess.run(['/usr/bin/python3', os.path.join(os.path.dirname(HERE), 'demorun.py'),
+                                   bin_folder, 'lumon', 'consign'], env=env, stdout=subprocess.PIPE,
+                                  stderr=subprocess.STDOUT, text=True, timeout=60)
+        self.assertEqual(demo.returncode, 1, demo.stdout)
+        self.assertIn('lumon ended at its start (exit status 3)', demo.stdout)
+        self.assertIn('lumon: could not connect to display', demo.stdout)
+
+    def test_every_script_answers_help_with_its_usage(self):
+        scripts = os.path.dirname(DEMO)
+        for name in sorted(os.listdir(scripts)):
+            with self.subTest(script=name):
+                result = subprocess.run([os.path.join(scripts, name), '--help'], capture_output=True,
+                                        text=True, timeout=60, cwd=scripts)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stderr, '')
+                self.assertGreater(len(result.stdout.splitlines()), 1, result.stdout)
+                self.assertNotIn('#', result.stdout.splitlines()[0])
+
     def test_the_tools_a_reader_runs_by_hand_can_be_run(self):
         tools = os.path.dirname(HERE)
         for name in sorted(os.listdir(tools)):
@@ -175,6 +204,11 @@ class DemoTest(unittest.TestCase):
 
         out, err = self.run_until_program()
         self.assertIn('keeping the demo installation', out)
+        # The kept installation's market is brought to today and the time of day;
+        # the data server's clock follows the time of day.
+        self.assertIn('bringing its market to %s' % trading.strftime('%Y%m%d'), out)
+        with open(os.path.join(self.root, 'data', 'realdata.ini'), 'rb') as f:
+            self.assertIn(b'DYNDATE02=' + trading.strftime('%Y%m%d').encode(), f.read())
         self.assertEqual(self.settings(), saved)
 
         out, err = self.run_until_program('--fresh')

@@ -584,6 +584,12 @@ class DemoContracts(unittest.TestCase):
         self.assertEqual(quote(), (66500, 66510))
         publish('{"qh": {"010012": 66')
         self.assertEqual(quote(), (66500, 66510))
+        # The data server's best ask, where it publishes one, is the gateway's: an
+        # order handed over at the terminal's ask meets the gateway's.
+        publish(json.dumps({'qh': {'010012': 66520}, 'book': {'qh': {'010012': [66510, 66520]}}}))
+        self.assertEqual(quote(), (66520, 66520))
+        publish(json.dumps({'qh': {'010012': 66520}, 'book': {'qh': {'010012': 'bad'}}}))
+        self.assertEqual(quote(), (66520, 66530))
 
 
 class Refusals(unittest.TestCase):

@@ -1063,6 +1063,48 @@ class TradingDay(unittest.TestCase):
                                                         quote['low']])
                         self.assertAlmostEqual(day[-1][7], quote['volume'], delta=quote['volume'] * 1e-6)
 
+    def test_the_market_moves_on_and_what_the_programs_saved_stays(self):
+        # An installation made on Friday at 10:30 and brought to Monday, first at 10:30
+        # and then at 11:00: Monday's deals up to 10:30 are the same both times (the
+        # clock goes on, the day is not made anew), the history runs to Friday, and
+        # the settings, alarms and pages the programs saved are left as they are.
+        friday, monday = 20061208, 20061211
+        tick = os.path.join('data', 'sh', 'tick', '600000.tik')
+        with tempfile.TemporaryDirectory() as tmp:
+            root = os.path.join(tmp, 'inst')
+            mkinstall.make_installation(root, registry=False, today=friday, now=1030)
+            saved = {}
+            for name in ('SETTING.INI', 'ALARM.SET', 'lmpage0.ppg'):
+                path = next(os.path.join(folder, n) for folder, _, names in os.walk(os.path.join(root, 'CFG'))
+                            for n in names if n.lower() == name.lower())
+                with open(path, 'ab') as f:
+                    f.write(b'saved by a program')
+                with open(path, 'rb') as f:
+                    saved[path] = f.read()
+            ticks = {}
+            for now in (1030, 1100):
+                result = subprocess.run([sys.executable, MAKER, root, '--market-only', '--today', str(monday),
+                                         '--now', str(now)], capture_output=True)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(os.path.join(root, tick), 'rb') as f:
+                    ticks[now] = f.read()
+            last = {now: unpack_datetime(struct.unpack_from('<I', data, len(data) - 20)[0])
+                    for now, data in ticks.items()}
+            self.assertEqual(last, {1030: (monday, 1030), 1100: (monday, 1100)})
+            self.assertEqual(ticks[1100][:len(ticks[1030])], ticks[1030])
+            with open(os.path.join(root, 'data', 'realdata.ini'), 'rb') as f:
+                self.assertIn(b'DYNDATE00=20061211\r\n', f.read())
+            with open(os.path.join(root, 'data', 'sh', 'day', '600000.day'), 'rb') as f:
+                bars = f.read()
+            self.assertEqual(unpack_datetime(struct.unpack_from('<I', bars, len(bars) - 32)[0])[0], friday)
+            for path, data in saved.items():
+                with open(path, 'rb') as f:
+                    self.assertEqual(f.read(), data, path)
+            result = subprocess.run([sys.executable, MAKER, os.path.join(tmp, 'none'), '--market-only'],
+                                    capture_output=True)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn(b'no installation', result.stderr)
+
     def test_bad_date_or_time_writes_nothing(self):
         with tempfile.TemporaryDirectory() as tmp:
             root = os.path.join(tmp, 'inst')
@@ -1155,6 +1197,36 @@ class Servers(unittest.TestCase):
                 self.assertRegex(code, rb'^\d{6}\0$')
                 self.assertIsNotNone(demomarket.exchange_code(code[:6].decode(),
                                                               datetime.date.today()))
+
+    def test_demo_prices_and_volumes_a_trader_believes(self):
+        # The demo's listed stocks trade near their own prices (贵州茅台 the dearest),
+        # each stock and each index at a volume level of its own, the day's high and
+        # low those of its ticks.
+        with tempfile.TemporaryDirectory() as tmp:
+            root = os.path.join(tmp, 'inst')
+            desc = mkinstall.make_installation(root, registry=False, demo=True, full_history=True)
+        by_code = {}
+        for h in desc['histories']:
+            market = desc['markets'][h['market']]
+            stock = market['stocks'][h['stock']]
+            by_code[(market['directory'], h['code'])] = (stock, h)
+            prices = [t[3] for t in h['ticks']['records']]
+            with self.subTest(code=h['code']):
+                self.assertEqual((stock['quote']['high'], stock['quote']['low']), (max(prices), min(prices)))
+        moutai = by_code[('sh', '600519')][0]['quote']['last']
+        self.assertGreater(moutai, 5000)
+        self.assertEqual(moutai, max(s['quote']['last'] for (d, _), (s, _) in by_code.items()
+                                     if d in ('sh', 'sz') and s['class'] == 1))
+        for directory in ('sh', 'sz'):
+            for kind in (0, 1):
+                volumes = [s['quote']['volume'] for (d, _), (s, _) in by_code.items()
+                           if d == directory and s['class'] == kind]
+                deals = [s['quote']['last_volume'] for (d, _), (s, _) in by_code.items()
+                         if d == directory and s['class'] == kind]
+                with self.subTest(market=directory, kind=kind):
+                    self.assertGreater(max(volumes), 4 * min(volumes))
+                    if kind == 0:
+                        self.assertEqual(len(set(deals)), len(deals))
 
     def test_demo_news_has_every_article_and_gets_lost_ones_back(self):
         # The simulated server answers article requests only from the installation's

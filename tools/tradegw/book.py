@@ -38,14 +38,16 @@ class Contract:
     spec_rate: str
     hedge_rate: str
     last_date: str
+    quoted_bid: int = None    # the data server's best bid and ask, where it has them
+    quoted_ask: int = None
 
     @property
     def bid(self):
-        return self.last - self.tick
+        return self.quoted_bid or self.last - self.tick
 
     @property
     def ask(self):
-        return self.last + self.tick
+        return self.quoted_ask or self.last + self.tick
 
     @property
     def upper(self):
@@ -195,12 +197,13 @@ class Book:
     # Accounts and customers.
 
     def follow_prices(self):
-        """Takes the newest last prices of the price source, when it has new ones."""
+        """Takes the newest last prices, bids and asks of the price source, when it has
+        new ones."""
         fresh = self.prices.changed() if self.prices else None
-        for code, last in (fresh or {}).items():
+        for code, (last, bid, ask) in (fresh or {}).items():
             contract = self.contracts.get(code)
             if contract:
-                contract.last = last
+                contract.last, contract.quoted_bid, contract.quoted_ask = last, bid, ask
 
     def login(self, account, password):
         """(account record, None) or (None, refusal text)."""

@@ -306,6 +306,33 @@ TEST_F(FrameCommandsTest, EachHelperProgramStartsOrShowsItsOwnMessageAndTheFrame
     }
 }
 
+TEST_F(FrameCommandsTest, SettingsToolClickedAgainBringsTheOpenOneForward)
+{
+    // An open settings tool comes forward, restored when it was minimised, and no
+    // second one is started over it; once it is closed the next click starts one.
+    const fs::path program = root / "bin" / "toolpick";
+    MakeProgram(program);
+    auto *tool = new TForm(nullptr);
+    tool->Caption = "ConfigTool";
+    tool->Show();
+    for (bool minimised : {false, true}) {
+        if (minimised)
+            ShowWindow(tool->Handle, SW_MINIMIZE);
+        RecordLaunches(true);
+        RecordMessageBoxes(true);
+        Run(&TMFrame::N67Click);
+        EXPECT_TRUE(RecordedLaunches().empty()) << minimised;
+        EXPECT_TRUE(ShownMessageBoxes().empty()) << minimised;
+        EXPECT_FALSE(IsIconic(tool->Handle)) << minimised;
+    }
+    delete tool;
+    RecordLaunches(true);
+    Run(&TMFrame::N67Click);
+    auto launches = RecordedLaunches();
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(fs::path(launches[0].program), fs::canonical(program));
+}
+
 TEST_F(FrameCommandsTest, AutomaticUpdateAsksFirstAndEndsTheTerminalAfterStartingTheUpdater)
 {
     // No: nothing is started.
