@@ -119,6 +119,44 @@ int LowestBit(float x)
     return std::countr_zero(mantissa | 0x800000u) + exponent - 150;
 }
 
+// Over a[0 .. count - 1]: the least of their LowestBit (INT_MIN when one is not
+// finite) and the largest size, four values at a time. The lowest bit of a
+// significand m is the power of two m & -m, whose float's exponent says which.
+void LowestBitAndLargest(const float *a, int count, int &low, float &largest)
+{
+    typedef int32_t Ints __attribute__((vector_size(16)));
+    typedef float Floats __attribute__((vector_size(16)));
+    const Ints zero = {0, 0, 0, 0};
+    Ints lows = {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, wild = zero;
+    Floats sizes = {0, 0, 0, 0};
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Ints bits;
+        std::memcpy(&bits, a + i, sizeof bits);
+        const Ints exponent = (bits >> 23) & 0xFF;
+        const Ints mantissa = bits & 0x7FFFFF;
+        const Ints normal = exponent != 0;
+        // Subnormals count from the exponent 1, without the hidden bit.
+        const Ints m = mantissa | (normal & 0x800000);
+        const Ints e = normal ? exponent : Ints{1, 1, 1, 1};
+        const Ints power = m & -m;
+        const Ints bit = ((std::bit_cast<Ints>(__builtin_convertvector(power, Floats)) >> 23) - 127) + e - 150;
+        const Ints candidate = m == 0 ? Ints{INT_MAX, INT_MAX, INT_MAX, INT_MAX} : bit;
+        lows = candidate < lows ? candidate : lows;
+        wild |= exponent == 0xFF;
+        const Floats size = std::bit_cast<Floats>(bits & 0x7FFFFFFF);
+        sizes = size > sizes ? size : sizes;
+    }
+    for (int k = 0; k < 4; ++k) {
+        low = std::min(low, wild[k] ? INT_MIN : lows[k]);
+        largest = std::max(largest, sizes[k]);
+    }
+    for (; i < count; ++i) {
+        low = std::min(low, LowestBit(a[i]));
+        largest = std::max(largest, std::fabs(a[i]));
+    }
+}
+
 // Whether every sum over values that are whole multiples of 2^low, none larger
 // than `largest` in size, is exact in double precision when it adds up to
 // `terms` of them (one more while a carried sum moves on): no partial sum can
@@ -134,15 +172,66 @@ bool SumsExactInDouble(int low, float largest, int terms)
 // An exact sum divided by a count, as the float of the extended-precision
 // quotient. The double quotient rounds to the same float unless it falls on the
 // midpoint between two floats (or near the ends of the float range), where the
-// extended division decides.
-float MeanOf(double sum, int count)
+// extended division decides. `q` is the double quotient sum / count.
+float MeanOf(double sum, int count, double q)
 {
-    const double q = sum / count;
     const double size = std::fabs(q);
     if (size >= double(FLT_MIN) && size < double(FLT_MAX) &&
         (std::bit_cast<uint64_t>(q) & 0x1FFFFFFFu) != 0x10000000u)
         return float(q);
     return ToFloat(static_cast<long double>(sum) / count);
+}
+
+float MeanOf(double sum, int count)
+{
+    return MeanOf(sum, count, sum / count);
+}
+
+// The sums (or means) of the last n values up to each record r of first ..
+// records - 1 into out[r], for sums exact in double precision: four stretches
+// of records side by side, each from its own first window summed whole (the
+// same exact sum a single running one has there), so that the four additions
+// and divisions of a step do not wait for each other. False, with nothing
+// written, for a line too short to split.
+bool SlidingSums(const float *v, int n, int first, int records, bool mean, float *out)
+{
+    typedef double Quad __attribute__((vector_size(32)));
+    const int stretch = (records - first) / 4;
+    if (stretch < 64 || stretch < 2 * n)
+        return false;
+    auto emit = [&](int r, double sum) { out[r] = mean ? MeanOf(sum, n) : ToFloat(sum); };
+    int at[4];
+    Quad sums;
+    for (int k = 0; k < 4; ++k) {
+        at[k] = first + k * stretch;
+        double sum = 0;
+        for (int i = at[k] - n + 1; i <= at[k]; ++i)
+            sum += v[i];
+        sums[k] = sum;
+        emit(at[k], sum);
+    }
+    const double count = n;
+    const Quad divisor = {count, count, count, count};
+    for (int t = 1; t < stretch; ++t) {
+        auto change = [&](int k) { return double(v[at[k] + t]) - double(v[at[k] + t - n]); };
+        const Quad step = {change(0), change(1), change(2), change(3)};
+        sums += step;
+        if (!mean) {
+            for (int k = 0; k < 4; ++k)
+                out[at[k] + t] = ToFloat(sums[k]);
+            continue;
+        }
+        // The four divisions at once.
+        const Quad q = sums / divisor;
+        for (int k = 0; k < 4; ++k)
+            out[at[k] + t] = MeanOf(sums[k], n, q[k]);
+    }
+    double sum = sums[3];
+    for (int r = at[3] + stretch; r < records; ++r) {
+        sum += double(v[r]) - double(v[r - n]);
+        emit(r, sum);
+    }
+    return true;
 }
 
 // Whether a series function's values over a data field can be computed for the
@@ -213,6 +302,53 @@ uint32_t Operate(const FormulaItem &item, const FormulaSlot &left, const Formula
     return std::bit_cast<uint32_t>(ToFloat(v));
 }
 
+// One arithmetic operator over columns of numbers (`as`, `bs`; a null column
+// reads a's or b's fixed value), record by record as Operate gives it: the
+// double result where it is within the float range, else Operate's own.
+template <typename Op>
+void ArithmeticColumns(const Op &op, const FormulaItem &item, FormulaSlot a, FormulaSlot b, const uint32_t *as,
+                       const uint32_t *bs, uint32_t *to, int records)
+{
+    const float fa = std::bit_cast<float>(a.Bits), fb = std::bit_cast<float>(b.Bits);
+    for (int r = 0; r < records; ++r) {
+        const float x = as ? std::bit_cast<float>(as[r]) : fa, y = bs ? std::bit_cast<float>(bs[r]) : fb;
+        const double quick = op(x, y);
+        if (std::fabs(quick) < double(FLT_MAX)) {
+            to[r] = std::bit_cast<uint32_t>(float(quick));
+        } else {
+            a.Bits = std::bit_cast<uint32_t>(x);
+            b.Bits = std::bit_cast<uint32_t>(y);
+            to[r] = Operate(item, a, b);
+        }
+    }
+}
+
+// An operator item over columns without a call of Operate per record: the four
+// arithmetic operators on numbers. False, with nothing written, for the others.
+bool OperateColumns(const FormulaItem &item, const FormulaSlot &a, const FormulaSlot &b, const uint32_t *as,
+                    const uint32_t *bs, uint32_t *to, int records)
+{
+    if (a.Type == SlotBool || b.Type == SlotBool)
+        return false;
+    switch (item.Sub) {
+    case OpAdd:
+        ArithmeticColumns([](float x, float y) { return double(x) + double(y); }, item, a, b, as, bs, to, records);
+        return true;
+    case OpSub:
+        ArithmeticColumns([](float x, float y) { return double(x) - double(y); }, item, a, b, as, bs, to, records);
+        return true;
+    case OpMul:
+        ArithmeticColumns([](float x, float y) { return double(x) * double(y); }, item, a, b, as, bs, to, records);
+        return true;
+    case OpDiv:
+        ArithmeticColumns([](float x, float y) { return NearZero(y) ? double(NoValue) : double(x) / double(y); },
+                          item, a, b, as, bs, to, records);
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The most value columns one whole-pass run of the BEGIN section keeps.
 constexpr size_t MaxPassColumns = 64;
 
@@ -255,6 +391,44 @@ void TCompiler::Run()
         return;
     }
     RunBlock(Body);
+}
+
+void TCompiler::RunRecords(int count, float *const *lines, int lineCount)
+{
+    lineCount = std::clamp(lineCount, 0, ResultCount);
+    for (int r = 0; r < count; ++r) {
+        m_Record = r;
+        Run();
+        if (r == 0 && m_PassReady && m_PassBinding == m_Binding && m_InRange && count <= m_PassRecords) {
+            // Record 0 found the section's columns good for every record, and
+            // nothing between records changes a value they were made from: each
+            // line takes its column (or its unchanging value) whole, and the
+            // slots are left as the last record's run leaves them.
+            for (int k = 0; k < lineCount; ++k) {
+                if (!lines[k])
+                    continue;
+                const FormulaSlot &slot = Slots[size_t(Results[k].Slot)];
+                const PassSlot *out = nullptr;
+                for (const PassSlot &o : m_PassOutputs)
+                    if (o.Slot == Results[k].Slot)
+                        out = &o;
+                if (!out)
+                    std::fill(lines[k], lines[k] + count, Number(slot.Bits, slot.Type));
+                else if (slot.Type == SlotBool)
+                    for (int i = 0; i < count; ++i)
+                        lines[k][i] = float(out->Values[i] != 0);
+                else
+                    std::memcpy(lines[k], out->Values, size_t(count) * sizeof(float));
+            }
+            for (const PassSlot &out : m_PassOutputs)
+                Slots[size_t(out.Slot)].Bits = out.Values[count - 1];
+            m_Record = count - 1;
+            return;
+        }
+        for (int k = 0; k < lineCount; ++k)
+            if (lines[k])
+                lines[k][r] = GetValue(k, 1);
+    }
 }
 
 bool TCompiler::PassHolds()
@@ -343,13 +517,14 @@ bool TCompiler::PassBody()
             const uint32_t *as = leftCol >= 0 ? m_Columns[size_t(leftCol)].data() : nullptr;
             const uint32_t *bs = rightCol >= 0 ? m_Columns[size_t(rightCol)].data() : nullptr;
             uint32_t *to = m_Columns[size_t(out)].data();
-            for (int r = 0; r < records; ++r) {
-                if (as)
-                    a.Bits = as[r];
-                if (bs)
-                    b.Bits = bs[r];
-                to[r] = Operate(item, a, b);
-            }
+            if (!OperateColumns(item, a, b, as, bs, to, records))
+                for (int r = 0; r < records; ++r) {
+                    if (as)
+                        a.Bits = as[r];
+                    if (bs)
+                        b.Bits = bs[r];
+                    to[r] = Operate(item, a, b);
+                }
             column[size_t(result)] = out;
         } else if (item.Kind == ItemSeriesCall) {
             FormulaBlock &args = *Blocks[size_t(item.Ref[0])];
@@ -565,16 +740,20 @@ void TCompiler::SeriesPass(int function, int field, int n, float *out)
     const int records = m_Indicator->RecordCount;
     if (m_ValuesField != field || m_ValuesBinding != m_Binding || m_Values.size() != size_t(records)) {
         m_Values.resize(size_t(records));
+        // The price, volume and amount fields are the records' columns, which
+        // bars read in place keep from one computation to the next; the same
+        // values FieldAt gives.
+        const float *column = field <= FieldAmount ? m_Indicator->PriceColumn(TBarField(field), m_Values.data())
+                                                   : nullptr;
+        if (column && column != m_Values.data())
+            std::memcpy(m_Values.data(), column, size_t(records) * sizeof(float));
+        else if (!column)
+            for (int i = 0; i < records; ++i)
+                m_Values[size_t(i)] = FieldAt(field, i);
         int low = INT_MAX;
         float largest = 0;
-        for (int i = 0; i < records; ++i) {
-            const float x = FieldAt(field, i);
-            m_Values[size_t(i)] = x;
-            if (i >= 1) {
-                low = std::min(low, LowestBit(x));
-                largest = std::max(largest, std::fabs(x));
-            }
-        }
+        if (records > 1)
+            LowestBitAndLargest(m_Values.data() + 1, records - 1, low, largest);
         m_ValuesField = field;
         m_ValuesBinding = m_Binding;
         m_ValuesLowBit = low;
@@ -597,6 +776,8 @@ void TCompiler::SeriesPass(int function, int field, int n, float *out)
         if (SumsExactInDouble(m_ValuesLowBit, m_ValuesLargest, n < 1 ? records : n)) {
             // Exact sums do not depend on the order of the additions: the window
             // slides by adding the record entering and taking off the one leaving.
+            if (n >= 1 && SlidingSums(v, n, first, records, mean, out))
+                return;
             double sum = 0;
             for (int i = 1; i < first; ++i)
                 sum += v[i];

@@ -167,6 +167,11 @@ public:
     // Evaluates the BEGIN section for the current record; the run of record 0
     // evaluates every record at once where the section allows it.
     void Run();
+    // Runs records 0 .. count - 1 in turn, as SetRecordIndex and Run would,
+    // storing result line k's value of record r into lines[k][r] (a line
+    // without a buffer is skipped) before the next record runs. A section
+    // evaluated for every record at once hands over its columns whole.
+    void RunRecords(int count, float *const *lines, int lineCount);
 
     // True for a function, field or keyword name, or one already declared:
     // scope 0 the parameters, 1 also the result lines, 2 also the variables.

@@ -111,13 +111,7 @@ bool TScrIndex::Compute()
         Compiler->SetParam(Descriptors[i].Value, i, 0);
     const int lines = std::min(LineCount, Compiler->ResultCount);
     const int records = std::min(RecordCount, LineCapacity);
-    for (int r = 0; r < records; ++r) {
-        Compiler->SetRecordIndex(r);
-        Compiler->Run();
-        for (int k = 0; k < lines; ++k)
-            if (Lines[k])
-                Lines[k][r] = Compiler->GetValue(k, 1);
-    }
+    Compiler->RunRecords(records, Lines, lines);
     Computed = 1;
     return true;
 }

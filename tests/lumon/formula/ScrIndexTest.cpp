@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <memory>
 
 #include "IndexFixture.h"
@@ -37,9 +39,10 @@ struct FormulaFixture : IndexFixture {
         WriteDefinitions({Definition(3, "KLINE", {"MA", "MA", "MA", "MA", "MA", "MA"}),
                           FormulaDefinition(500, "madiff.txt"), FormulaDefinition(501, "DOUBLE.TXT"),
                           FormulaDefinition(502, "NOEND.TXT"), FormulaDefinition(503, "BAD.TXT"),
-                          FormulaDefinition(504, "STYLES.TXT"), FormulaDefinition(505, "MISSING.TXT")},
+                          FormulaDefinition(504, "STYLES.TXT"), FormulaDefinition(505, "MISSING.TXT"),
+                          FormulaDefinition(506, "WHOLE.TXT"), FormulaDefinition(507, "SINGLE.TXT")},
                          {Params({5, 10, 0, 0, 0, 0}), Params({}), Params({}), Params({}), Params({}), Params({}),
-                          Params({})});
+                          Params({}), Params({}), Params({})});
         inst.Write("CFG/MADIFF.TXT", MaDiff);
         inst.Write("CFG/DOUBLE.TXT", "RESULT\nTWICE BAR\nEND\nBEGIN\nTWICE = REF(CLOSE, 0) * 2\nEND\n");
         inst.Write("CFG/NOEND.TXT", "RESULT\nC1 TBAR\nEND\nBEGIN\nC1 = REF(CLOSE, 0) - 10\n");
@@ -108,6 +111,41 @@ TEST(ScrIndex, TwoPanesKeepTheirOwnLines)
     EXPECT_FLOAT_EQ(b->Lines[0][11], 22.4f);
     EXPECT_EQ(b->Styles[0].Style, StyleBar);
     EXPECT_EQ(a->Styles[0].Style, StyleLine);
+}
+
+// A section computed for every record at once hands its lines over whole; the
+// same section run record by record (a REF among its statements keeps it from
+// the whole pass) gives the same lines bit for bit, also a line it never writes.
+TEST(ScrIndex, LinesOfAWholePassEqualRecordByRecordOnes)
+{
+    FormulaFixture f;
+    std::vector<uint32_t> closes;
+    unsigned seed = 3;
+    uint32_t price = 1000;
+    for (int i = 0; i < 600; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        price = std::max<uint32_t>(100, price + (seed >> 16) % 41 - 20);
+        closes.push_back(price);
+    }
+    f.DayBars(closes);
+    const std::string head = "PARAM\r\nN1 1 100 10\r\nEND\r\nRESULT\r\nD LINE\r\nU LINE\r\nFLAT LINE\r\nEND\r\n"
+                             "VAR\r\nV\r\nEND\r\nBEGIN\r\n";
+    const std::string body = "D = MA(CLOSE, 5) - MA(CLOSE, N1)\r\n"
+                             "U = (D > 0) * 2 + D / (NMAX(HIGH, 1) - NMIN(LOW, 1)) + SUM(VOLUME, 3)\r\nEND\r\n";
+    f.inst.Write("CFG/WHOLE.TXT", head + body);
+    f.inst.Write("CFG/SINGLE.TXT", head + "V = REF(CLOSE, 0)\r\n" + body);
+    std::unique_ptr<TIndex> whole = f.Make(506), single = f.Make(507);
+    ASSERT_TRUE(whole->Compute()) << dynamic_cast<TScrIndex &>(*whole).FormulaError;
+    ASSERT_TRUE(single->Compute()) << dynamic_cast<TScrIndex &>(*single).FormulaError;
+    ASSERT_EQ(whole->LineCount, 3);
+    ASSERT_EQ(whole->RecordCount, 600);
+    int mismatches = 0;
+    for (int k = 0; k < 3; ++k)
+        for (int r = 0; r < 600; ++r)
+            mismatches += std::bit_cast<uint32_t>(whole->Lines[k][r]) != std::bit_cast<uint32_t>(single->Lines[k][r]);
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(whole->Lines[2][599], 0.0f);
+    EXPECT_LT(std::fabs(whole->Lines[0][599]), 10.0f);
 }
 
 TEST(ScrIndex, WarningsCompileErrorsLeaveItEmpty)
