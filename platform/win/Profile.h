@@ -19,6 +19,8 @@ namespace win {
 // A settings file (an INI file, the registry store) is a few kilobytes; a file
 // larger than this is none and is refused rather than read.
 inline constexpr long long kMaxSettingsFileBytes = 16LL << 20;
+// The last error of a read or write of an INI file larger than that.
+constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
 
 // File access of the INI calls, the form library's INI object and its string list.
 // Names are Windows-form paths; a relative one is taken from the working folder.
