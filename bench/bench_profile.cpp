@@ -1,5 +1,6 @@
 // Key lookups and writes in a settings file of 2,000 lines, the size of a full
-// SETTING.INI with its themes and column tables.
+// SETTING.INI with its themes and column tables, and in such a file with one
+// long line put before its keys.
 // bench-deps: platform_win
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "platform/win/Profile.h"
 
@@ -118,5 +120,67 @@ void BM_WriteKey(benchmark::State &state)
     std::remove(path.c_str());
 }
 BENCHMARK(BM_WriteKey);
+
+// A settings file with one long line put before its keys ("[Config]", "X=" and
+// that many bytes of 'A'), then the settings of MakeSettings; 0 bytes is the
+// plain settings file.
+std::string MakeHostileSettings(const char *name, long long lineBytes)
+{
+    std::string plain = MakeSettings(name, false);
+    if (lineBytes == 0)
+        return plain;
+    std::string rest;
+    {
+        std::ifstream in(plain, std::ios::binary);
+        rest.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream out(plain, std::ios::binary | std::ios::trunc);
+    out << "[Config]\r\nX=" << std::string(static_cast<size_t>(lineBytes), 'A') << "\r\n" << rest;
+    return plain;
+}
+
+// The reads of a program's start (200 look-ups of its settings) in a file that
+// nobody changes, against a plain settings file and ones with a line of 3, 12
+// and 50 MB in front: a file is read once, one too large to be a settings file
+// not at all. Each iteration dates the file anew (outside the timing), so that
+// the first look-up reads it as a program's first would.
+void BM_StartReadsOfFileWithLongLine(benchmark::State &state)
+{
+    const long long lineBytes = state.range(0) << 20;
+    std::string path = MakeHostileSettings("bench_profile_longline.ini", lineBytes);
+    char buf[256];
+    time_t back = std::time(nullptr) - 3600;
+    for (auto _ : state) {
+        state.PauseTiming();
+        struct timespec times[2] = {{0, UTIME_OMIT}, {back--, 0}};
+        utimensat(AT_FDCWD, path.c_str(), times, 0);
+        struct stat st {};
+        stat(path.c_str(), &st);
+        // The file counts as settled once the coarse clock has passed its change.
+        for (timespec now{}; clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 &&
+                             (now.tv_sec < st.st_ctim.tv_sec ||
+                              (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec <= st.st_ctim.tv_nsec));)
+            std::this_thread::yield();
+        state.ResumeTiming();
+        for (int i = 0; i < 200; ++i)
+            benchmark::DoNotOptimize(
+                GetPrivateProfileStringA("PARAMETER", "RefreshTime", "", buf, sizeof buf, path.c_str()));
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_StartReadsOfFileWithLongLine)->Arg(0)->Arg(3)->Arg(12)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// One key written into such a file: the whole file is rewritten (a file too
+// large to be a settings file is refused at once).
+void BM_WriteKeyOfFileWithLongLine(benchmark::State &state)
+{
+    std::string path = MakeHostileSettings("bench_profile_longline_write.ini", state.range(0) << 20);
+    int n = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            WritePrivateProfileStringA("PARAMETER", "SortTime", std::to_string(n++ % 100).c_str(), path.c_str()));
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_WriteKeyOfFileWithLongLine)->Arg(0)->Arg(3)->Arg(12)->Arg(50)->Unit(benchmark::kMillisecond);
 
 } // namespace

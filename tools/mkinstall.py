@@ -57,8 +57,10 @@ import json
 import os
 import random
 import socket
+import stat
 import struct
 import sys
+import tempfile
 from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -2368,11 +2370,23 @@ def set_registry_value(path, section, key, value):
             while last > start + 1 and not lines[last - 1].strip():
                 last -= 1
             lines.insert(last, entry)
-    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
-    temporary = path + '.tmp%d' % os.getpid()
-    with open(temporary, 'wb') as f:
-        f.write(b''.join(line + b'\r\n' for line in lines))
-    os.replace(temporary, path)
+    folder = os.path.dirname(os.path.abspath(path))
+    os.makedirs(folder, exist_ok=True)
+    # The file keeps its mode (one the programs made readable by its owner alone
+    # stays so); a new store is its owner's alone, as the programs make it.
+    try:
+        mode = stat.S_IMODE(os.stat(path).st_mode)
+    except FileNotFoundError:
+        mode = 0o600
+    descriptor, temporary = tempfile.mkstemp(dir=folder, prefix='.' + os.path.basename(path) + '.')
+    try:
+        with os.fdopen(descriptor, 'wb') as f:
+            os.fchmod(f.fileno(), mode)
+            f.write(b''.join(line + b'\r\n' for line in lines))
+        os.replace(temporary, path)
+    except BaseException:
+        os.unlink(temporary)
+        raise
 
 
 def write_registry_entry(root):

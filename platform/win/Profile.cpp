@@ -13,13 +13,16 @@
 
 #include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/win/Path.h"
+#include "platform/win/Replacement.h"
 #include "platform/win/Text.h"
 
 namespace win {
@@ -36,7 +39,9 @@ namespace {
 // and is kept at once in the form just written.
 constexpr time_t kCoarseSeconds = 2;
 constexpr size_t kMaxCachedFiles = 64;
-constexpr off_t kMaxCachedBytes = 4 << 20;
+// The parsed files kept hold at most this many bytes of files in all; a file
+// that would pass it empties the cache first.
+constexpr off_t kMaxCachedTotalBytes = 64 << 20;
 // How long a writer waits for the file's lock, in all, before it reports the
 // write as failed: far longer than any number of writers queueing for a file
 // needs, short enough that a holder that hangs does not hang its waiters forever.
@@ -92,19 +97,19 @@ public:
     // has made sure that any change of the file changes `id`.
     void Store(const std::string &path, const FileId &id, std::shared_ptr<const ProfileDocument> doc)
     {
-        if (id.size > kMaxCachedBytes) {
-            Forget(path);
-            return;
-        }
         std::lock_guard<std::mutex> guard(lock_);
-        if (entries_.size() >= kMaxCachedFiles && !entries_.count(path))
+        EraseLocked(path);
+        if (entries_.size() >= kMaxCachedFiles || totalBytes_ + id.size > kMaxCachedTotalBytes) {
             entries_.clear();
+            totalBytes_ = 0;
+        }
+        totalBytes_ += id.size;
         entries_.insert_or_assign(path, Entry{id, std::move(doc)});
     }
     void Forget(const std::string &path)
     {
         std::lock_guard<std::mutex> guard(lock_);
-        entries_.erase(path);
+        EraseLocked(path);
     }
 
 private:
@@ -112,8 +117,18 @@ private:
         FileId id;
         std::shared_ptr<const ProfileDocument> doc;
     };
+    void EraseLocked(const std::string &path)
+    {
+        auto it = entries_.find(path);
+        if (it == entries_.end())
+            return;
+        totalBytes_ -= it->second.id.size;
+        entries_.erase(it);
+    }
+
     std::mutex lock_;
     std::unordered_map<std::string, Entry> entries_;
+    off_t totalBytes_ = 0;
 };
 
 DocumentCache &Cache()
@@ -196,6 +211,48 @@ bool LockUntil(int fd, const timespec &deadline)
     return locked;
 }
 
+// A file past this size is no settings file (one line of 50 MB put in front of
+// the keys, say): it is neither read nor rewritten, and the program goes on with
+// its defaults. Below it a file is read once per change.
+constexpr off_t kMaxSettingsBytes = kMaxSettingsFileBytes;
+
+// Refuses a file too large to be a settings file, said once per file on standard
+// error.
+void RefuseTooLarge(const std::string &native, off_t size)
+{
+    static std::mutex lock;
+    static auto *said = new std::unordered_set<std::string>;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (said->insert(native).second)
+            std::fprintf(stderr,
+                         "lumo: %s holds %lld bytes, too many for a settings file: it is neither read nor written, "
+                         "and the defaults are used\n",
+                         native.c_str(), static_cast<long long>(size));
+    }
+    SetLastError(ERROR_FILE_TOO_LARGE);
+}
+
+// The folder and the start of the names of the copies that replace `native`:
+// ".<name>." followed by six characters, beside it.
+std::string ReplacementPrefix(const std::string &native)
+{
+    size_t slash = native.rfind('/');
+    std::string prefix = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+    prefix += '.';
+    prefix += native.substr(slash == std::string::npos ? 0 : slash + 1);
+    prefix += '.';
+    return prefix;
+}
+
+// Removes, once per file and process, the copies of the file that a program
+// ended while it wrote them has left beside it. The caller holds the file's lock,
+// which every writer holds while its copy exists.
+void RemoveLeftovers(const std::string &native)
+{
+    RemoveLeftoverReplacements(ReplacementPrefix(native), [](const std::string &path) { NotePathRemoved(path); });
+}
+
 const std::shared_ptr<const ProfileDocument> &EmptyDocument()
 {
     static const auto *empty = new std::shared_ptr<const ProfileDocument>(std::make_shared<ProfileDocument>());
@@ -228,7 +285,9 @@ std::string NativePath(std::string_view fileName, struct stat *st = nullptr, boo
     return native;
 }
 
-bool ReadAll(int fd, std::string &out)
+// Reads to the end of the file; false with errno EFBIG once more than `limit`
+// bytes came (a file that grew past it after its size was looked at).
+bool ReadAll(int fd, std::string &out, off_t limit = 0)
 {
     out.clear();
     char buf[65536];
@@ -241,6 +300,10 @@ bool ReadAll(int fd, std::string &out)
         if (r == 0)
             return true;
         out.append(buf, static_cast<size_t>(r));
+        if (limit > 0 && static_cast<off_t>(out.size()) > limit) {
+            errno = EFBIG;
+            return false;
+        }
     }
 }
 
@@ -297,12 +360,9 @@ bool ReplaceFile(const std::string &native, int fd, const struct stat &st, mode_
 {
     written.reset();
     const off_t size = static_cast<off_t>(bytes.size());
-    size_t slash = native.rfind('/');
-    std::string temp = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
-    temp += '.';
-    temp += native.substr(slash == std::string::npos ? 0 : slash + 1);
-    temp += ".XXXXXX";
-    int t = mkostemp(temp.data(), O_CLOEXEC);
+    const std::string prefix = ReplacementPrefix(native);
+    std::string temp;
+    int t = OpenReplacement(prefix, temp);
     if (t < 0) {
         if (errno != EACCES && errno != EPERM && errno != ENAMETOOLONG) {
             FailWithErrno(native);
@@ -329,6 +389,11 @@ bool ReplaceFile(const std::string &native, int fd, const struct stat &st, mode_
     bool ok = WriteAll(t, bytes, 0);
     int err = errno;
     std::optional<FileId> stamped = ok ? StampWritten(t, size) : std::nullopt;
+    // The copy has a name only from here to the rename.
+    if (ok && !NameReplacement(t, prefix, temp)) {
+        ok = false;
+        err = errno;
+    }
     // A second descriptor outlives the close that reports a failed write-back and
     // gives the identity of the file once it is in place (the rename changes its
     // change time).
@@ -350,11 +415,13 @@ bool ReplaceFile(const std::string &native, int fd, const struct stat &st, mode_
     if (kept >= 0)
         close(kept);
     if (!ok) {
-        unlink(temp.c_str());
+        if (!temp.empty())
+            unlink(temp.c_str());
         errno = err;
         FailWithErrno(native);
     }
-    NotePathRemoved(temp);
+    if (!temp.empty())
+        NotePathRemoved(temp);
     return ok;
 }
 
@@ -371,7 +438,9 @@ bool ReplaceFile(const std::string &native, int fd, const struct stat &st, mode_
 // the edit leaves the bytes as they are.
 using ByteEditor = std::function<bool(std::string &bytes, std::shared_ptr<const ProfileDocument> &parsed)>;
 
-BOOL EditBytes(std::string_view fileName, bool create, const ByteEditor &edit, bool secret = false)
+// A file over `maxBytes` (when not 0) is refused as too large, untouched.
+BOOL EditBytes(std::string_view fileName, bool create, const ByteEditor &edit, bool secret = false,
+               off_t maxBytes = 0)
 {
     std::string native = NativePath(fileName);
     if (native.empty())
@@ -421,8 +490,19 @@ BOOL EditBytes(std::string_view fileName, bool create, const ByteEditor &edit, b
             close(fd);
             continue;
         }
+        RemoveLeftovers(native);
+        if (maxBytes > 0 && st.st_size > maxBytes) {
+            close(fd);
+            RefuseTooLarge(native, st.st_size);
+            return FALSE;
+        }
         std::string bytes;
-        bool ok = ReadAll(fd, bytes);
+        bool ok = ReadAll(fd, bytes, maxBytes);
+        if (!ok && errno == EFBIG) {
+            close(fd);
+            RefuseTooLarge(native, static_cast<off_t>(bytes.size()));
+            return FALSE;
+        }
         if (!ok)
             FailWithErrno(native);
         std::shared_ptr<const ProfileDocument> parsed;
@@ -543,7 +623,7 @@ BOOL EditDocument(std::string_view fileName, bool create, const std::function<bo
             parsed = std::make_shared<const ProfileDocument>(std::move(doc));
             return true;
         },
-        secret);
+        secret, kMaxSettingsBytes);
 }
 
 } // namespace
@@ -562,10 +642,20 @@ std::shared_ptr<const ProfileDocument> ProfileStore::Load(std::string_view fileN
     int fd = OpenForReading(native, st);
     if (fd < 0)
         return EmptyDocument();
+    if (st.st_size > kMaxSettingsBytes) {
+        close(fd);
+        RefuseTooLarge(native, st.st_size);
+        return EmptyDocument();
+    }
     timespec readAt{};
     clock_gettime(CLOCK_REALTIME_COARSE, &readAt);
     std::string bytes;
-    bool ok = ReadAll(fd, bytes);
+    bool ok = ReadAll(fd, bytes, kMaxSettingsBytes);
+    if (!ok && errno == EFBIG) {
+        close(fd);
+        RefuseTooLarge(native, static_cast<off_t>(bytes.size()));
+        return EmptyDocument();
+    }
     if (!ok)
         FailWithErrno(native);
     close(fd);

@@ -1,7 +1,8 @@
 // INI files with the Windows private-profile calls: reads that always see what is
 // on disk, and writes that reach the disk at once, atomically, without losing a
 // concurrent writer's change (a lock per file shared by every process, which
-// writers wait for). A write that cannot be made reports failure.
+// writers wait for). A write that cannot be made reports failure. A program that
+// ends in the middle of a write leaves the file as it was and no copy beside it.
 #pragma once
 
 #include <functional>
@@ -15,12 +16,21 @@
 
 namespace win {
 
+// A settings file (an INI file, the registry store) is a few kilobytes; a file
+// larger than this is none and is refused rather than read.
+inline constexpr long long kMaxSettingsFileBytes = 16LL << 20;
+// The last error of a read or write of an INI file larger than that.
+constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
+
 // File access of the INI calls, the form library's INI object and its string list.
 // Names are Windows-form paths; a relative one is taken from the working folder.
 class ProfileStore {
 public:
-    // The parsed file; an empty document with ERROR_FILE_NOT_FOUND (or the reason
-    // it cannot be read) as the last error when there is no readable file.
+    // The parsed file, read and parsed once while it stays as it is; an empty
+    // document with ERROR_FILE_NOT_FOUND (or the reason it cannot be read) as the
+    // last error when there is no readable file. A file of more than 16 MiB is no
+    // settings file: it reads as empty with ERROR_FILE_TOO_LARGE (said once on
+    // standard error), and edits of it fail with that error, leaving it as it is.
     static std::shared_ptr<const ProfileDocument> Load(std::string_view fileName);
 
     // Runs `edit` on the file's current content under the file's write lock and

@@ -8,15 +8,20 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/win/Handle.h"
+#include "platform/win/Profile.h"
+#include "platform/win/Replacement.h"
 #include "platform/win/Text.h"
 
 namespace win {
@@ -425,6 +430,21 @@ LONG WriteError(int err)
     return LONG(err == EACCES || err == EPERM || err == EROFS ? ERROR_ACCESS_DENIED : ERROR_CANTWRITE);
 }
 
+// A store too large to be one is refused as damaged, said once per store on
+// standard error.
+LONG RefuseTooLarge(const std::string &path, long long size)
+{
+    static std::mutex lock;
+    static auto *said = new std::unordered_set<std::string>;
+    std::lock_guard<std::mutex> guard(lock);
+    if (said->insert(path).second)
+        std::fprintf(stderr,
+                     "lumo: the registry store %s holds %lld bytes, too many for a store of settings: it is neither "
+                     "read nor written\n",
+                     path.c_str(), size);
+    return LONG(ERROR_BADDB);
+}
+
 // Reads the whole store; a missing file is an empty store.
 LONG ReadStore(const std::string &path, StoreText *text)
 {
@@ -432,8 +452,13 @@ LONG ReadStore(const std::string &path, StoreText *text)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? LONG(ERROR_SUCCESS) : ReadError(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > kMaxSettingsFileBytes) {
+        ::close(fd);
+        return RefuseTooLarge(path, st.st_size);
+    }
     std::string data;
-    char buffer[8192];
+    char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
@@ -446,6 +471,10 @@ LONG ReadStore(const std::string &path, StoreText *text)
         if (n == 0)
             break;
         data.append(buffer, size_t(n));
+        if (static_cast<long long>(data.size()) > kMaxSettingsFileBytes) {
+            ::close(fd);
+            return RefuseTooLarge(path, static_cast<long long>(data.size()));
+        }
     }
     ::close(fd);
     size_t start = 0;
@@ -494,8 +523,9 @@ LONG ReplaceStore(const std::string &path, const StoreText &text)
         data += line;
         data += text.crlf ? "\r\n" : "\n";
     }
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    const std::string prefix = path + ".";
+    std::string temp;
+    const int fd = OpenReplacement(prefix, temp);
     if (fd < 0)
         return WriteError(errno);
     struct stat old {};
@@ -508,12 +538,14 @@ LONG ReplaceStore(const std::string &path, const StoreText &text)
     } else {
         ::fchmod(fd, 0600);
     }
-    const bool written = WriteAll(fd, data) && ::fsync(fd) == 0;
+    // The copy has a name only from here to the rename.
+    const bool written = WriteAll(fd, data) && ::fsync(fd) == 0 && NameReplacement(fd, prefix, temp);
     const int writeErr = errno;
     ::close(fd);
     if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
         const int err = written ? errno : writeErr;
-        ::unlink(temp.c_str());
+        if (!temp.empty())
+            ::unlink(temp.c_str());
         return WriteError(err);
     }
     return LONG(ERROR_SUCCESS);
@@ -544,6 +576,9 @@ LONG ModifyStore(const std::function<LONG(StoreText *text, bool *changed)> &edit
             return WriteError(err);
         }
     }
+    // Copies of the store left by a program that ended while it wrote one go,
+    // once per process: every writer holds the lock while its copy exists.
+    RemoveLeftoverReplacements(path + ".");
     StoreText text;
     LONG result = ReadStore(path, &text);
     bool changed = false;

@@ -16,7 +16,10 @@
 // In names and sz: texts a backslash starts an escape: \\ \r \n \t \0 and \xHH
 // (any byte); other bytes stand for themselves (GBK text is kept as it is).
 // Writes hold a lock on the file "<store>.lock" beside it and replace the store
-// through a temporary file, keeping every line they do not change.
+// through a temporary file, keeping every line they do not change; a program
+// that ends in the middle of a write leaves the store as it was and no copy
+// beside it. A store of more than 16 MiB is no store of settings: every call
+// gives ERROR_BADDB, and it stays as it is.
 #pragma once
 
 #include "platform/win/WinTypes.h"

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <condition_variable>
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -229,6 +230,92 @@ bool ReadEntry(HWND hwnd, RemoteEntry &entry)
     return true;
 }
 
+// Whether no process has the id `pid` (a zombie still has it).
+bool ProcessIsGone(unsigned long pid)
+{
+    if (pid == 0 || pid > static_cast<unsigned long>(INT32_MAX))
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// The process id a name of the runtime folder stands for: "p<pid>" a socket,
+// "w<handle>" or "w<handle>.new" a window entry, whose first line names its
+// process. 0 for other names and for an entry that is no regular file of an
+// entry's size. Read quietly: planted entries are said when a look uses them.
+unsigned long ProcessOfName(int folder, const char *name, ino_t &ino)
+{
+    const bool socket = name[0] == 'p';
+    if (name[0] != 'p' && name[0] != 'w')
+        return 0;
+    char *end = nullptr;
+    unsigned long number = std::strtoul(name + 1, &end, 10);
+    if (end == name + 1 || !(*end == '\0' || (!socket && std::strcmp(end, ".new") == 0)))
+        return 0;
+    struct stat st {};
+    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return 0;
+    ino = st.st_ino;
+    if (socket)
+        return S_ISSOCK(st.st_mode) ? number : 0;
+    if (!S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kMaxEntryBytes))
+        return 0;
+    int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char head[64] = {};
+    ssize_t n = ::read(fd, head, sizeof head - 1);
+    ::close(fd);
+    if (n <= 0)
+        return 0;
+    head[n] = '\0';
+    unsigned long pid = std::strtoul(head, &end, 10);
+    return end != head && *end == ' ' ? pid : 0;
+}
+
+// Removes the sockets and window entries of processes that have ended without
+// removing them (a program ended by a signal), so that the folder does not fill
+// up. One look at the folder and one check per process named; only the entries
+// of a process id no process has go. An id that is in use again keeps its
+// entries: they go when a look at the window finds nobody answering.
+void RemoveEntriesOfEndedProcesses(const std::string &folder)
+{
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const int fd = ::dirfd(dir);
+    std::map<unsigned long, bool> gone;
+    std::vector<std::pair<std::string, ino_t>> stale;
+    while (dirent *d = ::readdir(dir)) {
+        ino_t ino = 0;
+        unsigned long pid = ProcessOfName(fd, d->d_name, ino);
+        if (pid == 0 || pid == static_cast<unsigned long>(::getpid()))
+            continue;
+        auto known = gone.find(pid);
+        if (known == gone.end())
+            known = gone.emplace(pid, ProcessIsGone(pid)).first;
+        if (known->second)
+            stale.emplace_back(d->d_name, ino);
+    }
+    for (const auto &[name, ino] : stale) {
+        if (name[0] == 'w') {
+            // A window's handle is never used again: its entry is its own.
+            ::unlinkat(fd, name.c_str(), 0);
+            continue;
+        }
+        // A process that took the id meanwhile may have made its socket under the
+        // name: the file is moved aside and removed only if it is the one seen.
+        const std::string aside = ".gone" + std::to_string(::getpid()) + name;
+        if (::renameat(fd, name.c_str(), fd, aside.c_str()) != 0)
+            continue;
+        struct stat st {};
+        if (::fstatat(fd, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_ino == ino)
+            ::unlinkat(fd, aside.c_str(), 0);
+        else
+            ::renameat(fd, aside.c_str(), fd, name.c_str());
+    }
+    ::closedir(dir);
+}
+
 // The server of this process: one thread that accepts connections of the same
 // user, reads one request from each and hands it to the window's thread.
 class Server {
@@ -248,8 +335,10 @@ public:
         int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0)
             return false;
-        // A file left by an earlier process with our process id is stale.
+        // A file left by an earlier process with our process id is stale, and so
+        // are those of the processes that have ended since.
         ::unlink(path_.c_str());
+        RemoveEntriesOfEndedProcesses(folder);
         if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
             ::chmod(path_.c_str(), 0600) != 0 || ::listen(fd, 64) != 0 || ::pipe2(wake_, O_CLOEXEC) != 0) {
             ::close(fd);

@@ -13,6 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from user import EndToEndTest, Terminal  # noqa: E402
 from world import TIMEOUT, wait_until  # noqa: E402
+import demorun  # noqa: E402  (tools/, on the path through world)
 
 # A colour no view of the demo theme paints, for slot 01 (the charts' ground).
 GROUND = (0x10, 0x40, 0x80)
@@ -97,6 +98,42 @@ class SettingsTest(EndToEndTest):
                    message='the stock\'s name is not painted larger (%d pixels before, %d now)'
                    % (ink, self.heading_ink(d, lumon.frame)))
         d.save_png(os.path.join(world.dir, 'new-theme.png'))
+
+    def test_settings_files_with_a_line_of_50_mb_hold_no_program_at_its_start(self):
+        # One line of 50 MB put before the keys of the terminal's and the settings
+        # tool's SETTING.INI, the terminal's server.ini and the order client's
+        # consign.ini: no such file is a settings file. The terminal and the
+        # settings tool come up at once with their defaults; the order client says
+        # at once that it cannot write its settings, then comes up with its
+        # defaults. The files stay as they are, with no copy beside them.
+        world = self.make_world()
+        d = world.driver
+        files = [os.path.join(world.root, 'CFG', 'SETTING.INI'), os.path.join(world.bin, 'server.ini'),
+                 os.path.join(world.bin, 'consign.ini')]
+        line = b'[Config]\r\nX=' + b'A' * (50 << 20) + b'\r\n'
+        sizes = {}
+        for path in files:
+            with open(path, 'rb') as f:
+                keys = f.read()
+            with open(path, 'wb') as f:
+                f.write(line + keys)
+            sizes[path] = len(line) + len(keys)
+
+        lumon = Terminal(world)
+        d.wait_window(demorun.LUMON_LOGIN, pid=lumon.pid, timeout=TIMEOUT)
+        tool = world.start('toolpick')
+        d.wait_window('ConfigTool', pid=tool.pid, timeout=TIMEOUT)
+        consign = world.start('consign')
+        box = wait_until(lambda: [w for w in d.windows() if w.pid == consign.pid], message='consign said nothing')[0]
+        self.assertTrue(box.caption.startswith('岫云期货委托'), box.caption)
+        d.activate(box)
+        d.key('Return')
+        d.wait_window(demorun.CONSIGN_LOGIN, pid=consign.pid, timeout=TIMEOUT)
+        for path in files:
+            self.assertEqual(os.path.getsize(path), sizes[path], path)
+            folder = os.path.dirname(path)
+            self.assertEqual([name for name in os.listdir(folder) if name.startswith('.')], [], folder)
+        self.assertIn('too many for a settings file', world.output())
 
 
 if __name__ == '__main__':

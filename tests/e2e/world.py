@@ -430,6 +430,7 @@ class World:
                 elif section == key and line.split('=', 1)[0] == name:
                     lines[i] = '%s=%s' % (name, typed)
             with open(path + '.new', 'w', encoding='utf-8') as f:
+                os.fchmod(f.fileno(), os.stat(path).st_mode & 0o7777)
                 f.write('\n'.join(lines) + '\n')
             os.replace(path + '.new', path)
 

@@ -13,6 +13,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
+namespace {
+
+// Runs the target on `input`; an empty input comes, as from libFuzzer, with a
+// pointer that is not null.
+void Run(const std::vector<uint8_t> &input)
+{
+    static const uint8_t none = 0;
+    LLVMFuzzerTestOneInput(input.empty() ? &none : input.data(), input.size());
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     if (argc < 2) {
@@ -29,7 +41,7 @@ int main(int argc, char **argv)
     if (seeds.empty())
         seeds.push_back({});
     for (const auto &s : seeds)
-        LLVMFuzzerTestOneInput(s.data(), s.size());
+        Run(s);
 
     std::mt19937 rng(12345);
     for (long i = 0; i < mutations; ++i) {
@@ -60,7 +72,7 @@ int main(int argc, char **argv)
             }
             }
         }
-        LLVMFuzzerTestOneInput(d.data(), d.size());
+        Run(d);
     }
     std::printf("%zu seeds, %ld mutations: no fault\n", seeds.size(), mutations);
     return 0;

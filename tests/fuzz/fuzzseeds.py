@@ -11,7 +11,8 @@ table; then the answer), feedframes/ (a byte for the harness, then real-time fra
 of clock, quote and news records). The SOCKS5 replies (socks5data/, socks5gateway/) follow RFC 1928 and 1929
 as a proxy such as microsocks sends them. registry/ and consignsettings/ get the
 store and the order client's settings the installation maker writes, and the older
-layouts of the order client's settings that the conversion takes.
+layouts of the order client's settings that the conversion takes. profile/, settings/,
+consignsettings/ and registry/ also get hostile files: empty, a long line, garbage.
 """
 
 import os
@@ -165,7 +166,30 @@ def main(argv):
               'ValidateDll=QVX.DLL\r\nUseValidate=1\r\n')
     write(out, 'consignsettings', 'first_layout', first.encode('gbk'))
     write(out, 'consignsettings', 'second_layout', second.encode('gbk'))
+    hostile_settings(out)
     return 0
+
+
+def hostile_settings(out):
+    """Settings files and stores no program wrote: empty, one long line before the
+    keys (the platform tests make the lines of megabytes), and binary garbage."""
+    state = 2463534242
+    garbage = bytearray()
+    for _ in range(4096):
+        state ^= (state << 13) & 0xFFFFFFFF
+        state ^= state >> 17
+        state ^= (state << 5) & 0xFFFFFFFF
+        garbage.append(state & 0xFF)
+    keys = {
+        'profile': b'[Keep]\r\nK=kept\r\n',
+        'settings': b'[PARAMETER]\r\nRefreshTime=30\r\n',
+        'consignsettings': b'[Config]\r\nServerSelect=1\r\n',
+        'registry': b'[HKEY_CURRENT_USER\\Software\\Lumo\\Ver2.0]\r\nPath=sz:/home/u/lumo/\r\n',
+    }
+    for target, tail in keys.items():
+        write(out, target, 'hostile_empty', b'')
+        write(out, target, 'hostile_long_line', b'[Config]\r\nX=' + b'A' * 16384 + b'\r\n' + tail)
+        write(out, target, 'hostile_garbage', bytes(garbage) + b'\r\n' + tail)
 
 
 if __name__ == '__main__':

@@ -9,6 +9,7 @@ import datetime
 import json
 import os
 import re
+import stat
 import struct
 import subprocess
 import sys
@@ -1319,6 +1320,28 @@ class Registry(unittest.TestCase):
         mkinstall.make_installation(root, registry=False)
         with open(store, 'rb') as f:
             self.assertEqual(f.read(), after.replace(b'ROOT', (root.replace('\\', '\\\\') + '/').encode()))
+
+    def test_rewrite_keeps_the_files_mode(self):
+        # A file the programs made their owner's alone (the order client's
+        # settings after a password went in) stays so, a wider one stays as wide,
+        # and a new store is its owner's alone; no copy is left beside the file.
+        folder = os.path.join(self.tmp.name, 'bin')
+        os.makedirs(folder)
+        path = os.path.join(folder, 'consign.ini')
+        for before, after in ((0o600, 0o600), (0o640, 0o640), (0o644, 0o644), (None, 0o600)):
+            with self.subTest(before=before):
+                if os.path.exists(path):
+                    os.unlink(path)
+                if before is not None:
+                    with open(path, 'wb') as f:
+                        f.write(b'[Config]\r\nUseCmdLine=1\r\n')
+                    os.chmod(path, before)
+                for _ in range(2):
+                    mkinstall.set_registry_value(path, 'Config', 'UseCmdLine', '0')
+                self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), after)
+                with open(path, 'rb') as f:
+                    self.assertIn(b'UseCmdLine=0\r\n', f.read())
+                self.assertEqual(os.listdir(folder), ['consign.ini'])
 
     def test_default_store_under_config_home(self):
         os.environ.pop('LUMO_REGISTRY', None)

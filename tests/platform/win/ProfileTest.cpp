@@ -4,12 +4,15 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -713,4 +716,139 @@ TEST_F(ProfileTest, WriterLeavesTheBytesOfTheSameCallsOneByOne)
         EXPECT_TRUE(writer.Commit());
         EXPECT_EQ(Get("all.ini"), Get("one.ini"));
     }
+}
+
+namespace {
+
+// The bytes this process has read from files and sockets so far.
+long long BytesReadByProcess()
+{
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value)
+        if (name == "rchar:")
+            return value;
+    return -1;
+}
+
+// Bytes of every value, from a fixed seed, with line ends, brackets and '='
+// among them.
+std::string Garbage(size_t size)
+{
+    std::string bytes(size, '\0');
+    uint32_t x = 2463534242u;
+    for (char &c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    return bytes;
+}
+
+} // namespace
+
+// Hostile settings files: each read many times costs the reading of the file at
+// most once (a file too large to be a settings file not even that), and a write
+// keeps the file or refuses it whole.
+TEST_F(ProfileTest, HostileFilesAreReadOnceOrRefused)
+{
+    const std::string keys = "\r\n[Keep]\r\nK=kept\r\n";
+    struct Case {
+        const char *name;
+        std::string bytes;
+        bool refused;
+    } cases[] = {
+        {"empty", "", false},
+        {"line of 3 MB", "[Config]\r\nX=" + std::string(3 << 20, 'A') + keys, false},
+        {"line of 6 MB", "[Config]\r\nX=" + std::string(6 << 20, 'A') + keys, false},
+        {"line of 50 MB", "[Config]\r\nX=" + std::string(50 << 20, 'A') + keys, true},
+        {"binary garbage", Garbage(1 << 20) + keys, false},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Put("h.ini", c.bytes);
+        struct timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, Native("h.ini").c_str(), times, 0), 0);
+        const long long before = BytesReadByProcess();
+        for (int i = 0; i < 40; ++i) {
+            SetLastError(0);
+            std::string value = Read("h.ini", "Keep", "K", "default");
+            if (c.refused) {
+                ASSERT_EQ(value, "default");
+                ASSERT_EQ(GetLastError(), ERROR_FILE_TOO_LARGE);
+            } else {
+                ASSERT_EQ(value, c.bytes.empty() ? "default" : "kept");
+            }
+        }
+        const long long read = BytesReadByProcess() - before;
+        EXPECT_LE(read, 3 * static_cast<long long>(c.bytes.size()) + (1 << 16)) << "read again and again";
+        if (c.refused) {
+            EXPECT_LT(read, 1 << 16);
+        }
+
+        struct stat was {}, now {};
+        ASSERT_EQ(stat(Native("h.ini").c_str(), &was), 0);
+        SetLastError(0);
+        BOOL written = WritePrivateProfileStringA("Keep", "New", "1", Win("h.ini").c_str());
+        if (c.refused) {
+            EXPECT_FALSE(written);
+            EXPECT_EQ(GetLastError(), ERROR_FILE_TOO_LARGE);
+            ASSERT_EQ(stat(Native("h.ini").c_str(), &now), 0);
+            EXPECT_TRUE(now.st_ino == was.st_ino && now.st_size == was.st_size &&
+                        now.st_mtim.tv_nsec == was.st_mtim.tv_nsec)
+                << "the refused file changed";
+        } else {
+            EXPECT_TRUE(written);
+            EXPECT_EQ(Read("h.ini", "Keep", "New"), "1");
+            EXPECT_EQ(Get("h.ini").compare(0, c.bytes.size(), c.bytes), 0) << "the file lost bytes";
+        }
+        std::vector<std::string> names;
+        for (const auto &e : std::filesystem::directory_iterator(folder_))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"h.ini"});
+    }
+}
+
+// A program that ends while it rewrites a settings file (here a file size limit
+// stops it in the middle of writing the new content) leaves the file as it was
+// and nothing beside it; copies left by an older program go at the next write.
+TEST_F(ProfileTest, AProgramEndedWhileWritingLeavesNothingBehind)
+{
+    const std::string original = "[Config]\r\nX=" + std::string(2 << 20, 'A') + "\r\nK=old\r\n";
+    Put("w.ini", original);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit noCore {0, 0}, limit {1 << 20, 1 << 20};
+        setrlimit(RLIMIT_CORE, &noCore);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_DFL);
+        WritePrivateProfileStringA("Config", "K", "new", Win("w.ini").c_str());
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the writer was not stopped: " << status;
+    EXPECT_TRUE(Get("w.ini") == original);
+
+    std::vector<std::string> names;
+    for (const auto &e : std::filesystem::directory_iterator(folder_))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"w.ini"});
+
+    // Copies an older program left: only the names of this file's copies go.
+    const std::vector<std::string> leftovers = {".w.ini.aB3xZ9", ".w.ini.000000"};
+    const std::vector<std::string> others = {".w.ini.aB3xZ", ".w.ini.aB3xZ9a", ".v.ini.aB3xZ9", "w.ini.aB3xZ9"};
+    for (const auto &name : leftovers)
+        Put(name, "[Config]\r\nK=half");
+    for (const auto &name : others)
+        Put(name, "other");
+    ASSERT_TRUE(WritePrivateProfileStringA("Config", "K", "new", Win("w.ini").c_str()));
+    EXPECT_EQ(Read("w.ini", "Config", "K"), "new");
+    for (const auto &name : leftovers)
+        EXPECT_FALSE(std::filesystem::exists(Native(name))) << name;
+    for (const auto &name : others)
+        EXPECT_TRUE(std::filesystem::exists(Native(name))) << name;
 }

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -399,4 +403,112 @@ TEST_F(RegistryTest, ClassesRootOpensWebPagesWithTheBrowser)
         RegCreateKeyExA(HKEY_CLASSES_ROOT, ".xyz", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
         LONG(ERROR_ACCESS_DENIED));
     EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, ".xyz", 0, KEY_READ, &key), LONG(ERROR_FILE_NOT_FOUND));
+}
+
+namespace {
+
+// The names of the working folder that start with the store's name and a dot:
+// copies of the store.
+std::vector<std::string> CopiesBeside(const std::string &store)
+{
+    const size_t slash = store.rfind('/');
+    const std::string folder = store.substr(0, slash), start = store.substr(slash + 1) + ".";
+    std::vector<std::string> names;
+    if (DIR *dir = ::opendir(folder.c_str())) {
+        while (dirent *d = ::readdir(dir)) {
+            std::string name = d->d_name;
+            if (name.compare(0, start.size(), start) == 0 && name != start + "lock")
+                names.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    return names;
+}
+
+} // namespace
+
+// Hostile stores: an empty one, one with a line of 3 MB or binary garbage before
+// the key are read and written, keeping their lines; one too large to be a store
+// of settings is refused as damaged and stays as it is.
+TEST_F(RegistryTest, HostileStoresAreReadOrRefusedWhole)
+{
+    const std::string lumo = "\r\n[HKEY_CURRENT_USER\\Software\\Lumo\\Ver2.0]\r\nPath=sz:/home/u/lumo/\r\n";
+    std::string garbage(1 << 20, '\0');
+    uint32_t x = 2463534242u;
+    for (char &c : garbage) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    struct Case {
+        const char *name;
+        std::string bytes;
+        LONG open;
+        bool crlf; // every line ends in CRLF, as a rewrite writes them
+    } cases[] = {
+        {"empty", "", LONG(ERROR_FILE_NOT_FOUND), true},
+        {"line of 3 MB", "[Config]\r\nX=" + std::string(3 << 20, 'A') + lumo, LONG(ERROR_SUCCESS), true},
+        {"line of 50 MB", "[Config]\r\nX=" + std::string(50 << 20, 'A') + lumo, LONG(ERROR_BADDB), true},
+        {"binary garbage", garbage + lumo, LONG(ERROR_SUCCESS), false},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteStoreFile(c.bytes);
+        HKEY key = 0;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kLumoKey, 0, KEY_ALL_ACCESS, &key), c.open);
+        if (c.open == LONG(ERROR_SUCCESS)) {
+            EXPECT_EQ(Query(key, "Path"), std::string("/home/u/lumo/\0", 14));
+            EXPECT_EQ(SetString(key, "hMainWnd", "12"), LONG(ERROR_SUCCESS));
+            EXPECT_EQ(Query(key, "hMainWnd"), std::string("12\0", 3));
+            RegCloseKey(key);
+            if (c.crlf) {
+                EXPECT_EQ(ReadStoreFile().compare(0, c.bytes.size(), c.bytes), 0) << "the store lost bytes";
+            }
+        } else if (c.open == LONG(ERROR_BADDB)) {
+            EXPECT_EQ(SetString(HKEY_CURRENT_USER, "x", "y"), LONG(ERROR_BADDB));
+            EXPECT_TRUE(ReadStoreFile() == c.bytes) << "the refused store changed";
+        } else {
+            key = CreateKey(kLumoKey);
+            EXPECT_EQ(SetString(key, "Path", "/p/"), LONG(ERROR_SUCCESS));
+            EXPECT_EQ(Query(key, "Path"), std::string("/p/\0", 4));
+            RegCloseKey(key);
+        }
+        EXPECT_EQ(CopiesBeside(store), std::vector<std::string>{});
+    }
+}
+
+// A program that ends while it rewrites the store (a file size limit stops it in
+// the middle of writing the new content) leaves the store as it was and no copy
+// beside it; copies left by an older program go at the next write.
+TEST_F(RegistryTest, AProgramEndedWhileWritingLeavesNothingBehind)
+{
+    const std::string original =
+        "[HKEY_CURRENT_USER\\Software\\Lumo\\Ver2.0]\r\nPath=sz:" + std::string(2 << 20, 'p') + "\r\n";
+    WriteStoreFile(original);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit noCore {0, 0}, limit {1 << 20, 1 << 20};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_DFL);
+        SetString(HKEY_CURRENT_USER, "x", "y");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the writer was not stopped: " << status;
+    EXPECT_TRUE(ReadStoreFile() == original);
+    EXPECT_EQ(CopiesBeside(store), std::vector<std::string>{});
+
+    const size_t slash = store.rfind('/');
+    const std::string folder = store.substr(0, slash) + "/", name = store.substr(slash + 1);
+    std::ofstream(store + ".Ab3xZ9") << "[half";
+    std::ofstream(store + ".Ab3xZ") << "other";
+    std::ofstream(folder + "other-" + name + ".Ab3xZ9") << "other";
+    EXPECT_EQ(SetString(HKEY_CURRENT_USER, "x", "y"), LONG(ERROR_SUCCESS));
+    EXPECT_EQ(CopiesBeside(store), std::vector<std::string>{name + ".Ab3xZ"});
+    ::unlink((store + ".Ab3xZ").c_str());
+    ::unlink((folder + "other-" + name + ".Ab3xZ9").c_str());
 }

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -398,6 +399,59 @@ TEST_F(RemoteTest, StaleEntriesAndSocketFilesAreCleanedUp)
     EXPECT_FALSE(std::filesystem::exists(folder + "/w" + std::to_string(staleB)));
     EXPECT_FALSE(std::filesystem::exists(socketPath));
     std::filesystem::remove(folder + "/w" + std::to_string(garbled));
+}
+
+// A program starting removes what programs ended by a signal left in the runtime
+// folder (their sockets and window entries), and nothing of a running process
+// nor anything that is no entry of the folder.
+TEST_F(RemoteTest, AProgramStartingRemovesTheEntriesOfEndedProcesses)
+{
+    const std::string folder = RuntimeFolder();
+    const pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const pid_t running = fork();
+    ASSERT_GE(running, 0);
+    if (running == 0) {
+        pause();
+        _exit(0);
+    }
+    auto bindSocket = [](const std::string &path) {
+        int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0) << path;
+        close(fd);
+    };
+    auto entry = [&](pid_t pid) { return std::to_string(pid) + " 1\nStaleWnd\nold\n"; };
+    const std::string w = folder + "/w";
+    const std::vector<std::string> removed = {ProcessSocketPath(ended), w + "2147352576", w + "2147352580.new"};
+    const std::vector<std::string> kept = {ProcessSocketPath(running), w + "2147352584", w + "2147352588",
+                                           w + "2147352592"};
+    bindSocket(removed[0]);
+    std::ofstream(removed[1]) << entry(ended);
+    std::ofstream(removed[2]) << entry(ended);
+    bindSocket(kept[0]);
+    std::ofstream(kept[1]) << entry(running);
+    ASSERT_EQ(symlink("/dev/null", kept[2].c_str()), 0);
+    std::ofstream(kept[3]) << "not an entry";
+
+    Peer peer;
+    const HWND other = StartWindowPeer(peer);
+    ASSERT_NE(other, 0u);
+    for (const std::string &path : removed)
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path))) << path;
+    for (const std::string &path : kept) {
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path))) << path;
+        std::filesystem::remove(path);
+    }
+    kill(running, SIGKILL);
+    waitpid(running, nullptr, 0);
+    PostMessageA(other, WM_CLOSE, 0, 0);
+    EXPECT_EQ(peer.Finish(), 0u);
 }
 
 // Entries planted in the runtime folder that are no regular files of an entry's
