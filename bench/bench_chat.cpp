@@ -1,14 +1,20 @@
-// The chat transcript's two costly moments: replaying a 4 MB conversation log
-// into the transcript when the partner changes, and appending one message (its
-// heading and text) to a transcript that already holds 10,000 lines.
-// bench-deps: chatdesk_ui
+// The chat transcript's costly moments: replaying a 4 MB conversation log into
+// the transcript when the partner changes, appending one message (its heading
+// and text) to a transcript that already holds 10,000 lines, and a flood of
+// notices that makes the transcript drop its oldest entries again and again.
+// bench-deps: chatdesk_ui Qt6::Widgets
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
+#include "AnswerTimes.h"
 #include "chatdesk/ChatUser.h"
 #include "chatdesk/ui/ChatResources.h"
 #include "chatdesk/ui/TranscriptPane.h"
@@ -87,5 +93,35 @@ void BM_AppendToTenThousandLines(benchmark::State &state)
     }
 }
 BENCHMARK(BM_AppendToTenThousandLines)->Unit(benchmark::kMillisecond);
+
+// 10,000 notices of 1,000 bytes, 50 to a turn of the event loop as a socket
+// read brings them, into a shown transcript: 10 MB pass through it, so its
+// oldest entries are dropped again and again. A turn's time is how long the
+// window is held. Goal: the worst turn within 100 ms in Release.
+void BM_NoticeFlood(benchmark::State &state)
+{
+    Transcript t;
+    t.parent.ShowWindow(SW_SHOW);
+    const std::string heading = "\r\n[10:11:12] 系统通知";
+    std::string text = "通知";
+    while (text.size() < 1000)
+        text += " " + std::to_string(text.size() * 7919 % 65521);
+    benchfix::AnswerTimes turns;
+    for (auto _ : state) {
+        std::vector<double> times;
+        for (int turn = 0; turn < 200; ++turn) {
+            const auto began = std::chrono::steady_clock::now();
+            for (int i = 0; i < 50; ++i) {
+                t.pane.Append(heading.data(), heading.size());
+                t.pane.Append(text.data(), text.size());
+            }
+            QCoreApplication::processEvents();
+            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+        }
+        turns.Add(times);
+    }
+    turns.Report(state);
+}
+BENCHMARK(BM_NoticeFlood)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace

@@ -15,6 +15,11 @@ much by 4N as by N, one that bounds it stays where it was after N. Goal: the
 peak and the memory after each flood stay within 100 MB of the memory before
 it, and the program runs on.
 
+All the while the starter sends the chat window a message every 20 ms and
+times its answer: the worst answer of each flood says how long the window was
+held (goal: within 100 ms in Release). LUMO_CHATDESK names another chat program
+to measure (an earlier build, for a comparison on the same input).
+
     LUMO_BUILD=build/release bench/bench_chatflood.py
 
 scripts/bench runs it in a sandbox after the benchmark programs; it needs no X
@@ -40,6 +45,7 @@ WAIT = 60.0
 NOTICE_BYTES = 1000
 PER_COMMAND = 100
 GOAL_MB = 100
+GOAL_ANSWER_MS = 100
 
 sys.path.insert(0, os.path.join(SOURCE, 'tools'))
 import procs  # noqa: E402
@@ -115,7 +121,7 @@ def flood_record(n):
 
 
 def main():
-    chatdesk = first_built(built('chatdesk', 'main', 'chatdesk'))
+    chatdesk = first_built(os.environ.get('LUMO_CHATDESK') or built('chatdesk', 'main', 'chatdesk'))
     starter = first_built(built('bench', 'lumo_chatstarter'), built('tests', 'chatdesk', 'ui', 'lumo_chatstarter'))
     root = tempfile.mkdtemp(prefix='chatflood.')
     runtime = tempfile.mkdtemp(prefix='chatflood-run.')
@@ -143,6 +149,8 @@ def main():
         control({'cmd': 'wait', 'for': 'login', 'user': 'user01', 'timeout': WAIT})
         time.sleep(1.0)  # the window settles: the first figure is not of a start still under way
         before = resident(chat)
+        proc.stdin.write(b'probe\n')
+        proc.stdin.flush()
 
         sent = 0
         began = time.monotonic()
@@ -156,26 +164,33 @@ def main():
                 # The server's queue for the program is kept short: the flood
                 # goes at the pace the program reads.
                 control({'cmd': 'wait', 'for': 'flushed', 'to': 'user01', 'timeout': WAIT})
-            stages.append((sent, time.monotonic() - began, resident(chat), resident(chat, 'VmHWM')))
+            proc.stdin.write(b'times\n')
+            proc.stdin.flush()
+            worst, _, answers, slow = procs.read_line(proc, 'times ', WAIT).split()[1:]
+            stages.append((sent, time.monotonic() - began, resident(chat), resident(chat, 'VmHWM'), float(worst),
+                           int(answers), int(slow)))
         time.sleep(QUIET)
         quiet = resident(chat)
         alive = proc.poll() is None and os.path.exists('/proc/%d' % chat)
 
         print('== floods of %d-byte notices from the chat server, one after the other' % NOTICE_BYTES)
-        print('%-16s %10s %14s %14s %14s %14s' % ('notices so far', 'seconds', 'notices/s', 'resident (MB)',
-                                                   'peak (MB)', 'growth (MB)'))
-        print('%-16s %10s %14s %14.1f %14s %14s' % ('0', '', '', before, '', ''))
-        for count, seconds, after, peak in stages:
-            print('%-16d %10.1f %14.0f %14.1f %14.1f %14.1f' % (count, seconds, count / seconds, after, peak,
-                                                                 after - before), flush=True)
-        (n, _, after_n, _), (n4, _, after_4n, peak) = stages
+        print('%-16s %10s %14s %14s %14s %14s %16s' % ('notices so far', 'seconds', 'notices/s', 'resident (MB)',
+                                                        'peak (MB)', 'growth (MB)', 'worst answer (ms)'))
+        print('%-16s %10s %14s %14.1f %14s %14s %16s' % ('0', '', '', before, '', '', ''))
+        for count, seconds, after, peak, worst, answers, slow in stages:
+            print('%-16d %10.1f %14.0f %14.1f %14.1f %14.1f %16.1f   (%d answers, %d over %d ms)'
+                  % (count, seconds, count / seconds, after, peak, after - before, worst, answers, slow,
+                     GOAL_ANSWER_MS), flush=True)
+        (n, _, after_n, *_), (n4, _, after_4n, peak, *_) = stages
         print('%-34s %12.1f' % ('growth from %d to %d notices (MB)' % (n, n4), after_4n - after_n))
         print('%-34s %12.1f' % ('resident %g s later (MB)' % QUIET, quiet))
         print('%-34s %12s' % ('program still running', 'yes' if alive else 'NO'), flush=True)
-        ok = alive and all(after - before <= GOAL_MB for _, _, after, _ in stages) and peak - before <= GOAL_MB
+        ok = alive and all(stage[2] - before <= GOAL_MB for stage in stages) and peak - before <= GOAL_MB
         print('goal (growth and peak within %d MB of the start after each flood): %s'
               % (GOAL_MB, 'met' if ok else 'MISSED'))
-        return 0 if ok else 1
+        answered = all(stage[4] <= GOAL_ANSWER_MS for stage in stages)
+        print('goal (every answer within %d ms, Release): %s' % (GOAL_ANSWER_MS, 'met' if answered else 'MISSED'))
+        return 0 if ok and answered else 1
     finally:
         if control:
             control.close()

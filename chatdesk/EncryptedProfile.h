@@ -14,8 +14,12 @@ public:
     // The program's key text.
     static constexpr const char *kProgramKey = "K4QZWT7RMBN2HPX8";
 
-    // A profile that is missing, cut, of another format or under another key
-    // gives an empty document (every read gives its default).
+    // The largest profile read: the program's own hold a few short values.
+    static constexpr win::DWORD kMaxBytes = 1u << 20;
+
+    // A profile that is missing, cut, of another format, under another key or
+    // larger than kMaxBytes gives an empty document (every read gives its
+    // default), and is replaced at the close.
     explicit CEncryptedProfile(win::LPCSTR path);
     ~CEncryptedProfile() override;
     CEncryptedProfile(const CEncryptedProfile &) = delete;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/win/File.h"
 #include "platform/win/Handle.h"
@@ -82,8 +84,26 @@ bool CIniFile::Load()
     if (!ReadText(bytes))
         return false;
 
-    CString current;
-    bool inSection = false;
+    // Sections and keys are found by their folded names as the lines come, so
+    // that a file of many sections or keys is read in one pass: the section a
+    // name means is the first of that name, as FindSection finds it.
+    std::unordered_map<std::string, int> sections;
+    std::vector<std::unordered_map<std::string, int>> keys;
+    const auto folded = [](std::string name) {
+        for (char &c : name)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return name;
+    };
+    const auto sectionOf = [&](const std::string &name) {
+        const auto [at, added] = sections.try_emplace(folded(name), GetSectionCount());
+        if (added) {
+            AddSection(name.c_str());
+            keys.emplace_back();
+        }
+        return at->second;
+    };
+    int current = -1;
     size_t pos = 0;
     while (pos < bytes.size()) {
         size_t end = bytes.find('\n', pos);
@@ -103,24 +123,32 @@ bool CIniFile::Load()
         const char c = line[mark];
         if (c == ';' || c == '#') {
             const std::string text = line.substr(mark + 1);
-            if (inSection)
-                AddComment(current, text.c_str());
+            if (current >= 0)
+                AddSectionComment(current, text.c_str());
             else
                 AddHeaderComment(text.c_str());
         } else if (c == '=') {
             const std::string key = line.substr(0, mark), value = line.substr(mark + 1);
-            SetValue(inSection ? static_cast<LPCSTR>(current) : "", key.c_str(), value.c_str(), true);
-            if (!inSection) {
-                current = "";
-                inSection = true;
+            if (current < 0)
+                current = sectionOf("");
+            Section &s = m_sections[static_cast<size_t>(current)];
+            const auto [at, added] = keys[static_cast<size_t>(current)].try_emplace(folded(key), s.keys.GetSize());
+            if (added) {
+                s.keys.Add(key.c_str());
+                s.values.Add(value.c_str());
+            } else {
+                s.values.SetAt(at->second, value.c_str());
             }
         } else {
             const size_t close = line.rfind(']');
             if (close == std::string::npos || close < mark)
                 continue;
-            current = CString(line.substr(mark + 1, close - mark - 1).c_str());
-            AddSection(current);
-            inSection = true;
+            // Each heading adds a section; a second one of a name stays empty,
+            // its lines going to the first.
+            const std::string name = line.substr(mark + 1, close - mark - 1);
+            const int added = AddSection(name.c_str());
+            keys.emplace_back();
+            current = sections.try_emplace(folded(name), added).first->second;
         }
     }
     return !m_sections.empty();

@@ -116,7 +116,7 @@ void CTranscriptEdit::RunCommand(int command)
         SendMessage(EM_SCROLLCARET);
         break;
     case ClearCommand:
-        SetWindowText("");
+        ShowText("");
         if (CurrentPartner && CurrentPartner->log != INVALID_HANDLE_VALUE) {
             SetFilePointer(CurrentPartner->log, 0, nullptr, FILE_BEGIN);
             SetEndOfFile(CurrentPartner->log);
@@ -125,6 +125,35 @@ void CTranscriptEdit::RunCommand(int command)
     default:
         break;
     }
+}
+
+void CTranscriptEdit::ShowText(const std::string &text)
+{
+    SetWindowText("");
+    m_shown.clear();
+    AppendText(text);
+}
+
+void CTranscriptEdit::AppendText(const std::string &text)
+{
+    if (text.empty())
+        return;
+    // At the end, without a selection: the edit reads none of its text for it.
+    SetSel(-1, -1);
+    ReplaceSel(text.c_str());
+    m_shown += text;
+}
+
+void CTranscriptEdit::DropHead(size_t bytes)
+{
+    bytes = std::min(bytes, m_shown.size());
+    if (bytes == 0)
+        return;
+    // The edit walks to the offset only, and drops the blocks before it.
+    SetSel(0, static_cast<int>(bytes));
+    ReplaceSel("");
+    SetSel(-1, -1);
+    m_shown.erase(0, bytes);
 }
 
 void CTranscriptEdit::OnContextMenu(CWnd *, CPoint pos)
@@ -191,35 +220,22 @@ BOOL CTranscriptPane::OnInitDialog()
 
 void CTranscriptPane::Append(const char *text, size_t length, HANDLE log)
 {
-    std::string piece(text, length);
+    std::string piece = "\r\n";
+    piece.append(text, length);
     piece.erase(std::remove(piece.begin(), piece.end(), '\0'), piece.end());
     if (m_edit.m_hWnd) {
-        m_edit.SetSel(-1, -1);
-        m_edit.ReplaceSel("\r\n");
-        m_edit.ReplaceSel(piece.c_str());
-        m_shown += 2 + piece.size();
-        if (m_shown > 2 * kConversationKeep)
+        m_edit.AppendText(piece);
+        if (m_edit.Shown().size() > kConversationKeep + kTranscriptDropStep)
             DropOldest();
         m_edit.SendMessage(EM_SCROLLCARET);
     }
-    if (log != INVALID_HANDLE_VALUE) {
-        const std::string logged = "\r\n" + piece;
-        AppendToLog(log, logged.data(), logged.size());
-    }
+    if (log != INVALID_HANDLE_VALUE)
+        AppendToLog(log, piece.data(), piece.size());
 }
 
 void CTranscriptPane::DropOldest()
 {
-    CString whole;
-    m_edit.GetWindowText(whole);
-    const std::string_view text(static_cast<LPCSTR>(whole), static_cast<size_t>(whole.GetLength()));
-    const size_t cut = ConversationCut(text);
-    if (cut > 0) {
-        m_edit.SetSel(0, static_cast<int>(cut));
-        m_edit.ReplaceSel("");
-        m_edit.SetSel(-1, -1);
-    }
-    m_shown = text.size() - cut;
+    m_edit.DropHead(ConversationCut(m_edit.Shown()));
 }
 
 void CTranscriptPane::ShowConversation(ChatUser *user)
@@ -228,17 +244,13 @@ void CTranscriptPane::ShowConversation(ChatUser *user)
         FocusInput();
         return;
     }
-    m_edit.SetWindowText("");
+    m_edit.ShowText("");
     CurrentPartner = user;
     ShowPartnerState();
     const std::string text = ReadConversationLog(user ? user->log : ChatGlobals().generalLog);
-    const size_t cut = ConversationCut(text);
-    m_shown = text.size() - cut;
-    if (m_shown > 0) {
-        m_edit.SetSel(-1, -1);
-        m_edit.ReplaceSel(text.c_str() + cut);
+    m_edit.ShowText(text.substr(ConversationCut(text)));
+    if (!m_edit.Shown().empty())
         m_edit.SendMessage(EM_SCROLLCARET);
-    }
     FocusInput();
 }
 

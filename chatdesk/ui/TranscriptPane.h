@@ -19,10 +19,15 @@ namespace chatui {
 // The file pointer ends at the end of what was read.
 std::string ReadConversationLog(win::HANDLE log);
 
+// How far a transcript may grow past what it keeps before its oldest entries go.
+constexpr size_t kTranscriptDropStep = 64 * 1024;
+
 // The status word as the caption says it.
 const char *StatusText(uint32_t status);
 
-// The transcript edit and its context menu (复制, 全选, 清屏).
+// The transcript edit and its context menu (复制, 全选, 清屏). It keeps a copy
+// of the text it shows, so that the head to drop is found, and dropped, at the
+// cost of what is dropped: the edit's whole text is never read back for it.
 class CTranscriptEdit : public win::CEdit {
 public:
     enum Command { CopyCommand = 1, SelectAllCommand = 2, ClearCommand = 3 };
@@ -31,9 +36,20 @@ public:
     // Runs a command of the menu.
     void RunCommand(int command);
 
+    // Shows the text in place of what was shown.
+    void ShowText(const std::string &text);
+    // Puts the text at the end.
+    void AppendText(const std::string &text);
+    // Takes the first `bytes` bytes out.
+    void DropHead(size_t bytes);
+    // What the edit shows, as the program put it there.
+    const std::string &Shown() const { return m_shown; }
+
 protected:
     void OnContextMenu(win::CWnd *wnd, win::CPoint pos);
     DECLARE_MESSAGE_MAP()
+
+    std::string m_shown;
 };
 
 class CTranscriptPane : public win::CDialog {
@@ -44,8 +60,10 @@ public:
     win::BOOL Create(win::CWnd *parent);
 
     // Puts "\r\n" and the text at the end of the edit and scrolls the caret into
-    // view; with a log, writes the same to it. Past twice kConversationKeep
-    // bytes, the edit loses its oldest entries down to kConversationKeep.
+    // view; with a log, writes the same to it. Past kConversationKeep bytes and
+    // kTranscriptDropStep more, the edit loses its oldest entries down to
+    // kConversationKeep: a flood costs many small cuts, none of which holds the
+    // window long.
     void Append(const char *text, size_t length, win::HANDLE log = win::INVALID_HANDLE_VALUE);
     // Makes the user (or none) the partner and shows his conversation.
     void ShowConversation(ChatUser *user);
@@ -74,9 +92,6 @@ protected:
 
     CTranscriptEdit m_edit;
     CTransparentStatic m_caption;
-    // The bytes appended to the edit since it was last filled; an emptying by
-    // the menu is found out when the count passes twice the keep.
-    size_t m_shown = 0;
     win::RECT m_editFrame{0, 24, 0, 0};
     win::CBrush m_white;
     win::CBrush m_blue;

@@ -77,7 +77,7 @@ void CQSettlePage::DoDataExchange(CDataExchange *pDX)
 
 void CQSettlePage::ShowStatement()
 {
-    SetDlgItemText(1106, m_strStatement);
+    SetDlgItemText(1106, StatementForDisplay(m_strStatement));
 }
 
 BOOL CQSettlePage::OnInitDialog()

@@ -1,5 +1,6 @@
 #include "consign/pages/CSettleConfirmDlg.h"
 
+#include "consign/pages/StatementFiles.h"
 #include "consign/session/ConsignState.h"
 #include "platform/appframe/AfxMessages.h"
 #include "platform/appframe/CDataExchange.h"
@@ -52,7 +53,9 @@ CSettleConfirmDlg::CSettleConfirmDlg(CWnd *pParent) : cdxCSizingDialog(IDD, pPar
 void CSettleConfirmDlg::DoDataExchange(CDataExchange *pDX)
 {
     cdxCSizingDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, 1150, m_strStatement);
+    // The box is read-only: the statement goes one way, cut for display.
+    if (!pDX->m_bSaveAndValidate)
+        SetDlgItemText(1150, StatementForDisplay(m_strStatement));
     DDX_Radio(pDX, 1111, m_nChoice);
 }
 

@@ -1,8 +1,11 @@
 #include "consign/pages/StatementFiles.h"
 
+#include <algorithm>
+
 #include "platform/appframe/Unzip.h"
 #include "platform/win/File.h"
 #include "platform/win/Handle.h"
+#include "platform/win/Text.h"
 
 using namespace win;
 
@@ -44,4 +47,39 @@ bool ReadStatementFile(const CString &path, std::string &text)
         text.append(buffer, read);
     CloseHandle(file);
     return true;
+}
+
+CString StatementForDisplay(const CString &statement)
+{
+    const char *text = statement;
+    const size_t length = static_cast<size_t>(statement.GetLength());
+    std::string shown;
+    size_t start = 0;
+    while (start < length) {
+        size_t end = start;
+        while (end < length && text[end] != '\n')
+            ++end;
+        const size_t next = end < length ? end + 1 : end;
+        size_t body = end;
+        if (body > start && text[body - 1] == '\r')
+            --body;
+        if (shown.size() + std::min(next - start, kShownLineBytes + 8) > kShownBytes) {
+            shown += "……";
+            break;
+        }
+        if (body - start > kShownLineBytes) {
+            size_t cut = start;
+            while (cut < body) {
+                const size_t n = std::max<size_t>(GbkCharLength(text + cut, body - cut), 1);
+                if (cut + n > body || cut + n - start > kShownLineBytes)
+                    break;
+                cut += n;
+            }
+            shown.append(text + start, cut - start).append("……").append(text + body, next - body);
+        } else {
+            shown.append(text + start, next - start);
+        }
+        start = next;
+    }
+    return CString(shown.data(), static_cast<int>(shown.size()));
 }

@@ -389,26 +389,44 @@ private:
             line_->setTextMargins(leftMargin_, 0, rightMargin_, 0);
     }
 
-    // Byte offsets of the Windows text and positions in the widget's text.
+    // Byte offsets of the Windows text and positions in the widget's text. A
+    // multi-line box is walked block by block from its start, up to the offset
+    // or position asked for, so that what it costs is in proportion to that
+    // offset, not to the whole text: cutting the head of a long transcript
+    // costs what it cuts.
     int ToQt(int offset) const
     {
-        std::string text = Text();
-        int pos = QtPosition(text, offset);
         if (!multi_)
-            return pos;
-        std::u16string prefix = GbkToUtf16(text.substr(0, static_cast<size_t>(std::clamp(offset, 0, int(text.size())))));
-        int crs = 0;
-        for (char16_t c : prefix)
-            crs += c == u'\r';
-        return std::max(0, pos - crs);
+            return QtPosition(Text(), offset);
+        if (offset <= 0)
+            return 0;
+        size_t left = static_cast<size_t>(offset);
+        QTextBlock block = multi_->document()->firstBlock();
+        for (;;) {
+            const QString line = block.text();
+            const std::string bytes = GbkText(line);
+            if (left <= bytes.size())
+                return block.position() + QtPosition(bytes, static_cast<int>(left));
+            const QTextBlock next = block.next();
+            // An offset inside a line's "\r\n", or past the end, is that line's end.
+            if (!next.isValid() || left - bytes.size() < 2)
+                return block.position() + static_cast<int>(line.size());
+            left -= bytes.size() + 2;
+            block = next;
+        }
     }
 
     int FromQt(int pos) const
     {
-        QString text = line_ ? line_->text() : multi_->toPlainText();
-        int offset = GbkPosition(text, pos);
-        if (multi_)
-            offset += static_cast<int>(text.left(pos).count(QChar(u'\n')));
+        if (!multi_)
+            return GbkPosition(line_->text(), pos);
+        int offset = 0;
+        for (QTextBlock block = multi_->document()->firstBlock(); block.isValid(); block = block.next()) {
+            const QString line = block.text();
+            if (pos <= block.position() + line.size() || !block.next().isValid())
+                return offset + GbkPosition(line, pos - block.position());
+            offset += static_cast<int>(GbkText(line).size()) + 2;
+        }
         return offset;
     }
 
@@ -442,6 +460,19 @@ private:
             }
             return;
         }
+        if (multi_) {
+            // Offsets past the end are the end; -1 as the end is the end.
+            QTextCursor c = multi_->textCursor();
+            c.setPosition(ToQt(start));
+            if (end < 0)
+                c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            else
+                c.setPosition(ToQt(end), QTextCursor::KeepAnchor);
+            multi_->setTextCursor(c);
+            return;
+        }
+        if (!line_)
+            return;
         int length = static_cast<int>(Text().size());
         if (end < 0 || end > length) {
             end = length;
@@ -449,16 +480,9 @@ private:
         start = std::min(start, length);
         int qs = ToQt(start);
         int qe = ToQt(end);
-        if (line_) {
-            line_->setSelection(qs, qe - qs);
-            if (qs == qe)
-                line_->setCursorPosition(qs);
-        } else if (multi_) {
-            QTextCursor c = multi_->textCursor();
-            c.setPosition(qs);
-            c.setPosition(qe, QTextCursor::KeepAnchor);
-            multi_->setTextCursor(c);
-        }
+        line_->setSelection(qs, qe - qs);
+        if (qs == qe)
+            line_->setCursorPosition(qs);
     }
 
     void ReplaceSelection(const std::string &text)

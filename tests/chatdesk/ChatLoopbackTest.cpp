@@ -204,6 +204,59 @@ TEST_F(ChatLoopbackTest, MessagesAndNoticesPlainAndCompressed)
     EXPECT_EQ(JsonField(second, "flag"), "1");
 }
 
+// Texts no record can hold and noise: a message or notice of 3 MB (its whole
+// compressed stream), the part of a 50 MB stream a record holds, and noise,
+// compressed or plain. Each costs what its record holds: the texts that do not
+// expand into a record's room are dropped (a notice's heading is written before
+// its text is read), noise is shown as text, and the link goes on, with the
+// next notice in its place. Noise in place of the records
+// ends the link at once.
+TEST_F(ChatLoopbackTest, HugeAndGarbledTextsCostWhatARecordHolds)
+{
+    ASSERT_TRUE(Login("user01", "123456"));
+    ASSERT_TRUE(WaitForUsers(3));
+    const Bytes threeMegabytes = Compressed(std::string(3u << 20, 'A'));
+    ASSERT_LT(threeMegabytes.size(), kChatMaxRecord - kChatMessageTextOffset);
+    Bytes bomb = Compressed(std::string(50u << 20, '\0'));
+    bomb.resize(kChatMaxRecord - kChatMessageTextOffset);
+    uint32_t seed = 83;
+    Bytes noise(3u << 20);
+    for (uint8_t &b : noise)
+        b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    const Bytes recordOfNoise(noise.begin(), noise.begin() + 4000);
+    const auto payload = [](const char *kind, const Bytes &bytes, int flag) {
+        return std::string(R"({"cmd":")") + kind + R"(","from":"kefu01","to":"user01","flag":)" +
+               std::to_string(flag) + R"(,"payload_hex":")" + Hex(bytes) + "\"}";
+    };
+    struct Case {
+        const char *what;
+        std::string command;
+        size_t pieces; // appended for it: a heading, its text
+    } cases[] = {
+        {"a message of 3 MB", payload("send", threeMegabytes, 1), 0},
+        {"a notice of 3 MB", payload("notice", threeMegabytes, 1), 1},
+        {"a message of 50 MB, what a record holds", payload("send", bomb, 1), 0},
+        {"a notice of 50 MB, what a record holds", payload("notice", bomb, 1), 1},
+        {"a compressed message of noise", payload("send", recordOfNoise, 1), 0},
+        {"a plain notice of noise", payload("notice", recordOfNoise, 0), 2},
+    };
+    int mark = 0;
+    for (const Case &c : cases) {
+        const size_t before = windows.appended.size();
+        server.Command(c.command);
+        const std::string next = "标记" + std::to_string(++mark);
+        server.Command(R"({"cmd":"notice",)" + TextHex(next) + "}");
+        ASSERT_TRUE(PumpUntil([&] { return windows.appended.back() == next; })) << c.what;
+        EXPECT_EQ(windows.appended.size() - before, c.pieces + 2) << c.what;
+        EXPECT_FALSE(windows.Saw("AAAA")) << c.what;
+        EXPECT_TRUE(socket.IsConnected()) << c.what;
+    }
+
+    server.Command(R"({"cmd":"raw","to":"user01","hex":")" + Hex(noise) + "\"}");
+    EXPECT_TRUE(PumpUntil([&] { return windows.Saw("网络已断开。"); }));
+    EXPECT_FALSE(socket.IsConnected());
+}
+
 TEST_F(ChatLoopbackTest, FramingFaultsOfTheServer)
 {
     struct Case {

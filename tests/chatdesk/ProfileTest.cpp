@@ -184,6 +184,56 @@ TEST(EncryptedProfile, UnreadableProfilesGiveDefaultsAndAreReplaced)
     EXPECT_EQ(LeftoverTempFiles(), 0);
 }
 
+// Profiles no run of the program writes: empty, one line of 3 MB, 50 MB of
+// noise, and within the size a profile may have, sixty thousand keys or
+// sections. What is larger than a profile gives the defaults and is replaced at
+// the close; what is read is read in one pass.
+TEST(EncryptedProfile, HostileProfilesAreReadInBoundedWork)
+{
+    const auto sealed = [](const std::string &plain) {
+        WriteAll("plain.ini", plain);
+        EXPECT_TRUE(CDesCipher(CEncryptedProfile::kProgramKey).EncryptFile("plain.ini", "sealed.ini"));
+        return ReadAll("sealed.ini");
+    };
+    std::string noise(50u << 20, '\0');
+    uint32_t seed = 12345;
+    for (char &c : noise)
+        c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    std::string manyKeys = "[General]\r\n", manySections;
+    for (int i = 0; i < 60000; ++i) {
+        manyKeys += "k" + std::to_string(i) + "=1\r\n";
+        manySections += "[s" + std::to_string(i) + "]\r\nk=1\r\n";
+    }
+    manyKeys += "MsgNotify=0\r\n";
+    manySections += "[General]\r\nMsgNotify=0\r\n";
+    ASSERT_LE(sealed(manySections).size(), CEncryptedProfile::kMaxBytes);
+
+    struct Case {
+        const char *what;
+        std::string bytes;
+        int msgNotify;
+        int sections;
+    } cases[] = {
+        {"empty", "", 1, 0},
+        {"a line of 3 MB", sealed("[General]\r\nMsgNotify=0\r\nX=" + std::string(3u << 20, 'A') + "\r\n"), 1, 0},
+        {"50 MB of noise", noise, 1, 0},
+        {"60,000 keys", sealed(manyKeys), 0, 1},
+        {"60,000 sections", sealed(manySections), 0, 60001},
+    };
+    for (const Case &c : cases) {
+        WriteAll("Hostile.ini", c.bytes);
+        {
+            CEncryptedProfile profile("Hostile.ini");
+            EXPECT_EQ(profile.GetInt("General", "MsgNotify", 1), c.msgNotify) << c.what;
+            EXPECT_EQ(profile.GetSectionCount(), c.sections) << c.what;
+        }
+        if (c.sections == 0) {
+            EXPECT_EQ(ReadAll("Hostile.ini").size(), CDesCipher::kHeaderSize) << c.what << ": replaced by an empty profile";
+        }
+    }
+    EXPECT_EQ(LeftoverTempFiles(), 0);
+}
+
 // A rewrite that cannot be completed (here: the file size limit stops the new
 // file half way) leaves the old profile as it was, and no partial file behind.
 TEST(EncryptedProfile, AFailedRewriteKeepsTheValidProfile)

@@ -498,8 +498,9 @@ TEST_F(ChatWindowTest, AFloodingServerFillsNeitherTheListsNorTheTranscript)
         60000));
     ASSERT_TRUE(PumpUntil([this] { return Transcript().find("#999 ") != std::string::npos; }));
     const std::string shown = Transcript();
-    EXPECT_LE(shown.size(), 2 * kConversationKeep);
-    EXPECT_GE(shown.size(), kConversationKeep / 2);
+    EXPECT_EQ(shown, window->TranscriptPane().Edit().Shown());
+    EXPECT_LE(shown.size(), kConversationKeep + kTranscriptDropStep);
+    EXPECT_GE(shown.size(), kConversationKeep - 3100);
     EXPECT_EQ(shown.find("#0 "), std::string::npos);
     EXPECT_EQ(shown.rfind("\r\n\r\n[", 0), 0u) << shown.substr(0, 40);
 }

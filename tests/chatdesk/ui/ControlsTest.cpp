@@ -1,6 +1,7 @@
 // The chat windows' parts that stand alone: the skin button's face, the status
 // text cut, the splitters' sizes, the frame's hit zones, the command line, the
-// hint's place, the menu bar's item order, and the replay of a conversation log.
+// hint's place, the menu bar's item order, the replay of a conversation log, and
+// the transcript's bound.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -240,6 +241,47 @@ TEST_F(LogReplay, ANulDoesNotCutTheRest)
     Write(std::string("before") + '\0' + "after");
     EXPECT_EQ(ReadConversationLog(log), "beforeafter");
     EXPECT_EQ(ReadConversationLog(INVALID_HANDLE_VALUE), "");
+}
+
+// A transcript pane in a window of its own.
+class TranscriptBound : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        chatuitest::EnsureUi();
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, "pane", WS_POPUP, 0, 0, 500, 440, 0, 0));
+        ASSERT_TRUE(pane.Create(&parent));
+        pane.SetWindowPos(nullptr, 0, 0, 500, 440, SWP_NOZORDER);
+    }
+    void TearDown() override
+    {
+        pane.DestroyWindow();
+        parent.DestroyWindow();
+    }
+    void Append(const std::string &text) { pane.Append(text.data(), text.size()); }
+    // What the edit shows, read from the edit itself.
+    std::string Shown()
+    {
+        CString text;
+        pane.Edit().GetWindowText(text);
+        return std::string(static_cast<LPCSTR>(text), static_cast<size_t>(text.GetLength()));
+    }
+    CWnd parent;
+    CTranscriptPane pane;
+};
+
+// What the pane holds of the transcript, against which its head is cut, is what
+// the edit shows, also after a clearing from the menu.
+TEST_F(TranscriptBound, ThePaneHoldsWhatTheEditShows)
+{
+    Append("\r\n[10:00:00] 系统通知");
+    Append("第一条");
+    EXPECT_EQ(Shown(), "\r\n\r\n[10:00:00] 系统通知\r\n第一条");
+    EXPECT_EQ(pane.Edit().Shown(), Shown());
+    pane.Edit().RunCommand(CTranscriptEdit::ClearCommand);
+    Append("之后");
+    EXPECT_EQ(Shown(), "\r\n之后");
+    EXPECT_EQ(pane.Edit().Shown(), Shown());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The settlement statement page against the simulated gateway: the statement
 // fetched for the chosen customer and date and shown, the temporary files
 // gone, a customer that is no plain code refused before anything is asked.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 #include "consign/pages/CSettleConfirmDlg.h"
+#include "consign/pages/StatementFiles.h"
 #include "consign/pages/CViewPrintPreview.h"
 #include "platform/appframe/CDC.h"
 #include "platform/appframe/CDateTimeCtrl.h"
@@ -125,6 +127,48 @@ TEST(StatementJoinTest, OnlyARealLineFeedBecomesALineEnd)
     };
     for (const Case &c : cases)
         EXPECT_EQ(std::string(static_cast<const char *>(JoinStatementLines(c.in.data(), c.in.size()))), c.out) << c.in.size();
+}
+
+// What the statement boxes show of a statement no box can lay out in time: a
+// line of 3 MB is cut at 4096 bytes on a whole character, 50 MB of lines after
+// a megabyte at a line's start, each cut marked; noise stays within the bound.
+TEST(StatementDisplayTest, LongLinesAndLongStatementsAreCutForDisplay)
+{
+    std::string noise(1u << 20, '\0');
+    uint32_t seed = 83;
+    for (char &c : noise)
+        c = static_cast<char>(((seed = seed * 1103515245u + 12345u) >> 24) | 1);
+    std::string lines;
+    while (lines.size() < (50u << 20))
+        lines += "期货结算单 0123456789\r\n";
+    std::string wide;
+    for (int i = 0; i < 5000; ++i)
+        wide += "中";
+    struct Case {
+        const char *what;
+        std::string in, head, tail;
+    } cases[] = {
+        {"empty", "", "", ""},
+        {"short lines", "a\r\nb\r\n", "a\r\nb\r\n", "a\r\nb\r\n"},
+        {"a line of 3 MB", "超长一行" + std::string(3000000, 'A') + "\r\nEND1204", "超长一行AAAA",
+         "A……\r\nEND1204"},
+        {"double-byte characters", wide + "\r\n", "中中", "中……\r\n"},
+        {"50 MB of lines", lines, "期货结算单 0123456789\r\n", "0123456789\r\n……"},
+        {"noise", noise, "", ""},
+    };
+    for (const Case &c : cases) {
+        const CString in(c.in.data(), static_cast<int>(c.in.size()));
+        const CString shown = StatementForDisplay(in);
+        const std::string out(static_cast<const char *>(shown), static_cast<size_t>(shown.GetLength()));
+        EXPECT_LE(out.size(), kShownBytes + 8) << c.what;
+        EXPECT_EQ(out.rfind(c.head, 0), 0u) << c.what;
+        EXPECT_TRUE(out.size() >= c.tail.size() && out.compare(out.size() - c.tail.size(), c.tail.size(), c.tail) == 0)
+            << c.what << ": " << out.substr(out.size() > 40 ? out.size() - 40 : 0);
+        size_t longest = 0;
+        for (size_t at = 0, line = 0; at < out.size(); ++at)
+            longest = std::max(longest, out[at] == '\n' ? (line = 0) : ++line);
+        EXPECT_LE(longest, kShownLineBytes + 8) << c.what;
+    }
 }
 
 } // namespace

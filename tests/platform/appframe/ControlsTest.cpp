@@ -291,6 +291,42 @@ TEST_F(ControlsTest, EditLimitsTypingAndAppendsToATranscript)
     EXPECT_EQ(end, text.GetLength());
 }
 
+// A multi-line box selects by the byte offsets of its Windows text: an offset
+// inside a line's "\r\n" is that line's end, one inside a double-byte
+// character is after it, one past the end is the end, and a start after the
+// end selects the same as the other way round.
+TEST_F(ControlsTest, AMultiLineBoxSelectsByByteOffsets)
+{
+    CEdit &log = dlg.transcript;
+    const std::string text = "ab\r\n中文\r\n\r\nxyz";
+    struct Case {
+        int start, end;
+        int selStart, selEnd;
+        const char *replaced;
+    };
+    const Case cases[] = {
+        {1, 2, 1, 2, "a|\r\n中文\r\n\r\nxyz"},
+        {1, 6, 1, 6, "a|文\r\n\r\nxyz"},
+        {3, 8, 2, 8, "ab|\r\n\r\nxyz"},
+        {5, 8, 6, 8, "ab\r\n中|\r\n\r\nxyz"},
+        {10, 100, 10, 15, "ab\r\n中文\r\n|"},
+        {0, -1, 0, 15, "|"},
+        {12, 3, 2, 12, "ab|xyz"},
+    };
+    for (const Case &c : cases) {
+        log.SetWindowText(text.c_str());
+        log.SetSel(c.start, c.end);
+        int start = -1, end = -1;
+        log.GetSel(start, end);
+        EXPECT_EQ(start, c.selStart) << c.start << ".." << c.end;
+        EXPECT_EQ(end, c.selEnd) << c.start << ".." << c.end;
+        log.ReplaceSel("|");
+        CString now;
+        log.GetWindowText(now);
+        EXPECT_STREQ(now, c.replaced) << c.start << ".." << c.end;
+    }
+}
+
 // A paste that passes the box's limit inserts what fits, whole characters only,
 // where the caret is, and the caret stands after it; lines count their "\r\n".
 TEST_F(ControlsTest, APastePastTheLimitInsertsWhatFits)

@@ -10,11 +10,16 @@
 //     --cbdata N / --dwdata N          the block's size and code (128, 0)
 //     --from-other         the block names another window as its sender
 // Commands on standard input, one per line: "show", "end" (2564/3), "resend",
-// "exit" (ends at once, without a word to the child). Events on standard
-// output: "greeted <hwnd>", "answered <result>", "child-exited <code>".
+// "exit" (ends at once, without a word to the child), "probe" (from now on sends
+// the chat window WM_NULL every 20 ms and times each answer), "times" (says the
+// answer times since the last "probe" or "times"). Events on standard output:
+// "greeted <hwnd>", "answered <result>", "child-exited <code>",
+// "times <worst ms> <mean ms> <answers> <answers over 100 ms>".
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +50,13 @@ DWORD cbData = 128;
 ULONG_PTR dwData = 0;
 bool fromOther = false;
 PROCESS_INFORMATION child{};
+
+// The chat window's answer times while probing.
+constexpr UINT_PTR kProbeTimer = 2;
+struct Answers {
+    double worst = 0, total = 0;
+    long count = 0, slow = 0;
+} answers;
 
 void Say(const std::string &line)
 {
@@ -83,8 +95,33 @@ LRESULT StarterProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case 3:
             SendBlock();
             break;
+        case 4:
+            answers = Answers{};
+            SetTimer(self, kProbeTimer, 20, nullptr);
+            break;
+        case 5: {
+            char line[128];
+            std::snprintf(line, sizeof line, "times %.1f %.2f %ld %ld", answers.worst,
+                          answers.count ? answers.total / double(answers.count) : 0.0, answers.count, answers.slow);
+            Say(line);
+            answers = Answers{};
+            break;
+        }
         default:
             break;
+        }
+        return 0;
+    }
+    if (msg == WM_TIMER && wParam == kProbeTimer) {
+        if (chat) {
+            const auto began = std::chrono::steady_clock::now();
+            SendMessageA(chat, WM_NULL, 0, 0);
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+            answers.worst = std::max(answers.worst, ms);
+            answers.total += ms;
+            ++answers.count;
+            answers.slow += ms > 100;
         }
         return 0;
     }
@@ -164,7 +201,13 @@ int main(int argc, char **argv)
             const std::string c(text, strcspn(text, "\r\n"));
             if (c == "exit")
                 _exit(0);
-            PostMessageA(self, kCommand, c == "show" ? 1 : c == "end" ? 2 : c == "resend" ? 3 : 0, 0);
+            const WPARAM command = c == "show"     ? 1
+                                   : c == "end"    ? 2
+                                   : c == "resend" ? 3
+                                   : c == "probe"  ? 4
+                                   : c == "times"  ? 5
+                                                   : 0;
+            PostMessageA(self, kCommand, command, 0);
         }
     }).detach();
     MSG msg;
