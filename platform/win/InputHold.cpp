@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/win/ThreadQueue.h"
+
 #include <xcb/xcb.h>
 
 namespace win {
@@ -111,8 +113,15 @@ protected:
         // Held while the wait lasts, and after it behind what is held already,
         // unless a box the wait brought up stands in front: that box is what
         // the user types to now.
-        if (depth_ == 0 && (held_.empty() || !Ready()))
-            return false;
+        if (depth_ == 0 && (held_.empty() || !Ready())) {
+            if (!IsKey(e->type()))
+                return false;
+            // A key the window went with while the posted messages were
+            // handled goes nowhere.
+            const QPointer<QWindow> alive = window;
+            DeliverPostedFirst();
+            return !alive;
+        }
         held_.push_back(Held_{window, std::unique_ptr<QEvent>(e->clone())});
         return true;
     }
@@ -174,9 +183,17 @@ private:
         Deliver(next);
     }
 
+    // As on Windows, what the program posted goes before the input: a key
+    // finds the keyboard where the handling of the keys before it moved it
+    // (the next box of a form, posted from an Enter), whether it comes now or
+    // was held.
+    static void DeliverPostedFirst() { DeliverPostedBeforeInput(); }
+
     void Deliver(Held_ &held)
     {
         QEvent *e = held.event.get();
+        if (IsKey(e->type()))
+            DeliverPostedFirst();
         QWindow *to = held.window;
         // A key goes where the keyboard is now, as a key read late does.
         if (IsKey(e->type()))

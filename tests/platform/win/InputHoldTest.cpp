@@ -8,11 +8,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "GuiTestSupport.h"
 #include "platform/win/InputHold.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Window.h"
 
 using namespace win;
 using wintest::EnsureGui;
@@ -200,6 +203,60 @@ TEST_F(InputHoldTest, ABoxThatAHeldKeyBringsUpTakesTheKeysAfterIt)
     ASSERT_TRUE(PumpUntil([&] { return window.seen.size() >= 2; }));
     EXPECT_EQ(window.seen, (Seen{"o", "z"}));
     EXPECT_EQ(box.seen, (Seen{"y", "Enter"}));
+}
+
+// The box that has the keyboard in a form whose Enter moves it to the next
+// box by a posted message, as a dialog's Enter does.
+std::string keyboardAt;
+
+LRESULT MoveKeyboard(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_USER + 1) {
+        keyboardAt = "next";
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// A key typed after an Enter whose handling posted a move of the keyboard
+// finds the keyboard moved, as on Windows, where posted messages go before
+// input: whether the keys come as typed or were held during a wait.
+TEST_F(InputHoldTest, AKeyAfterAnEnterFindsTheKeyboardWhereTheEnterPostedIt)
+{
+    static const ATOM atom = [] {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = MoveKeyboard;
+        wc.lpszClassName = "InputHoldFormWnd";
+        return RegisterClassA(&wc);
+    }();
+    ASSERT_NE(atom, 0);
+    const HWND form = CreateWindowExA(0, "InputHoldFormWnd", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+    ASSERT_NE(form, 0u);
+    Recorder &window = *window_;
+    std::vector<std::string> where;
+    window.onKey = [&](int key) {
+        if (key == Qt::Key_Return)
+            PostMessageA(form, WM_USER + 1, 0, 0);
+        else
+            where.push_back(keyboardAt);
+    };
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held during a wait" : "typed");
+        keyboardAt = "first";
+        where.clear();
+        window.seen.clear();
+        {
+            std::optional<InputHold> hold;
+            if (held)
+                hold.emplace();
+            Type(&window, Qt::Key_Return);
+            Type(&window, Qt::Key_3, "3");
+        }
+        ASSERT_TRUE(PumpUntil([&] { return window.seen.size() >= 2; }));
+        EXPECT_EQ(window.seen, (Seen{"Enter", "3"}));
+        EXPECT_EQ(where, (std::vector<std::string>{"next"}));
+    }
+    DestroyWindow(form);
 }
 
 } // namespace
