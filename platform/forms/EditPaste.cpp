@@ -219,6 +219,31 @@ bool KeepOutWhatGbkCannotHold(QWidget *watched, QEvent *e)
     return true;
 }
 
+// A list combo box (no edit) takes a typed character as a Windows one does:
+// it selects the next item that begins with it, after the one selected,
+// going round. The toolkit's own search joins the characters typed within a
+// moment into one text, so that keys typed quickly in a row (a form filled
+// by keys, held keys handed on after a wait) found no item and chose nothing.
+bool SelectByFirstCharacter(QComboBox *combo, const QKeyEvent *key)
+{
+    if (!combo || combo->isEditable() || !combo->isEnabled() || key->text().size() != 1 ||
+        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    const QChar typed = key->text().front().toCaseFolded();
+    if (!typed.isPrint())
+        return false;
+    const int count = combo->count();
+    for (int step = 1; step <= count; ++step) {
+        const int i = (std::max(combo->currentIndex(), -1) + step) % count;
+        const QString item = combo->itemText(i);
+        if (item.isEmpty() || item.front().toCaseFolded() != typed)
+            continue;
+        combo->setCurrentIndex(i);
+        return true;
+    }
+    return true;
+}
+
 class PasteGuard : public QObject {
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override
@@ -227,6 +252,8 @@ protected:
         case QEvent::KeyPress:
             if (static_cast<QKeyEvent *>(e)->matches(QKeySequence::Paste))
                 return PasteIntoEdit(static_cast<QWidget *>(watched), QClipboard::Clipboard);
+            if (SelectByFirstCharacter(qobject_cast<QComboBox *>(watched), static_cast<QKeyEvent *>(e)))
+                return true;
             return KeepOutWhatGbkCannotHold(static_cast<QWidget *>(watched), e);
         case QEvent::InputMethod:
         case QEvent::Drop:

@@ -10,6 +10,7 @@ import os
 import signal
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -452,6 +453,10 @@ class OrdersTest(EndToEndTest):
             # The order sequence: 买卖, 数量, 价格, 开平, 投保, then 发出委托.
             d.type_quickly('10000003\nru2601\n1\n1\n15300\n1\n1\n\n')
             wait_until(lambda: unread_by(port), message='consign asked the stopped gateway nothing')
+            # A second order, another customer's, typed a moment later while the
+            # wait still runs: 卖出 (3) 2 lots of m2601 at 3500, 开仓.
+            time.sleep(2)
+            d.type_quickly('10000002\nm2601\n3\n2\n3500\n1\n1\n\n')
             if timed_out:
                 box = d.wait_window(PROGRAM_NAME, pid=consign, timeout=TIMEOUT)
         finally:
@@ -461,14 +466,17 @@ class OrdersTest(EndToEndTest):
             d.activate(box)
             d.key('Return')
             self.assertTrue(d.wait_gone(box, TIMEOUT), 'the time-out notice stayed')
-        sent = world.gateway.log.wait_for(lambda e: e.get('dir') == 'in' and e.get('code') == 52,
-                                          what='the order typed (code 52)')
+        def orders_in():
+            found = world.gateway.log.find(lambda e: e.get('dir') == 'in' and e.get('code') == 52)
+            return found if len(found) >= 2 else None
+        sent = wait_until(orders_in, message='the two orders typed (code 52) did not reach the gateway')
         d.save_png(os.path.join(world.dir, 'order-typed-during-the-wait.png'), window)
-        self.assertEqual(len(sent), 1)
-        order = order_fields(bytes.fromhex(sent[0]['body']))
-        self.assertEqual((order['customer'], order['trade_code'], order['contract'], order['volume'],
-                          order['price']), ('10000003', '81000003', 'ru2601', 1, '15300'))
-        self.assertEqual(order['flags'] & (BUY | OPEN), BUY | OPEN)  # 买入, 开仓
+        self.assertEqual(len(sent), 2)
+        orders = [order_fields(bytes.fromhex(e['body'])) for e in sent]
+        self.assertEqual([(o['customer'], o['trade_code'], o['contract'], o['volume'], o['price'],
+                           o['flags'] & (BUY | OPEN)) for o in orders],
+                         [('10000003', '81000003', 'ru2601', 1, '15300', BUY | OPEN),  # 买入, 开仓
+                          ('10000002', '01000002', 'm2601', 2, '3500', OPEN)])  # 卖出, 开仓
         self.assertTrue(alive(consign))
 
 if __name__ == '__main__':

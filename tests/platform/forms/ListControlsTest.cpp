@@ -24,6 +24,7 @@
 #include "platform/forms/TListBox.h"
 #include "platform/forms/TMemo.h"
 #include "platform/gdi/Gdi.h"
+#include "tests/support/QtInput.h"
 
 using namespace win;
 using formstest::App;
@@ -220,6 +221,37 @@ TEST_F(ListControlsTest, ComboBoxItemsChoiceAndText)
     EXPECT_EQ(search->ItemIndex, -1);
     search->Text = "新闻";
     EXPECT_EQ(search->ItemIndex, 0);
+}
+
+// A list combo box takes each typed character as a Windows one does: the next
+// item that begins with it, going round, however quickly the keys come (the
+// toolkit joined characters typed within a moment into one search, which
+// found nothing: "1" then "3" chose no "3.卖出").
+TEST_F(ListControlsTest, AListComboChoosesTheNextItemBeginningWithEachCharacterTyped)
+{
+    auto *combo = Add<TComboBox>();
+    combo->Style = csDropDownList;
+    for (const char *p : {"1.买入", "3.卖出", "a.开仓", "b.平仓", "A.平今"})
+        combo->Items->Add(p);
+    combo->ItemIndex = 0;
+    std::vector<int> changes;
+    combo->OnChange = [&](TObject *) { changes.push_back(combo->ItemIndex); };
+    form->Show();
+    QWidget *box = combo->Widget();
+    box->setFocus();
+    const struct {
+        const char *typed;
+        int index;
+    } cases[] = {{"3", 1}, {"1", 0}, {"3", 1}, {"a", 2}, {"a", 4}, {"A", 2}, {"z", 2}, {"3", 1}};
+    std::vector<int> expected;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        testsupport::KeyClick(box, Qt::Key_unknown, QString::fromLatin1(c.typed));
+        EXPECT_EQ(combo->ItemIndex, c.index);
+        if (expected.empty() ? c.index != 0 : expected.back() != c.index)
+            expected.push_back(c.index);
+    }
+    EXPECT_EQ(changes, expected);
 }
 
 TEST_F(ListControlsTest, SimpleComboBoxKeepsItsListOpen)
