@@ -5,8 +5,10 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "platform/forms/ShownText.h"
 #include "platform/forms/WindowHost.h"
 
 namespace win {
@@ -102,15 +104,29 @@ void TMemo::ShowLines()
     if (showing_ || !HandleAllocated())
         return;
     showing_ = true;
-    std::string text;
-    for (int i = 0; i < Lines->Count(); ++i) {
+    const AnsiString all = Lines->Text();
+    const std::string_view text(all.c_str(), static_cast<size_t>(all.Length()));
+    const ShownText shown = LayOutShownText(text);
+    QString qt;
+    for (size_t i = 0; i < shown.Pieces.size(); ++i) {
         if (i)
-            text += '\n';
-        const AnsiString &line = Lines->Strings(i);
-        text.append(line.c_str(), static_cast<size_t>(line.Length()));
+            qt += u'\n';
+        const ShownText::Piece &piece = shown.Pieces[i];
+        qt += QtText(std::string(text.substr(piece.Start, piece.End - piece.Start)));
     }
-    static_cast<QTextEdit *>(Widget())->setPlainText(QtText(text));
+    if (shown.Cut) {
+        qt += u'\n';
+        qt += QStringView(kShownCutMark.data(), qsizetype(kShownCutMark.size()));
+    }
+    static_cast<QTextEdit *>(Widget())->setPlainText(qt);
+    SetShownWhole(shown.Whole());
     showing_ = false;
+}
+
+void TMemo::SetShownWhole(bool whole)
+{
+    shownWhole_ = whole;
+    Apply();
 }
 
 void TMemo::SetReadOnly(bool readOnly)
@@ -130,7 +146,8 @@ void TMemo::Apply()
     if (!HandleAllocated())
         return;
     auto *edit = static_cast<QTextEdit *>(Widget());
-    edit->setReadOnly(readOnly_);
+    // Text shown cut or broken is not the lines: typing there would lose the rest.
+    edit->setReadOnly(readOnly_ || !shownWhole_);
     bool vertical = scrollBars_ == ssVertical || scrollBars_ == ssBoth;
     bool horizontal = scrollBars_ == ssHorizontal || scrollBars_ == ssBoth;
     edit->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
