@@ -14,12 +14,12 @@
 
 namespace win {
 
-// About 128,000 Chinese characters: far more than an article, a company's
-// text or a notice holds, and laid out in well under a second.
-constexpr size_t kShownTextBytes = 256 * 1024;
-// About 2,000 Chinese characters: a long paragraph, laid out in a few
-// milliseconds.
-constexpr size_t kShownLineBytes = 4096;
+// About 64,000 Chinese characters: far more than an article, a company's
+// text or a notice holds, and laid out in about a tenth of a second.
+constexpr size_t kShownTextBytes = 128 * 1024;
+// About 500 Chinese characters, a long paragraph: the layout of a paragraph
+// costs more a character the longer it is.
+constexpr size_t kShownLineBytes = 1024;
 
 // The line that follows the last piece of a text shown cut.
 inline constexpr std::u16string_view kShownCutMark = u"……";
