@@ -31,9 +31,13 @@ ShownText LayOutShownText(std::string_view text)
                 shown.Broken = true;
         } while (at < end);
         start = lineEnd == text.size() ? lineEnd : lineEnd + 1;
-        if (start < text.size() && left == 0) {
-            shown.Cut = true;
-            return shown;
+        // A line end counts as a byte shown: a text of empty lines is bounded too.
+        if (start < text.size()) {
+            if (left == 0) {
+                shown.Cut = true;
+                return shown;
+            }
+            --left;
         }
     }
     return shown;

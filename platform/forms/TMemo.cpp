@@ -3,9 +3,9 @@
 #include <QMouseEvent>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "platform/forms/ShownText.h"
@@ -104,15 +104,26 @@ void TMemo::ShowLines()
     if (showing_ || !HandleAllocated())
         return;
     showing_ = true;
-    const AnsiString all = Lines->Text();
-    const std::string_view text(all.c_str(), static_cast<size_t>(all.Length()));
+    // The lines up to a little past what is shown, so that the cut is seen
+    // without copying the rest.
+    // (a line end counts one, as in the layout).
+    std::string text;
+    const size_t enough = kShownTextBytes + 8;
+    size_t taken = 0;
+    for (int i = 0; i < Lines->Count() && taken <= enough; ++i) {
+        const AnsiString &line = Lines->Strings(i);
+        const size_t length = std::min(static_cast<size_t>(line.Length()), enough + 1 - taken);
+        text.append(line.c_str(), length);
+        text += "\r\n";
+        taken += length + 1;
+    }
     const ShownText shown = LayOutShownText(text);
     QString qt;
     for (size_t i = 0; i < shown.Pieces.size(); ++i) {
         if (i)
             qt += u'\n';
         const ShownText::Piece &piece = shown.Pieces[i];
-        qt += QtText(std::string(text.substr(piece.Start, piece.End - piece.Start)));
+        qt += QtText(text.substr(piece.Start, piece.End - piece.Start));
     }
     if (shown.Cut) {
         qt += u'\n';

@@ -27,6 +27,7 @@
 #include "lumon/views/RankFile.h"
 #include "platform/forms/ShownText.h"
 #include "platform/forms/TForm.h"
+#include "platform/forms/TMemo.h"
 #include "platform/forms/TRichEdit.h"
 #include "tests/lumon/core/HistoryFixture.h"
 #include "tests/support/TestApplication.h"
@@ -176,6 +177,20 @@ const Reader kReaders[] = {
          const QTextDocument *shown = static_cast<QTextEdit *>(edit->Widget())->document();
          ASSERT_LE(shown->characterCount(), int(kShownTextBytes) * 11 / 10);
          edit->Repaint();
+     }},
+    // The system and real-time notices the server sends are read into a memo.
+    {"notices", "bin/SYSMSG.TXT",
+     [](HistoryMarkets &f) {
+         testsupport::TestApplication("test_lumon_views");
+         TForm form(nullptr);
+         auto *memo = new TMemo(&form);
+         memo->Parent = &form;
+         memo->ReadOnly = true;
+         form.Show();
+         memo->Lines->LoadFromFile(f.inst.Path("bin/SYSMSG.TXT").c_str());
+         const QTextDocument *shown = static_cast<QTextEdit *>(memo->Widget())->document();
+         ASSERT_LE(shown->characterCount(), int(kShownTextBytes) * 11 / 10);
+         memo->Repaint();
      }},
 };
 

@@ -382,6 +382,9 @@ TEST_F(RichEditTest, AnOverlongTextIsShownBoundedAndKeptWhole)
     std::string manyLines;
     for (int i = 0; manyLines.size() < 1000000; ++i)
         manyLines += "第" + std::to_string(i) + "行\r\n";
+    std::string emptyLines;
+    for (int i = 0; i < 500000; ++i)
+        emptyLines += "\r\n";
     // One ASCII byte first, so that every break of the line falls mid-character
     // unless the breaks keep characters whole.
     std::string chinese = "x";
@@ -396,6 +399,7 @@ TEST_F(RichEditTest, AnOverlongTextIsShownBoundedAndKeptWhole)
         {"one line of 3 MB", longLine + "\r\nEND1204", true, longLine},
         {"rich text of one line of 1 MB", "{\\rtf1\\ansi\\ansicpg936 \\b " + richLine + "\\b0\\par END1204}", true, richLine},
         {"a megabyte of short lines", manyLines, true, "第0行"},
+        {"a megabyte of empty lines", emptyLines + "END", true, ""},
         {"a line of 20,000 Chinese characters", chinese + "\r\nEND", false, chinese},
     };
     for (const Case &c : cases) {
