@@ -104,9 +104,8 @@ void TMemo::ShowLines()
     if (showing_ || !HandleAllocated())
         return;
     showing_ = true;
-    // The lines up to a little past what is shown, so that the cut is seen
-    // without copying the rest.
-    // (a line end counts one, as in the layout).
+    // The lines up to a little past what is shown (a line end counting one,
+    // as in the layout), so that the cut is seen without copying the rest.
     std::string text;
     const size_t enough = kShownTextBytes + 8;
     size_t taken = 0;
