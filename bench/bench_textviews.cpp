@@ -1,6 +1,9 @@
 // The integrated ranking and the news view at their largest: the six ranking
-// answers of a 4,096-member board read into the nine lists, and a refill of a
-// news list of 3,000 titles through a branch's keywords. On the large
+// answers of a 4,096-member board read into the nine lists, a refill of a
+// news list of 3,000 titles through a branch's keywords, and the window's
+// worst answer while an article that only the server holds is asked for,
+// arrives and is shown: an ordinary one of a few lines and one of a single
+// line of 3 MB (goal: both within 100 ms in Release). On the large
 // installation (16 markets of 4,096 stocks), logged in to the simulated data
 // server as the demo user.
 // bench-deps: lumon_views lumon_shell Qt6::Widgets
@@ -12,6 +15,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QWidget>
+#include <QEventLoop>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "bench/AnswerTimes.h"
+#include "tests/support/MiniJson.h"
+
 #include "bench/FrameSession.h"
 #include "lumon/core/BlockGroup.h"
 #include "lumon/core/FrameServices.h"
@@ -22,6 +38,8 @@
 #include "lumon/views/Msgeform.h"
 #include "lumon/views/RankFile.h"
 #include "platform/forms/TListBox.h"
+#include "platform/forms/TRichEdit.h"
+#include "platform/win/Messages.h"
 #include "platform/win/Stdio.h"
 #include "tests/lumon/shell/FrameViews.h"
 
@@ -139,5 +157,127 @@ void BM_NewsRefillThroughABranch(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * NewsCapacity);
 }
 BENCHMARK(BM_NewsRefillThroughABranch)->Unit(benchmark::kMillisecond);
+
+using Clock = std::chrono::steady_clock;
+
+// Times the window's answers to a message sent every 10 ms from another thread
+// until Stop.
+struct Probe {
+    explicit Probe(win::HWND window)
+    {
+        thread = std::thread([this, window] {
+            while (running) {
+                const Clock::time_point sent = Clock::now();
+                win::SendMessageA(window, win::WM_NULL, 0, 0);
+                times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            finished = true;
+        });
+    }
+    // The GUI thread serves the last message while the prober ends.
+    void Stop()
+    {
+        running = false;
+        while (!finished)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        thread.join();
+    }
+    std::atomic<bool> running{true}, finished{false};
+    std::vector<double> times;
+    std::thread thread;
+};
+
+// Runs the event loop as the program does until `done`, at most `seconds`.
+bool RunUntil(const std::function<bool()> &done, int seconds)
+{
+    const Clock::time_point start = Clock::now();
+    while (!done()) {
+        if (Clock::now() - start > std::chrono::seconds(seconds))
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+int LineWith(TMsgForm *news, const std::string &text)
+{
+    for (int i = 0; i < news->NewsList->Items->Count(); ++i)
+        if (std::string((*news->NewsList->Items)[i].c_str()).find(text) != std::string::npos)
+            return i;
+    return -1;
+}
+
+// Argument 0: an ordinary article of a few lines; 1: one line of 3 MB. Each
+// round the server gets a new item whose article only it holds; the frame
+// hears of it as a flash, and the article is opened from the news list while
+// a second thread times the frame's answers, until the view has shown it.
+void BM_AnswerWhileAnArticleOpens(benchmark::State &state)
+{
+    benchfix::FrameSession &s = TheSession();
+    if (!s.ready) {
+        state.SkipWithError(s.problem.c_str());
+        return;
+    }
+    const bool huge = state.range(0) == 1;
+    // "超长一行" and 3,000,000 "A", or three short paragraphs.
+    const std::string text = huge ? "\\u8d85\\u957f\\u4e00\\u884c" + std::string(3000000, 'A') + "\\r\\nEND"
+                                  : std::string("First paragraph of the article.\\r\\nSecond one.\\r\\nEND");
+    RegisterNewsView();
+    TMultiViewMain *page = framefixture::NewTestPage(s.frame);
+    VIEW_ATTR attr;
+    InitViewAttr(VIEW_NEWS, &attr);
+    auto *news = static_cast<TMsgForm *>(page->ReplaceView(page->Panes->GetAt(0)->Node, &attr, 0));
+    s.frame->Show();
+    news->ReloadView();
+    static int round = 0;
+    benchfix::AnswerTimes answered;
+    for (auto _ : state) {
+        const std::string title = "article " + std::to_string(++round);
+        const Json added = s.server.Command(R"({"cmd": "news", "type": 1, "title": ")" + title + R"(", "text": ")" +
+                                            text + R"(", "push": true})");
+        if (added["id"].Int() <= 0) {
+            state.SkipWithError("the server took no news item");
+            break;
+        }
+        if (!RunUntil([&] { return LineWith(news, title) >= 0; }, 60)) {
+            state.SkipWithError("the flash did not reach the news list");
+            break;
+        }
+        const int line = LineWith(news, title);
+        Probe probe(s.frame->Handle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        news->NewsList->ItemIndex = line;
+        news->OpenLine(line);
+        const bool shown = RunUntil([&] { return news->RichEdit1->Lines->Count() > 0; }, 300);
+        // The shown text painted, then a few more answers.
+        news->Repaint();
+        const Clock::time_point after = Clock::now();
+        RunUntil([&] { return Clock::now() - after > std::chrono::milliseconds(100); }, 1);
+        probe.Stop();
+        if (!shown) {
+            state.SkipWithError("the article was not shown");
+            break;
+        }
+        answered.Add(probe.times);
+    }
+    answered.Report(state);
+    // The windows shown are hidden again while the application is there: the
+    // session ends after it, and a window hidden then would move the focus.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        w->hide();
+    QCoreApplication::processEvents();
+    delete s.frame->CurrentPage;
+    s.frame->CurrentPage = nullptr;
+    ClearViewMakers();
+    ViewHooks = TViewHooks();
+}
+BENCHMARK(BM_AnswerWhileAnArticleOpens)
+    ->ArgName("huge")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

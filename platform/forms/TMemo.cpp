@@ -3,10 +3,12 @@
 #include <QMouseEvent>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
 
+#include "platform/forms/ShownText.h"
 #include "platform/forms/WindowHost.h"
 
 namespace win {
@@ -102,15 +104,39 @@ void TMemo::ShowLines()
     if (showing_ || !HandleAllocated())
         return;
     showing_ = true;
+    // The lines up to a little past what is shown (a line end counting one,
+    // as in the layout), so that the cut is seen without copying the rest.
     std::string text;
-    for (int i = 0; i < Lines->Count(); ++i) {
-        if (i)
-            text += '\n';
+    const size_t enough = kShownTextBytes + 8;
+    size_t taken = 0;
+    for (int i = 0; i < Lines->Count() && taken <= enough; ++i) {
         const AnsiString &line = Lines->Strings(i);
-        text.append(line.c_str(), static_cast<size_t>(line.Length()));
+        const size_t length = std::min(static_cast<size_t>(line.Length()), enough + 1 - taken);
+        text.append(line.c_str(), length);
+        text += "\r\n";
+        taken += length + 1;
     }
-    static_cast<QTextEdit *>(Widget())->setPlainText(QtText(text));
+    const ShownText shown = LayOutShownText(text);
+    QString qt;
+    for (size_t i = 0; i < shown.Pieces.size(); ++i) {
+        if (i)
+            qt += u'\n';
+        const ShownText::Piece &piece = shown.Pieces[i];
+        qt += QtText(text.substr(piece.Start, piece.End - piece.Start));
+    }
+    if (shown.Cut) {
+        qt += u'\n';
+        qt += QStringView(kShownCutMark.data(), qsizetype(kShownCutMark.size()));
+    }
+    static_cast<QTextEdit *>(Widget())->setPlainText(qt);
+    SetShownWhole(shown.Whole());
     showing_ = false;
+}
+
+void TMemo::SetShownWhole(bool whole)
+{
+    shownWhole_ = whole;
+    Apply();
 }
 
 void TMemo::SetReadOnly(bool readOnly)
@@ -130,7 +156,8 @@ void TMemo::Apply()
     if (!HandleAllocated())
         return;
     auto *edit = static_cast<QTextEdit *>(Widget());
-    edit->setReadOnly(readOnly_);
+    // Text shown cut or broken is not the lines: typing there would lose the rest.
+    edit->setReadOnly(readOnly_ || !shownWhole_);
     bool vertical = scrollBars_ == ssVertical || scrollBars_ == ssBoth;
     bool horizontal = scrollBars_ == ssHorizontal || scrollBars_ == ssBoth;
     edit->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);

@@ -47,6 +47,11 @@ protected:
     // Puts the lines into the widget.
     virtual void ShowLines();
 
+    // Whether the widget shows the lines as they are (see ShownText.h); a
+    // memo showing less is read-only.
+    void SetShownWhole(bool whole);
+    bool ShownWhole() const { return shownWhole_; }
+
     // Set while the widget's text is being replaced from the lines, so that the
     // widget's change is not taken back into them.
     bool showing_ = false;
@@ -54,6 +59,7 @@ protected:
 private:
     std::unique_ptr<TControlItems> lines_;
     bool readOnly_ = false;
+    bool shownWhole_ = true;
     TScrollStyle scrollBars_ = ssNone;
 };
 

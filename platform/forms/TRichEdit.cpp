@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/ShownText.h"
 #include "platform/forms/WindowHost.h"
 #include "platform/gdi/GraphicsTypes.h"
 #include "platform/gdi/TClipboard.h"
@@ -59,20 +60,6 @@ Qt::Alignment QtAlignment(RtfAlign align)
     return Qt::AlignLeft;
 }
 
-// The byte of `text` (GBK, CRLF line ends) at a position of the shown text, in
-// which each character and each line end counts one.
-size_t ByteOfPosition(const std::string &text, int position)
-{
-    size_t at = 0;
-    for (int i = 0; i < position && at < text.size(); ++i) {
-        if (text.compare(at, 2, "\r\n") == 0)
-            at += 2;
-        else
-            at += std::max<size_t>(GbkCharLength(text.data() + at, text.size() - at), 1);
-    }
-    return std::min(at, text.size());
-}
-
 } // namespace
 
 TRichEdit::TRichEdit(TComponent *Owner)
@@ -87,7 +74,7 @@ TRichEdit::TRichEdit(TComponent *Owner)
 void TRichEdit::Apply()
 {
     TMemo::Apply();
-    if (HandleAllocated() && ReadOnly)
+    if (HandleAllocated() && (ReadOnly || !ShownWhole()))
         Edit(Widget())->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
@@ -132,28 +119,31 @@ void TRichEdit::ShowLines()
     const std::string &text = rich_->Text;
     const std::vector<RtfDocument::Run> &runs = rich_->Runs;
     const RtfCharFormat plain;
-    size_t run = 0, line = 0, start = 0;
-    while (start < text.size()) {
-        size_t end = text.find("\r\n", start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (line > 0)
+    const ShownText shown = LayOutShownText(text);
+    size_t run = 0;
+    for (size_t i = 0; i < shown.Pieces.size(); ++i) {
+        const ShownText::Piece &piece = shown.Pieces[i];
+        if (i > 0)
             cursor.insertBlock();
         QTextBlockFormat block = cursor.blockFormat();
+        const size_t line = piece.Line;
         block.setAlignment(QtAlignment(line < rich_->Aligns.size() ? rich_->Aligns[line] : RtfAlign::Left));
         cursor.setBlockFormat(block);
-        for (size_t at = start; at < end;) {
+        for (size_t at = piece.Start; at < piece.End;) {
             while (run < runs.size() && runs[run].Start <= at)
                 ++run;
             const RtfCharFormat &f = run > 0 ? runs[run - 1].Format : plain;
-            const size_t next = run < runs.size() ? std::min(end, runs[run].Start) : end;
+            const size_t next = run < runs.size() ? std::min(piece.End, runs[run].Start) : piece.End;
             cursor.insertText(QtText(text.substr(at, next - at)), QtFormat(f));
             at = next;
         }
-        ++line;
-        start = end == text.size() ? end : end + 2;
+    }
+    if (shown.Cut) {
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        cursor.insertText(QString::fromUtf16(kShownCutMark.data(), qsizetype(kShownCutMark.size())));
     }
     edit->moveCursor(QTextCursor::Start);
+    SetShownWhole(shown.Whole());
     showing_ = false;
 }
 
@@ -193,15 +183,23 @@ void TRichEdit::CopyToClipboard()
     QTextCursor cursor = Edit(Widget())->textCursor();
     if (!cursor.hasSelection())
         return;
-    QString text = cursor.selectedText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-    std::string gbk = GbkText(text);
+    // Positions are those of the text as shown, which may break long lines.
+    const RtfDocument document = Document();
+    const ShownText shown = LayOutShownText(document.Text);
+    const size_t from = shown.ByteOfPosition(document.Text, cursor.selectionStart());
+    const size_t to = shown.ByteOfPosition(document.Text, cursor.selectionEnd());
+    std::string gbk;
+    if (shown.Whole()) {
+        QString text = cursor.selectedText();
+        text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+        text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+        gbk = GbkText(text);
+    } else {
+        gbk = document.Text.substr(from, to - from);
+    }
     // With the plain text goes the rich text of the selection, in the control's
     // font and colour where the text gives none of its own.
-    const RtfDocument document = Document();
-    const RtfDocument part = SliceRtf(document, ByteOfPosition(document.Text, cursor.selectionStart()),
-                                      ByteOfPosition(document.Text, cursor.selectionEnd()));
+    const RtfDocument part = SliceRtf(document, from, to);
     RtfFont font;
     font.Name = Font->Name;
     font.Size = Font->Size;

@@ -104,8 +104,9 @@ class Server:
             self.servers.append(server)
             self.ports[name] = server.sockets[0].getsockname()[1]
         if self.control_port is not None:
+            # A command may carry an article of megabytes (a news item's text).
             server = await asyncio.start_server(self.control, self.host, self.control_port,
-                                                reuse_address=True)
+                                                reuse_address=True, limit=64 << 20)
             self.servers.append(server)
             self.ports['control'] = server.sockets[0].getsockname()[1]
         self.publish()

@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QTextDocument>
+#include <QTextBlock>
 #include <QTextEdit>
 
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include "platform/forms/TMenuItem.h"
 #include "platform/forms/TPaintBox.h"
 #include "platform/forms/RtfText.h"
+#include "platform/forms/ShownText.h"
 #include "platform/forms/TRichEdit.h"
 #include "platform/forms/TSpeedButton.h"
 #include "platform/gdi/TClipboard.h"
@@ -463,6 +466,45 @@ TEST_F(NewsViewTest, AMissingArticleIsAskedForShownOnArrivalAndKeepsItsMark)
     EXPECT_TRUE(fs::exists(article));
     news->RefreshList();
     EXPECT_EQ(std::string((*news->NewsList->Items)[line].c_str()).rfind("★", 0), 0u);
+}
+
+// An article of one line of 3 MB from the server opens at once: the view shows
+// its first 256 KiB broken into lines and a last line "……", while the file
+// the terminal keeps and the article's lines are whole.
+TEST_F(NewsViewTest, AnArticleOfOneLineOf3MBFromTheServerShowsCutAndIsKeptWhole)
+{
+    NewsRecord record{};
+    {
+        TNewsIndex index((root / "data" / "info" / "news.ntl").string().c_str(), 1);
+        ASSERT_GT(index.GetCount(), 0);
+        record = index.GetRecords()[0];
+    }
+    const std::string line = "超长一行" + std::string(3000000, 'A');
+    const fs::path article = root / "data" / "info" / record.FileName;
+    // The server reads its articles when it starts.
+    std::ofstream(article, std::ios::binary | std::ios::trunc) << line << "\r\nEND1204";
+    Connect();
+    TMsgForm *news = OpenNews();
+    ASSERT_NE(news, nullptr);
+    Pump([&] { return LineWith(news, record.Title) >= 0; });
+    const int at = LineWith(news, record.Title);
+    ASSERT_GE(at, 0);
+    fs::remove(article);
+    news->NewsList->ItemIndex = at;
+    news->OpenLine(at);
+    Pump([&] { return news->RichEdit1->Lines->Count() > 0; });
+    ASSERT_EQ(news->RichEdit1->Lines->Count(), 2);
+    EXPECT_TRUE(std::string((*news->RichEdit1->Lines)[0].c_str()) == line);
+    EXPECT_TRUE(ReadAll(article) == line + "\r\nEND1204");
+
+    // What the user sees: the article's start, and the mark of the cut.
+    news->Repaint();
+    auto *edit = static_cast<QTextEdit *>(news->RichEdit1->Widget());
+    const QTextDocument *shown = edit->document();
+    EXPECT_LE(shown->characterCount(), int(kShownTextBytes) * 11 / 10);
+    EXPECT_TRUE(shown->firstBlock().text().startsWith(QStringView(u"超长一行AAAA")));
+    EXPECT_EQ(shown->lastBlock().text(), QStringView(u"……").toString());
+    EXPECT_FALSE(shown->toPlainText().contains(QStringView(u"END1204")));
 }
 
 TEST_F(NewsViewTest, AFlashTopsTheListAndTheTickerDoubleClickOpensIt)

@@ -24,6 +24,7 @@
 
 #include "FormsFixture.h"
 #include "platform/forms/RtfText.h"
+#include "platform/forms/ShownText.h"
 #include "platform/forms/TRichEdit.h"
 #include "platform/gdi/TClipboard.h"
 #include "platform/win/Messages.h"
@@ -368,6 +369,78 @@ TEST_F(RichEditTest, SavesRichTextOrPlainLines)
     ASSERT_TRUE(edit->Lines->LoadFromFile("saved.doc"));
     EXPECT_EQ(LinesOf(*edit->Lines), (std::vector<std::string>{"公告", "", "{x}"}));
     EXPECT_FALSE(edit->Lines->SaveToFile("no such folder/x.doc"));
+}
+
+// Text of any length from a file shows at once: a line longer than the
+// control lays out is shown broken into lines (no character split), a text
+// longer than it shows is cut with a last line "……", and the lines stay whole
+// for saving and copying.
+TEST_F(RichEditTest, AnOverlongTextIsShownBoundedAndKeptWhole)
+{
+    const std::string longLine = "超长一行" + std::string(3000000, 'A');
+    const std::string richLine = std::string(1000000, 'B');
+    std::string manyLines;
+    for (int i = 0; manyLines.size() < 1000000; ++i)
+        manyLines += "第" + std::to_string(i) + "行\r\n";
+    std::string emptyLines;
+    for (int i = 0; i < 500000; ++i)
+        emptyLines += "\r\n";
+    // One ASCII byte first, so that every break of the line falls mid-character
+    // unless the breaks keep characters whole.
+    std::string chinese = "x";
+    for (int i = 0; i < 10000; ++i)
+        chinese += "中文";
+    struct Case {
+        const char *name;
+        std::string file;
+        bool cut;
+        std::string firstLine;
+    } cases[] = {
+        {"one line of 3 MB", longLine + "\r\nEND1204", true, longLine},
+        {"rich text of one line of 1 MB", "{\\rtf1\\ansi\\ansicpg936 \\b " + richLine + "\\b0\\par END1204}", true, richLine},
+        {"a megabyte of short lines", manyLines, true, "第0行"},
+        {"a megabyte of empty lines", emptyLines + "END", true, ""},
+        {"a line of 20,000 Chinese characters", chinese + "\r\nEND", false, chinese},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *edit = NewViewer();
+        edit->ReadOnly = false;
+        WriteBytes("long.txt", c.file);
+        ASSERT_TRUE(edit->Lines->LoadFromFile("long.txt"));
+        auto *widget = static_cast<QTextEdit *>(edit->Widget());
+        const QTextDocument *shown = widget->document();
+        ASSERT_LE(shown->characterCount(), int(kShownTextBytes) + 2 * (int(kShownTextBytes) / int(kShownLineBytes)) + 8);
+        EXPECT_EQ(Str(edit->Lines->Strings(0)), c.firstLine);
+        for (QTextBlock b = shown->begin(); b.isValid(); b = b.next())
+            ASSERT_LE(b.length(), int(kShownLineBytes) + 1) << b.blockNumber();
+        const QString last = shown->lastBlock().text();
+        EXPECT_EQ(last == QStringView(u"……"), c.cut) << last.left(20).toStdString();
+        // Shown otherwise than as its lines, the text takes no typing.
+        EXPECT_TRUE(widget->isReadOnly());
+        form->Show();
+        const RichPicture picture(edit);
+        EXPECT_FALSE(picture.Image().isNull());
+        if (!c.cut) {
+            // All of it is shown: the pieces of the line are the line.
+            const std::string all = Utf16ToGbk(shown->toPlainText().remove(u'\n').toStdU16String());
+            EXPECT_TRUE(all == chinese + "END") << all.size() << " bytes, ? at " << all.find('?') << " mismatch at " << std::mismatch(all.begin(), all.end(), (chinese + "END").begin()).first - all.begin();
+            edit->SelectAll();
+            edit->CopyToClipboard();
+            EXPECT_TRUE(Str(Clipboard()->AsText) == chinese + "\r\nEND") << Str(Clipboard()->AsText).size();
+        }
+        // Nothing is lost: the lines save whole.
+        edit->PlainText = true;
+        ASSERT_TRUE(edit->Lines->SaveToFile("saved.txt"));
+        std::string expected = c.file;
+        if (c.file.rfind("{\\rtf", 0) == 0)
+            expected = richLine + "\r\nEND1204";
+        if (expected.size() < 2 || expected.compare(expected.size() - 2, 2, "\r\n") != 0)
+            expected += "\r\n";
+        EXPECT_TRUE(FileBytes("saved.txt") == expected);
+        delete edit;
+        form->Hide();
+    }
 }
 
 TEST_F(RichEditTest, SelectionAndCopyToClipboard)
