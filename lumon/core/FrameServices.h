@@ -50,7 +50,8 @@ public:
     // The login answer: the user's 48-byte rights block and the rights date
     // (yymmdd, the year counted from 2000).
     virtual void SetRights(const uint8_t *block, int ymd) {}
-    // Set once the network-fault question has been put to the user.
+    // Set once the network-fault question has been put to the user, until the
+    // reconnection or drop its answer asks for has begun.
     virtual bool FaultPending() { return false; }
     // The id of the newest real-time message received, from which the next
     // request continues.

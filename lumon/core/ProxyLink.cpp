@@ -5,7 +5,6 @@
 #include "lumon/core/FrameServices.h"
 #include "lumon/core/TNormalClnt.h"
 #include "platform/win/InputHold.h"
-#include "platform/win/MessageBox.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Thread.h"
@@ -154,13 +153,12 @@ int ConnectThroughProxy(LClient &client, const ProxySettings &proxy, const char 
 void ReportLinkFault()
 {
     const HWND frame = MFrame ? MFrame->GetFrameWindow() : 0;
-    if (!frame)
+    // One outage often takes both links, one noticed later than the other: while
+    // the frame's question about it is open, or the reconnection or drop its
+    // answer starts is on its way, this link's fault is part of it. The answer
+    // reconnects or drops both clients; asking again would put a second question
+    // and open a second login once both were answered.
+    if (!frame || MFrame->FaultPending())
         return;
-    if (!MFrame->FaultPending()) {
-        PostMessageA(frame, WM_NETWORK_FAULT, 0, 0);
-        return;
-    }
-    int answer = MessageBoxA(frame, "网络故障，请检查您的网络，是否重新连接？", "提示",
-                             MB_YESNO | MB_ICONEXCLAMATION | MB_TOPMOST);
-    PostMessageA(frame, answer == IDYES ? WM_RECONNECT : WM_DROP_CLIENTS, 0, 0);
+    PostMessageA(frame, WM_NETWORK_FAULT, 0, 0);
 }

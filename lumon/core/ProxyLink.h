@@ -56,7 +56,7 @@ int Socks5Handshake(const ProxySettings &proxy, const char *host, uint16_t port,
 // failure, the socket then closed.
 int ConnectThroughProxy(LClient &client, const ProxySettings &proxy, const char *host, uint16_t port);
 
-// After a client's link broke: posts the fault to the frame window, or, once
-// the reconnect question is pending there, asks the user and posts the answer
-// (reconnect or drop the clients). Nothing without a frame window.
+// After a client's link broke: posts the fault to the frame window. Nothing
+// while the frame's reconnect question is pending (its answer reconnects or
+// drops both clients), nor without a frame window.
 void ReportLinkFault();

@@ -45,6 +45,15 @@ constexpr int64_t kRequestWindowMs = 30000;
 // the connection; only its answer is not waited for.
 constexpr int64_t kAnswerWaitMs = 80;
 std::atomic<int64_t> answerWaitMs{kAnswerWaitMs};
+// How long the question whether a window is a process's own is waited for. The
+// process's socket thread answers it without its windows' threads, at once
+// while the process runs, so the wait is a fraction of the one above: a window
+// that looks for another process's windows (an order handed to the order
+// client) asks every process at once and is held no longer than this by one
+// that takes the question and never answers. A running process that answers
+// late is taken to be silent only until its answer comes.
+constexpr int64_t kQuestionWaitMs = 20;
+std::atomic<int64_t> questionWaitMs{kQuestionWaitMs};
 // Posted messages that one receiving thread may have waiting here before a post
 // to it fails, as a thread's queue of posted messages holds on Windows; and how
 // long a program that ends waits for its posts still queued to go out.
@@ -745,8 +754,7 @@ public:
                 return;
             }
         }
-        std::fprintf(stderr, "lumo: process %u did not answer within %d ms; it is not waited for until it answers\n",
-                     pid, static_cast<int>(answerWaitMs.load()));
+        std::fprintf(stderr, "lumo: process %u did not answer in time; it is not waited for until it answers\n", pid);
         std::thread([this, pid, hwnd, fd] { Watch(pid, hwnd, fd); }).detach();
     }
 
@@ -787,8 +795,9 @@ private:
 
 // One request to a process; `answer` is filled when one is awaited, and `reply`
 // with the answer's data (at most `maxReply` bytes). While waiting, the calls sent
-// to the calling thread are served. An answer is waited for answerWaitMs at most;
-// a process that does not answer in that time is marked silent, and a request to
+// to the calling thread are served. An answer is waited for answerWaitMs at most
+// (questionWaitMs for whether a window is the process's own); a process that
+// does not answer in that time is marked silent, and a request to
 // a silent process is not waited for: a send or a show request is handed over
 // when the process takes the connection at once, a question is not asked, and
 // the outcome is kTimeout.
@@ -823,7 +832,8 @@ Outcome Request(DWORD pid, const RemoteFrame &frame, const void *data, bool awai
             ::close(fd);
         return outcome == Outcome::kGone ? Outcome::kGone : Outcome::kTimeout;
     }
-    const int64_t deadline = QueueClockMs() + answerWaitMs.load();
+    const bool question = frame.kind == kRemoteQuery && frame.message == kQueryIsWindow;
+    const int64_t deadline = QueueClockMs() + (question ? questionWaitMs : answerWaitMs).load();
     for (bool again = false;; again = true) {
         int unanswered = -1;
         Outcome outcome = Attempt(addr, path, packet, awaitAnswer, deadline, answer, reply, maxReply, &unanswered);
@@ -995,7 +1005,11 @@ bool EntryOfOther(HWND hwnd, RemoteEntry &entry)
 
 } // namespace
 
-void SetAnswerWaitForTests(int64_t ms) { answerWaitMs = ms > 0 ? ms : kAnswerWaitMs; }
+void SetAnswerWaitForTests(int64_t ms)
+{
+    answerWaitMs = ms > 0 ? ms : kAnswerWaitMs;
+    questionWaitMs = ms > 0 ? ms : kQuestionWaitMs;
+}
 
 std::string ProcessSocketPath(DWORD pid) { return RuntimeFolder() + "/p" + std::to_string(pid); }
 
@@ -1129,7 +1143,7 @@ std::vector<RemoteEntry> RemoteWindows()
     };
     std::vector<Question> questions;
     SilentPeers &silent = SilentPeers::Instance();
-    const int64_t deadline = QueueClockMs() + answerWaitMs.load();
+    const int64_t deadline = QueueClockMs() + questionWaitMs.load();
     for (HWND h : handles) {
         Question q;
         if (!EntryOfOther(h, q.entry))

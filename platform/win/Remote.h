@@ -39,9 +39,9 @@ BOOL RemotePost(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT RemoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT RemoteQueryWindow(HWND hwnd, UINT code, WPARAM arg);
 
-// How long a thread waits for another process's answer (80 ms; 0 puts that
-// back): a test of what the answers say, on a loaded machine, waits longer; the
-// programs never call it.
+// How long a thread waits for another process's answer (80 ms, and 20 ms for
+// whether a window is its own; 0 puts both back): a test of what the answers
+// say, on a loaded machine, waits longer; the programs never call it.
 void SetAnswerWaitForTests(int64_t ms);
 
 // The socket path of a process.

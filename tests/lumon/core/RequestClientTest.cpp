@@ -373,18 +373,44 @@ TEST_F(RequestClient, SilentServerTimesOut)
     win::ClearTestClock();
 }
 
+// A link that breaks in the middle of the login's answer fails the login at
+// once, whether the server closed it or reset it: neither waits out the
+// link's time-out.
+TEST_F(RequestClient, ALinkBrokenInTheLoginAnswerFailsAtOnce)
+{
+    ASSERT_TRUE(server.Start(root, {}));
+    WriteServerIni("127.0.0.1", server.data, server.realtime);
+    win::RecordMessageBoxes(true);
+    for (const char *kind : {"close", "reset"}) {
+        SCOPED_TRACE(kind);
+        // Ten bytes of the head and three of the body go out, then the link ends.
+        server.Command(std::string(R"({"cmd": "fault", "fault": ")") + kind + R"(", "on": 3, "send": 13})");
+        client = std::make_unique<TNormalClnt>();
+        client->SetUser("demo", "demo");
+        ASSERT_EQ(client->ConnectServer(), 1);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(client->Login(), 15);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kLinkTimeoutMs / 2));
+        EXPECT_FALSE(client->IsConnected());
+        client.reset();
+    }
+}
+
+// A lost link is reported to the frame, once; while the frame's question about
+// an outage is pending, the loss is part of that outage: no second question,
+// nothing posted (the answer reconnects or drops both clients).
 TEST_F(RequestClient, ConnectionLossReachesTheFrame)
 {
+    constexpr win::UINT kMarker = 2991;
     struct Case {
         const char *name;
         bool reset, faultPending;
-        int answer;
-        win::UINT message;
+        std::vector<win::UINT> messages;
     } cases[] = {
-        {"closed", false, false, 0, WM_NETWORK_FAULT},
-        {"reset", true, false, 0, WM_NETWORK_FAULT},
-        {"closed while the fault is pending, reconnect", false, true, win::IDYES, WM_RECONNECT},
-        {"reset while the fault is pending, give up", true, true, win::IDNO, WM_DROP_CLIENTS},
+        {"closed", false, false, {WM_NETWORK_FAULT, kMarker}},
+        {"reset", true, false, {WM_NETWORK_FAULT, kMarker}},
+        {"closed while the question is pending", false, true, {kMarker}},
+        {"reset while the question is pending", true, true, {kMarker}},
     };
     ASSERT_TRUE(server.Start(root, {}));
     for (const Case &c : cases) {
@@ -392,14 +418,18 @@ TEST_F(RequestClient, ConnectionLossReachesTheFrame)
         peer::Inbox().clear();
         frame->faultPending = c.faultPending;
         win::RecordMessageBoxes(true);
-        win::ScriptMessageBoxAnswers({c.answer});
+        win::ScriptMessageBoxAnswers({win::IDYES});
         ASSERT_TRUE(ConnectDirect());
         server.Command(std::string("{\"cmd\": \"close\", \"reset\": ") + (c.reset ? "true" : "false") + "}");
-        ASSERT_TRUE(PumpUntil([&] { return !peer::Inbox().empty(); }));
-        ASSERT_EQ(peer::Inbox().size(), 1u);
-        EXPECT_EQ(peer::Inbox()[0].msg, c.message);
-        EXPECT_FALSE(client->IsConnected());
-        EXPECT_EQ(win::ShownMessageBoxes().size(), c.faultPending ? 1u : 0u);
+        ASSERT_TRUE(PumpUntil([&] { return !client->IsConnected(); }));
+        // Whatever the loss posted comes before a marker posted after it.
+        win::PostMessageA(frame->frame, kMarker, 0, 0);
+        ASSERT_TRUE(PumpUntil([&] { return !Messages(kMarker).empty(); }));
+        std::vector<win::UINT> got;
+        for (const peer::Received &r : peer::Inbox())
+            got.push_back(r.msg);
+        EXPECT_EQ(got, c.messages);
+        EXPECT_TRUE(win::ShownMessageBoxes().empty());
         client.reset();
     }
 }

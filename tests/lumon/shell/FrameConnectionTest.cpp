@@ -178,6 +178,75 @@ TEST_F(FrameConnectionTest, YesToTheFaultQuestionReopensTheLoginWithoutOfflineBr
     EXPECT_FALSE(PeekMessageA(&msg, 0, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
+// One outage of both links is one question. The data link goes first and the
+// server takes no login on it; while the question about it is open, the
+// real-time link breaks too: its fault joins the question rather than asking
+// again, and 是 opens one login, which brings both links back.
+TEST_F(FrameConnectionTest, AnOutageOfBothLinksAsksOneQuestion)
+{
+    peer::DataServer server;
+    ASSERT_TRUE(StartServer(server));
+    StartOnline(server);
+    const Json refuse = server.Command(R"({"cmd": "fault", "fault": "close", "listener": "data", "count": 0})");
+    ASSERT_TRUE(refuse["ok"].boolean);
+    server.Command(R"({"cmd": "close", "listener": "data"})");
+    ASSERT_TRUE(testsupport::PumpUntil(App(), [] { return (MainFrame()->GetConnectionState() & 1) == 0; },
+                                       testsupport::kPatienceMs));
+    ASSERT_EQ(frame->GetConnectionState(), 2);
+
+    auto isQuestion = [](const ShownMessageBox &box) {
+        return box.text.rfind("网络故障，请检查您的网络，是否重新连接？", 0) == 0;
+    };
+    int questions = 0;
+    WhileMessageBoxShown([&](const ShownMessageBox &box) {
+        if (!isQuestion(box) || ++questions > 1)
+            return;
+        // While the first question is open, the real-time link breaks as well
+        // and the server takes logins again.
+        server.Command(R"({"cmd": "clear"})");
+        server.Command(R"({"cmd": "close", "listener": "realtime"})");
+        testsupport::PumpUntil(App(), [] { return MainFrame()->GetConnectionState() == 0; },
+                               testsupport::kPatienceMs);
+    });
+    ScriptMessageBoxAnswers({IDYES, IDYES});
+    int logins = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (int i = 0; frame && i < frame->ComponentCount(); ++i) {
+            auto *dialog = dynamic_cast<TClientRight *>(frame->Components(i));
+            if (!dialog || !dialog->Modal() || dialog->Tag == 1)
+                continue;
+            dialog->Tag = 1;
+            // A second login over the first is counted and cancelled.
+            if (++logins == 1)
+                LogInAsDemo(dialog);
+            else
+                dialog->Button2->Click();
+            return;
+        }
+    });
+    watch.start(5);
+    // Quiet retries first; past 20 s of the outage, the question.
+    SendMessageA(frame->Handle, WM_NETWORK_FAULT, 0, 0);
+    AdvanceTestClock(25000);
+    SendMessageA(frame->Handle, WM_NETWORK_FAULT, 0, 0);
+    ASSERT_TRUE(testsupport::PumpUntil(
+        App(), [&] { return questions > 0 && !frame->LoginOpen && frame->GetConnectionState() == 3; },
+        testsupport::kPatienceMs))
+        << questions << " questions, " << logins << " logins, state " << frame->GetConnectionState();
+    watch.stop();
+    WhileMessageBoxShown(nullptr);
+    int asked = 0;
+    for (const ShownMessageBox &box : ShownMessageBoxes())
+        asked += isQuestion(box);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(logins, 1);
+    // No second reconnection waits to open another login over the restored links.
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, frame->Handle, WM_RECONNECT, WM_RECONNECT, PM_NOREMOVE));
+    EXPECT_FALSE(frame->FaultPending());
+}
+
 TEST_F(FrameConnectionTest, ClientsDroppedFromABoxOfTheReconnectionGoOnlyWhenItEnds)
 {
     // The quiet re-login reads an answer too big for its buffer: "网络故障，请检查
