@@ -42,8 +42,10 @@ CONSIGN_OK = (54 + 25, 102 + 7)
 
 def wait_window(display, caption, pid, timeout=LOGIN_TIMEOUT):
     """The window of that caption of the process pid (or its children); None when
-    it did not come within timeout seconds or the process ended."""
-    deadline = time.monotonic() + timeout
+    it did not come within timeout seconds (at the machine's scale) or the
+    process ended."""
+    from lumodrive import scaled
+    deadline = time.monotonic() + scaled(timeout)
     while True:
         window = display.find_window(caption, pid=pid)
         if window or time.monotonic() >= deadline or not os.path.exists('/proc/%d' % pid):

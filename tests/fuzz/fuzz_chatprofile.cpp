@@ -1,7 +1,10 @@
 // Feeds bytes to the chat client's profile: as an enciphered profile file as it
 // stands, and as the plain content of a well enciphered one, cut or not where the
 // input says. Whatever is read is written back and reads back the same.
+// Every run writes and syncs the profile to disk several times, so its pace is the
+// disk's: the sanitizer build runs a few hundred mutations.
 // fuzz-deps: chatdesk_core
+// fuzz-mutations: 300
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
