@@ -44,12 +44,19 @@ function(lumo_library name)
   target_link_libraries(${name} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
 endfunction()
 
-# lumo_test_folder(NAME DEPS ...): one GoogleTest executable for a tests/ folder,
-# registered with ctest and run in a fresh sandbox (its own HOME, registry store,
-# runtime and temporary folders).
+# lumo_test_folder(NAME [SOURCES ...] DEPS ...): one GoogleTest executable for a
+# tests/ folder, or for the SOURCES named of it where a folder's cases take too
+# long for one ctest entry, registered with ctest and run in a fresh sandbox (its
+# own HOME, registry store, runtime and temporary folders). A folder split so ends
+# with lumo_test_folder_whole().
 function(lumo_test_folder name)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(T "" "" "DEPS;SOURCES" ${ARGN})
+  if(T_SOURCES)
+    list(TRANSFORM T_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE srcs)
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY LUMO_TEST_SOURCES ${srcs})
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
   # GCC 12 at -O2 reports overlaps and out-of-bounds copies inside its own string
@@ -69,4 +76,28 @@ function(lumo_test_folder name)
   # A bound for a hung program, not a speed target: beside a full load of other
   # work the largest suites take ten minutes and more.
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED sandbox TIMEOUT 1800)
+endfunction()
+
+# lumo_test_folder_whole(): the check that ends a folder split into several test
+# executables: every .cpp of the folder belongs to exactly one of them, so that a
+# new file's cases cannot be left out of the suite (or run twice) unseen.
+function(lumo_test_folder_whole)
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  get_property(listed DIRECTORY PROPERTY LUMO_TEST_SOURCES)
+  foreach(src ${all})
+    set(count 0)
+    foreach(item ${listed})
+      if(item STREQUAL src)
+        math(EXPR count "${count} + 1")
+      endif()
+    endforeach()
+    if(NOT count EQUAL 1)
+      message(FATAL_ERROR "${src} is in ${count} test executables of its folder; name it in exactly one")
+    endif()
+  endforeach()
+  foreach(item ${listed})
+    if(NOT EXISTS ${item})
+      message(FATAL_ERROR "${item} is named for a test executable but does not exist")
+    endif()
+  endforeach()
 endfunction()

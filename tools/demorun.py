@@ -52,8 +52,10 @@ def ended(pid):
 
 def wait_window(display, caption, pid, timeout=LOGIN_TIMEOUT):
     """The window of that caption of the process pid (or its children); None when
-    it did not come within timeout seconds or the process ended."""
-    deadline = time.monotonic() + timeout
+    it did not come within timeout seconds (at the machine's scale) or the
+    process ended."""
+    from lumodrive import scaled
+    deadline = time.monotonic() + scaled(timeout)
     while True:
         window = display.find_window(caption, pid=pid)
         if window or time.monotonic() >= deadline or ended(pid):

@@ -41,6 +41,28 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import procs  # noqa: E402
 
+
+def _time_scale():
+    """How many times slower than an idle machine this one runs now: the
+    variable LUMO_TIME_SCALE, which the tests' sandbox runner sets from the load
+    per core when a test starts (tests/sandbox/run-in-sandbox; the C++ tests read
+    it too), 1 where it is unset or not a number of at least 1."""
+    try:
+        scale = float(os.environ.get('LUMO_TIME_SCALE', '1'))
+    except ValueError:
+        return 1.0
+    return scale if 1.0 <= scale <= 100.0 else 1.0
+
+
+TIME_SCALE = _time_scale()
+
+
+def scaled(seconds):
+    """A wait's bound at the machine's scale. Every wait of the driver and of
+    the tests for something to happen is bounded so; a wait the programs
+    promise (a time-out, an interval) is not."""
+    return seconds * TIME_SCALE
+
 # ---------------------------------------------------------------------------
 # libX11 and libXtst
 
@@ -369,8 +391,9 @@ class Display:
     def find_window(self, caption, pid=None, timeout=0.0, exact=True):
         """The viewable window of that caption (whole, or a part of it when not
         `exact`), of process `pid` or of a program it started when given; the
-        newest on top wins. Waits up to `timeout` seconds; None when none came."""
-        deadline = time.monotonic() + timeout
+        newest on top wins. Waits up to `timeout` seconds (at the machine's
+        scale); None when none came."""
+        deadline = time.monotonic() + scaled(timeout)
         while True:
             family = {int(pid), *procs.descendants(pid)} if pid else None
             for w in reversed(self.windows()):
@@ -386,14 +409,14 @@ class Display:
         w = self.find_window(caption, pid, timeout, exact)
         if w is None:
             shown = ', '.join(repr(v.caption) for v in self.windows())
-            raise DriverError('no window %r within %g s (shown: %s)' % (caption, timeout, shown or 'none'))
+            raise DriverError('no window %r within %g s (shown: %s)' % (caption, scaled(timeout), shown or 'none'))
         return w
 
     def wait_gone(self, window, timeout=30.0):
         """Waits until `window` (a top-level window or a pop-up) is no longer
         viewable; False on time-out. The window itself is asked, since a
         pop-up is in no list of top-level windows."""
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + scaled(timeout)
         while time.monotonic() < deadline:
             described = self._describe(_xid(window))
             if described is None or not described[1]:
@@ -420,7 +443,7 @@ class Display:
         x11.XConvertSelection(self.dpy, self._atom('CLIPBOARD'), self._atom(target), into, self._own_window(), 0)
         x11.XFlush(self.dpy)
         event = XEvent()
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + scaled(timeout)
         while time.monotonic() < deadline:
             if x11.XCheckTypedWindowEvent(self.dpy, self._requestor, SelectionNotify, ctypes.byref(event)):
                 if not event.xselection.property:
@@ -520,7 +543,7 @@ class Display:
         window = self._own_window()
         self.x11.XDeleteProperty(self.dpy, window, self._atom('_NET_FRAME_EXTENTS'))
         self._ask_window_manager(window, '_NET_REQUEST_FRAME_EXTENTS')
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + scaled(timeout)
         while self._property(window, '_NET_FRAME_EXTENTS')[0] is None:
             if time.monotonic() >= deadline:
                 return False
@@ -570,7 +593,7 @@ class Display:
         before = self.window_rect(xid)
         vert, horz = self._atom('_NET_WM_STATE_MAXIMIZED_VERT'), self._atom('_NET_WM_STATE_MAXIMIZED_HORZ')
         self._ask_window_manager(xid, '_NET_WM_STATE', 1, vert, horz, 2)  # add, from a pager
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + scaled(10)
         while time.monotonic() < deadline:
             if {'_NET_WM_STATE_MAXIMIZED_VERT', '_NET_WM_STATE_MAXIMIZED_HORZ'} <= self.state(xid) \
                     and self.window_rect(xid) != before:
@@ -601,7 +624,7 @@ class Display:
         x, y, w, h = rect
         self.x11.XMoveResizeWindow(self.dpy, xid, x, y, w, h)
         self.x11.XSync(self.dpy, False)
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + scaled(10)
         while time.monotonic() < deadline and self.window_rect(xid) != tuple(rect):
             time.sleep(0.05)
         time.sleep(0.3)

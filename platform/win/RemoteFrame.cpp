@@ -70,7 +70,7 @@ bool SameClassName(std::string_view a, std::string_view b)
            });
 }
 
-bool IsQuery(uint32_t code) { return code >= kQueryIsWindow && code <= kQueryFocus; }
+bool IsQuery(uint32_t code) { return code >= kQueryIsWindow && code <= kQueryLast; }
 
 // The header, when the bytes hold one of ours whose length says exactly what
 // follows it.

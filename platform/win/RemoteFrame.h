@@ -27,6 +27,7 @@ enum RemoteQuery : UINT {
                           // edit), with kFocusTyping only where it is one that takes
                           // typed text another process may read back (neither
                           // read-only nor a password box)
+    kQueryLast = kQueryFocus, // the highest question a process answers
 };
 constexpr UINT kFocusTyping = 1;
 constexpr UINT kFocusText = 2;

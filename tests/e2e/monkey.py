@@ -298,7 +298,7 @@ class Querier:
             except OSError:
                 continue
         late = []
-        deadline = time.monotonic() + within
+        deadline = time.monotonic() + lumodrive.scaled(within)
         try:
             while waiting:
                 left = deadline - time.monotonic()
@@ -460,7 +460,7 @@ class Monkey:
             self.mains['toolpick'] = form.id
 
     def wait_new_window(self, pid, other, timeout=60.0):
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + lumodrive.scaled(timeout)
         while time.monotonic() < deadline:
             found = [x for x in self.d.windows() if x.pid == pid and x.id != other]
             if found and self.d.find_window(found[-1].caption, pid=pid):
@@ -544,7 +544,7 @@ class Monkey:
         self.d.click(*self.clamp(x + w // 2 + r.randint(-w // 4, w // 4), y + 3 + r.randrange(max(h - 6, 1))))
 
     def wait_popup(self, before, timeout=2.0):
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + lumodrive.scaled(timeout)
         while time.monotonic() < deadline:
             new = [p for p in self.our_popups() if p.id not in before]
             if new:
@@ -689,7 +689,7 @@ class Monkey:
                 return digits in landed(text)
             gained = text[len(before):]
             return gained == expected or gained == digits
-        deadline = time.monotonic() + 2 * ANSWER_WITHIN
+        deadline = time.monotonic() + lumodrive.scaled(2 * ANSWER_WITHIN)
         after = before
         while True:
             text = q.text(top.pid, field, ANSWER_WITHIN)
@@ -884,7 +884,7 @@ class Monkey:
 
     def new_box(self, pid, before, timeout):
         """A window of the process that was not there before, once it shows."""
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + lumodrive.scaled(timeout)
         while time.monotonic() < deadline:
             new = [x for x in self.ours() if x.pid == pid and x.id not in before and not self.is_main(x)]
             if new:
@@ -915,7 +915,7 @@ class Monkey:
             x, y, w, h = d.window_rect(sheet)
             return d.ink_lines((x + 12, y + 64, w - 24, h - 150))
         # The page as it stays once drawn (the heading and the orders).
-        deadline = time.monotonic() + LOGIN_WAIT
+        deadline = time.monotonic() + lumodrive.scaled(LOGIN_WAIT)
         seen = None
         while True:
             now = lines()
@@ -942,7 +942,7 @@ class Monkey:
         broken = self.new_box(pid, before | {question.id}, LOGIN_WAIT)
         if broken is None:
             raise Failure('the opening: consign showed no box for the dropped connection')
-        deadline = time.monotonic() + LOGIN_WAIT
+        deadline = time.monotonic() + lumodrive.scaled(LOGIN_WAIT)
         while len(self.gateway_entries(50, 'in')) <= logins or not self.gateway_entries(188, 'out'):
             if time.monotonic() >= deadline:
                 raise Failure('the opening: consign did not log in again and fill its lists')
@@ -1148,7 +1148,7 @@ class Monkey:
         many seconds on a loaded machine, and a program's start is the benchmarks'
         business, not the monkey's. From then on the checks hold the programs to
         the time."""
-        deadline = time.monotonic() + LOGIN_WAIT
+        deadline = time.monotonic() + lumodrive.scaled(LOGIN_WAIT)
         answered = 0
         while True:
             pids = {pid for name in PROGRAM_NAMES for pid in self.world.programs(name)}
@@ -1186,7 +1186,7 @@ class Monkey:
                 self.d.close_window(box)
             else:
                 self.d.key(how)
-            deadline = time.monotonic() + 10
+            deadline = time.monotonic() + lumodrive.scaled(10)
             while time.monotonic() < deadline:
                 if not any(x.id == box.id for x in self.d.windows()):
                     return True

@@ -41,6 +41,11 @@ def menus(d, popups=None):
             if '_NET_WM_WINDOW_TYPE_TOOLTIP' not in d.window_types(p)]
 
 
+# The most pixels between a menu's last item and its bottom edge (the item's
+# lower half and the frame's margin).
+MENU_LAST_ROW = 24
+
+
 def wait_menu(d, before=(), count=1, what='the menu'):
     """The newest menu once `count` menus not among the ids `before` are on the
     screen and it shows its items: keys sent earlier could reach the window
@@ -48,7 +53,17 @@ def wait_menu(d, before=(), count=1, what='the menu'):
     wait_until(lambda: len([p for p in menus(d) if p.id not in before]) >= count,
                message='%s did not open' % what)
     menu = [p for p in menus(d) if p.id not in before][-1]
-    settled(lambda: d.ink_lines(d.window_rect(menu) or (0, 0, 1, 1)))
+
+    def painted():
+        # A menu is painted whole once its items' text reaches down to its
+        # bottom edge: on a loaded machine a menu just shown can stay its frame
+        # and a row or two for longer than two looks apart. The frame's lines
+        # are a pixel or two high, a row of text more.
+        rect = d.window_rect(menu) or (0, 0, 1, 1)
+        rows = d.ink_lines(rect)
+        text = [(top, bottom) for top, bottom in rows if bottom - top > 3]
+        return rows if text and text[-1][1] >= rect[1] + rect[3] - MENU_LAST_ROW else None
+    settled(painted)
     return menu
 
 

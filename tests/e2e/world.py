@@ -29,7 +29,8 @@ import procs  # noqa: E402
 BUILD = os.environ.get('LUMO_BUILD', '')
 PROGRAMS = {'lumon': 'lumon', 'consign': 'consign', 'chatdesk': 'chatdesk.dll', 'toolpick': 'toolpick'}
 # Waits are generous: the sanitizer build on a loaded machine is slow, and every
-# wait ends as soon as what it waits for has happened.
+# wait ends as soon as what it waits for has happened. Every bound of a wait here
+# and in the driver grows with the machine's load (lumodrive.scaled).
 TIMEOUT = float(os.environ.get('LUMO_E2E_TIMEOUT', '90'))
 # The virtual screen, as the demo's.
 SCREEN = '1600x1000x24'
@@ -49,7 +50,8 @@ def wait_until(what, timeout=TIMEOUT, step=0.1, message=None):
     """Polls `what` until it gives a true value, which it returns; raises
     AssertionError with `message` (or what it gives, when it is a function:
     the state at the time-out) on time-out, followed by the state of the open
-    worlds."""
+    worlds. The bound is `timeout` seconds at the machine's scale."""
+    timeout = lumodrive.scaled(timeout)
     deadline = time.monotonic() + timeout
     while True:
         value = what()
@@ -110,7 +112,7 @@ class JsonLog:
 
     def wait_for(self, match, timeout=TIMEOUT, what='an entry'):
         return wait_until(lambda: self.find(match), timeout,
-                          message='%s did not come in %s within %g s' % (what, self.path, timeout))
+                          message='%s did not come in %s within %g s' % (what, self.path, lumodrive.scaled(timeout)))
 
 
 def _ahead_of_the_load():
@@ -357,13 +359,13 @@ class World:
 
     def wait_program(self, name, timeout=TIMEOUT):
         return wait_until(lambda: self.programs(name), timeout,
-                          message='%s did not start within %g s' % (name, timeout))[0]
+                          message='%s did not start within %g s' % (name, lumodrive.scaled(timeout)))[0]
 
     def wait_ended(self, pid, timeout=TIMEOUT, what='the program'):
         def ended():
             procs.reap()
             return not alive(pid)
-        wait_until(ended, timeout, message='%s (process %d) did not end within %g s' % (what, pid, timeout))
+        wait_until(ended, timeout, message='%s (process %d) did not end within %g s' % (what, pid, lumodrive.scaled(timeout)))
 
     def window_entries(self):
         """The layer's entries of the exported top-level windows: handle -> (pid,
@@ -399,7 +401,7 @@ class World:
     def wait_window(self, pid, timeout=TIMEOUT):
         """Waits until process `pid` has a top-level window in the runtime folder."""
         return wait_until(lambda: [h for h, e in self.window_entries().items() if e[0] == pid], timeout,
-                          message='process %d showed no window within %g s' % (pid, timeout))
+                          message='process %d showed no window within %g s' % (pid, lumodrive.scaled(timeout)))
 
     def registry_value(self, key, name):
         """A value of the layer's registry store (its text after the type), or None."""
@@ -477,7 +479,7 @@ class World:
                     os.kill(pid, signal.SIGKILL)
                 except ProcessLookupError:
                     pass
-            deadline = time.monotonic() + 20
+            deadline = time.monotonic() + lumodrive.scaled(20)
             while time.monotonic() < deadline and any(alive(p) for p in pids):
                 procs.reap()
                 time.sleep(0.05)

@@ -8,6 +8,7 @@
 #include "lumon/core/DataIO.h"
 #include "lumon/core/UtilData.h"
 #include "tests/fuzz/FuzzFiles.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 namespace {
 
@@ -35,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzzfiles::WriteFile("../CFG/ALARM.SET", data, size);
     TAlarm alarm;
     int pending = alarm.Pending().GetCount();
-    if (pending > MaxAlarms)
-        __builtin_trap();
+    FUZZ_REQUIRE_NOT(pending > MaxAlarms);
     for (int i = 0; i < pending && i < 50; ++i) {
         AlarmData a = alarm.Pending().GetAt(i);
         uint32_t price = size ? uint32_t(data[i % size]) * 7 : 0;
@@ -44,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         while (alarm.CheckOne() != -1) {
         }
     }
-    if (alarm.Pending().GetCount() + alarm.Triggered().GetCount() != pending)
-        __builtin_trap();
+    FUZZ_REQUIRE_NOT(alarm.Pending().GetCount() + alarm.Triggered().GetCount() != pending);
     AlarmData extra{};
     alarm.AddAlarm(extra);
     alarm.DeleteAlarm(size ? data[0] : 0);

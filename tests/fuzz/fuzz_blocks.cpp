@@ -11,6 +11,7 @@
 #include "lumon/core/DataIO.h"
 #include "lumon/core/UtilData.h"
 #include "platform/win/File.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 namespace {
 
@@ -57,8 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TBlockGroup blocks;
     for (int i = 0; i < blocks.BlockCount; ++i) {
         BlockRecord &b = blocks.Blocks[i];
-        if (b.InUse && b.Kind == BLOCK_USER && b.MemberCount > MaxBlockMembers)
-            __builtin_trap();
+        FUZZ_REQUIRE_NOT(b.InUse && b.Kind == BLOCK_USER && b.MemberCount > MaxBlockMembers);
         if (b.InUse && b.Kind == BLOCK_USER && i % 3 == 0)
             blocks.SaveBlockToIni(&b);
     }

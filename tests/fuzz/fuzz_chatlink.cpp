@@ -25,11 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (mode & 1) {
         const std::string line(reinterpret_cast<const char *>(data), size);
         const HWND h = chatui::ParseStarterHandle(line.c_str());
-        Require(h <= static_cast<HWND>(INT_MAX));
+        FUZZ_REQUIRE(h <= static_cast<HWND>(INT_MAX));
         // Digits that are there give the number; a sign or none give 0.
         const size_t start = line.find_first_not_of(" \t\n\r\v\f");
         if (h != 0)
-            Require(start != std::string::npos && (std::isdigit(static_cast<unsigned char>(line[start])) || line[start] == '+'));
+            FUZZ_REQUIRE(start != std::string::npos &&
+                         (std::isdigit(static_cast<unsigned char>(line[start])) || line[start] == '+'));
         return 0;
     }
     // The block: its size and code from the input, the sender the starter or not.
@@ -42,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::memset(name, 'x', sizeof name);
     std::memset(password, 'x', sizeof password);
     const bool taken = chatui::AcceptCredentials(starter, from, &cds, name, password);
-    Require(taken == (block.size() == 128 && cds.dwData == 0 && from == starter));
+    FUZZ_REQUIRE(taken == (block.size() == 128 && cds.dwData == 0 && from == starter));
     if (taken) {
-        Require(name[63] == 0 && password[63] == 0);
-        Require(std::memcmp(name, block.data(), 63) == 0 && std::memcmp(password, block.data() + 64, 63) == 0);
+        FUZZ_REQUIRE(name[63] == 0 && password[63] == 0);
+        FUZZ_REQUIRE(std::memcmp(name, block.data(), 63) == 0 && std::memcmp(password, block.data() + 64, 63) == 0);
     }
     return 0;
 }

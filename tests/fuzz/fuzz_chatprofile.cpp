@@ -1,7 +1,10 @@
 // Feeds bytes to the chat client's profile: as an enciphered profile file as it
 // stands, and as the plain content of a well enciphered one, cut or not where the
 // input says. Whatever is read is written back and reads back the same.
+// Every run writes and syncs the profile to disk several times, so its pace is the
+// disk's: the sanitizer build runs a few hundred mutations.
 // fuzz-deps: chatdesk_core
+// fuzz-mutations: 300
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,14 +15,9 @@
 #include "chatdesk/DesCipher.h"
 #include "chatdesk/EncryptedProfile.h"
 #include "chatdesk/IniFile.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 std::string ReadAll(const char *path)
 {
@@ -47,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         WriteAll(kProfile, data, size);
     } else {
         WriteAll(kPlain, data, size);
-        Check(CDesCipher(CEncryptedProfile::kProgramKey).EncryptFile(kPlain, kProfile));
+        FUZZ_REQUIRE(CDesCipher(CEncryptedProfile::kProgramKey).EncryptFile(kPlain, kProfile));
         if (mode & 2) {
             const std::string sealed = ReadAll(kProfile);
             const size_t cut = (size_t(mode) * 97) % (sealed.size() + 1);
@@ -63,13 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         notify = static_cast<const char *>(profile.GetString("General", "MsgNotify", "none"));
         profile.GetInt("General", "Version", 0);
         profile.SetInt("General", "Fuzz", mode, true);
-        Check(profile.Save());
+        FUZZ_REQUIRE(profile.Save());
     }
     {
         CEncryptedProfile again(kProfile);
-        Check(again.GetSectionCount() == sections + (again.FindSection("General") == sections ? 1 : 0));
-        Check(std::string(static_cast<const char *>(again.GetString("General", "MsgNotify", "none"))) == notify);
-        Check(again.GetInt("General", "Fuzz", -1) == mode);
+        FUZZ_REQUIRE(again.GetSectionCount() == sections + (again.FindSection("General") == sections ? 1 : 0));
+        FUZZ_REQUIRE(std::string(static_cast<const char *>(again.GetString("General", "MsgNotify", "none"))) == notify);
+        FUZZ_REQUIRE(again.GetInt("General", "Fuzz", -1) == mode);
     }
 
     // The document's own layout is stable: what it writes reads back into the
@@ -78,12 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CIniFile first;
     first.LoadFromFile(kPlain);
     first.SetFileName(kPlain);
-    Check(first.Save());
+    FUZZ_REQUIRE(first.Save());
     const std::string once = ReadAll(kPlain);
     CIniFile second;
     second.LoadFromFile(kPlain);
-    Check(second.Save());
-    Check(ReadAll(kPlain) == once);
+    FUZZ_REQUIRE(second.Save());
+    FUZZ_REQUIRE(ReadAll(kPlain) == once);
 
     std::remove(kProfile);
     std::remove(kPlain);

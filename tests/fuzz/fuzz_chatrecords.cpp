@@ -10,16 +10,11 @@
 #include <set>
 
 #include "tests/chatdesk/ChatTestSupport.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 using namespace chattest;
 
 namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 void CheckUnread(WindowsDouble &windows)
 {
@@ -28,8 +23,8 @@ void CheckUnread(WindowsDouble &windows)
     int unread = 0;
     for (ChatUser *user : users)
         unread += user->unread != 0;
-    Check(unread == UnreadUserCount);
-    Check(static_cast<int>(users.size()) == ChatUser::LiveCount());
+    FUZZ_REQUIRE(unread == UnreadUserCount);
+    FUZZ_REQUIRE(static_cast<int>(users.size()) == ChatUser::LiveCount());
 }
 
 } // namespace
@@ -83,14 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             default:
                 break;
             }
-            Check(socket.GetBacklogSize() <= CChatSocket::kBacklogSize);
+            FUZZ_REQUIRE(socket.GetBacklogSize() <= CChatSocket::kBacklogSize);
             CheckUnread(windows);
         }
         socket.OnClose(0);
-        Check(windows.online.empty() && windows.recent.empty());
+        FUZZ_REQUIRE(windows.online.empty() && windows.recent.empty());
     }
-    Check(ChatUser::LiveCount() == 0);
-    Check(UnreadUserCount == 0);
-    Check(CurrentPartner == nullptr);
+    FUZZ_REQUIRE(ChatUser::LiveCount() == 0);
+    FUZZ_REQUIRE(UnreadUserCount == 0);
+    FUZZ_REQUIRE(CurrentPartner == nullptr);
     return 0;
 }

@@ -7,18 +7,17 @@
 #include <string>
 
 #include "consign/session/CmdLineOrder.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string line(reinterpret_cast<const char *>(data), size);
     CCmdLineOrder record{};
     if (ParseCmdLineOrder(line.c_str(), record) == 1) {
-        if (strnlen(record.contract, sizeof record.contract) >= sizeof record.contract ||
-            strnlen(record.hedge, sizeof record.hedge) >= sizeof record.hedge ||
-            strnlen(record.reserved2, sizeof record.reserved2) >= sizeof record.reserved2)
-            __builtin_trap();
-        if (record.sendDirectly != 0 && record.sendDirectly != 1)
-            __builtin_trap();
+        FUZZ_REQUIRE_NOT(strnlen(record.contract, sizeof record.contract) >= sizeof record.contract ||
+                         strnlen(record.hedge, sizeof record.hedge) >= sizeof record.hedge ||
+                         strnlen(record.reserved2, sizeof record.reserved2) >= sizeof record.reserved2);
+        FUZZ_REQUIRE_NOT(record.sendDirectly != 0 && record.sendDirectly != 1);
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "consign/session/ConsignSettings.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 namespace {
 
@@ -31,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ConvertOldLayouts(path.c_str());
     const std::string once = ReadAll(path);
     ConvertOldLayouts(path.c_str());
-    if (ReadAll(path) != once)
-        __builtin_trap();
+    FUZZ_REQUIRE_NOT(ReadAll(path) != once);
 
     ConsignStartSettings start{};
     ReadStartSettings(path.c_str(), start);
@@ -40,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ConnectionSettings c{};
         LoadConnectionSettings(path.c_str(), group, "8001", "pw", "1234", c);
         for (const ServerSlot &slot : c.servers)
-            if (!slot.enabled && (slot.port != 0 || slot.address[0] != 0))
-                __builtin_trap();
+            FUZZ_REQUIRE_NOT(!slot.enabled && (slot.port != 0 || slot.address[0] != 0));
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "consign/session/CmdLineOrder.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -14,11 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     win::COPYDATASTRUCT block{1001, static_cast<win::DWORD>(size), copy.empty() ? nullptr : copy.data()};
     CCmdLineOrder record{};
     const bool taken = TakeCopyDataOrder(&block, record);
-    if (taken != (size == sizeof record))
-        __builtin_trap();
-    if (taken && (strnlen(record.contract, sizeof record.contract) >= sizeof record.contract ||
-                  strnlen(record.codeText, sizeof record.codeText) >= sizeof record.codeText ||
-                  strnlen(record.tradeCode, sizeof record.tradeCode) >= sizeof record.tradeCode))
-        __builtin_trap();
+    FUZZ_REQUIRE_NOT(taken != (size == sizeof record));
+    FUZZ_REQUIRE_NOT(taken && (strnlen(record.contract, sizeof record.contract) >= sizeof record.contract ||
+                               strnlen(record.codeText, sizeof record.codeText) >= sizeof record.codeText ||
+                               strnlen(record.tradeCode, sizeof record.tradeCode) >= sizeof record.tradeCode));
     return 0;
 }

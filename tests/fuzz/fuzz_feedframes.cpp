@@ -11,6 +11,7 @@
 #include "lumon/core/UtilData.h"
 #include "platform/win/MessageBox.h"
 #include "tests/fuzz/FuzzFiles.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -30,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (size > 0 && stalls < 2) {
         const int offered = int(size < piece ? size : piece);
         const int taken = client.FeedFrames(data, offered);
-        if (taken < 0 || taken > offered)
-            __builtin_trap();
+        FUZZ_REQUIRE_NOT(taken < 0 || taken > offered);
         stalls = taken == 0 ? stalls + 1 : 0;
         data += taken;
         size -= size_t(taken);

@@ -15,6 +15,7 @@
 #include "lumon/core/History.h"
 #include "lumon/core/UtilData.h"
 #include "platform/win/File.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 namespace {
 
@@ -68,8 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 4)
         return 0;
     TMarketData *md = Prepare();
-    if (!md || md->StockCount != 1)
-        __builtin_trap();
+    FUZZ_REQUIRE_NOT(!md || md->StockCount != 1);
     int period = data[0] % 14;
     TDataIO::SetMergeRealTime(data[0] & 0x80 ? 1 : 0);
     md->Info.Type = data[0] & 0x40 ? 1 : 2;
@@ -93,8 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     KLineRecord *out = nullptr;
     int count = 0;
     TDataIO::ReadBars(out, 0, "S", count, period, MaxDataRecords, 0, 0);
-    if (count < 0 || (count > 0 && size_t(count) * sizeof(KLineRecord) > EMemSize(out)))
-        __builtin_trap();
+    FUZZ_REQUIRE_NOT(count < 0 || (count > 0 && size_t(count) * sizeof(KLineRecord) > EMemSize(out)));
     GetBarsCached(out, 0, "S", count, period, data[2], 1, 0);
     for (int kind : {1, 4, 8}) {
         int n = count;
@@ -114,8 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int tickCount = 0;
     TDataIO::ReadTicks(tickBuffer, id, tickCount, 0);
     KLineRecord *trend = static_cast<KLineRecord *>(EMemAlloc(1450 * sizeof(KLineRecord)));
-    if (md->BuildTrendFromTicks(id, tickBuffer, trend, tickCount, 1450) > 1450)
-        __builtin_trap();
+    FUZZ_REQUIRE_NOT(md->BuildTrendFromTicks(id, tickBuffer, trend, tickCount, 1450) > 1450);
     EMemFree(trend);
     TDataIO::ReadTickHistory(tickBuffer, id, tickCount);
     int k = data[2] % 4;

@@ -20,10 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     text = text.substr(0, text.find('\0'));
     ParamLabel p = ParseParamLabel(text.c_str());
     size_t length = strnlen(p.Label, sizeof p.Label);
-    Require(length < sizeof p.Label);
-    Require(win::GbkFitLength(std::string_view(p.Label, length), length) == length);
-    Require(std::string_view(text).substr(0, length) == std::string_view(p.Label, length));
+    FUZZ_REQUIRE(length < sizeof p.Label);
+    FUZZ_REQUIRE(win::GbkFitLength(std::string_view(p.Label, length), length) == length);
+    FUZZ_REQUIRE(std::string_view(text).substr(0, length) == std::string_view(p.Label, length));
     ReadEditNumber(text.c_str());
-    Require(std::isfinite(ReadEditLevel(text.c_str())));
+    FUZZ_REQUIRE(std::isfinite(ReadEditLevel(text.c_str())));
     return 0;
 }

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string input(reinterpret_cast<const char *>(data), size);
     fuzzfiles::WriteFile("../CFG/linerec.dat", data, size);
     LineOwner owners[2];
-    Require(LineOwnerOf(Objects[0], owners[0]) && LineOwnerOf(Objects[1], owners[1]));
+    FUZZ_REQUIRE(LineOwnerOf(Objects[0], owners[0]) && LineOwnerOf(Objects[1], owners[1]));
     std::vector<LineFileEntry> others;
     for (const LineFileEntry &e : ParseLineFile(input))
         if (!RecordBelongsTo(e.Head, owners[0]) && !RecordBelongsTo(e.Head, owners[1]))
@@ -66,12 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     TDrawnLines lines;
     lines.LoadDrawnLines(Objects, 2);
-    Require(lines.LineCount >= 0 && lines.LineCount <= MaxDrawnLines && lines.SelLine == lines.LineCount);
+    FUZZ_REQUIRE(lines.LineCount >= 0 && lines.LineCount <= MaxDrawnLines && lines.SelLine == lines.LineCount);
     for (int i = 0; i < lines.LineCount; ++i) {
         const TLine *line = lines.Lines[i];
-        Require(line && line->Kind >= 1 && line->Kind <= LineKindCount && line->State == 1);
-        Require(line->Pane == Objects[0] || line->Pane == Objects[1]);
-        Require(line->Kind != LK_TEXT || (line->Text && std::strlen(line->Text) <= MaxLineTextLength));
+        FUZZ_REQUIRE(line && line->Kind >= 1 && line->Kind <= LineKindCount && line->State == 1);
+        FUZZ_REQUIRE(line->Pane == Objects[0] || line->Pane == Objects[1]);
+        FUZZ_REQUIRE(line->Kind != LK_TEXT || (line->Text && std::strlen(line->Text) <= MaxLineTextLength));
     }
     int loaded = lines.LineCount;
     if (loaded > 1) {
@@ -83,17 +83,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string saved = ReadBack();
     bool magic = false;
     std::vector<LineFileEntry> entries = ParseLineFile(saved, &magic);
-    Require(magic && saved.size() >= 8);
+    FUZZ_REQUIRE(magic && saved.size() >= 8);
     int32_t count;
     std::memcpy(&count, saved.data() + 4, 4);
-    Require(count == int32_t(entries.size()) && Serialized(entries) == saved.size());
-    Require(entries.size() == others.size() + size_t(lines.LineCount));
+    FUZZ_REQUIRE(count == int32_t(entries.size()) && Serialized(entries) == saved.size());
+    FUZZ_REQUIRE(entries.size() == others.size() + size_t(lines.LineCount));
     for (size_t i = 0; i < others.size(); ++i)
-        Require(std::memcmp(&entries[i].Head, &others[i].Head, sizeof others[i].Head) == 0 &&
-                entries[i].Text == others[i].Text);
+        FUZZ_REQUIRE(std::memcmp(&entries[i].Head, &others[i].Head, sizeof others[i].Head) == 0 &&
+                     entries[i].Text == others[i].Text);
     // Loading the saved file gives the chart's lines back.
     TDrawnLines again;
     again.LoadDrawnLines(Objects, 2);
-    Require(again.LineCount == lines.LineCount);
+    FUZZ_REQUIRE(again.LineCount == lines.LineCount);
     return 0;
 }

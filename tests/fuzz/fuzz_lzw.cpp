@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lumon/core/LCompress.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 // Input: two bytes of output capacity (little-endian), one flag byte (bit 0 set:
 // the stream is taken as it is; clear: "WMC15" is put in front, so that the
@@ -34,13 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     uint16_t r1 = lzw.Decompress(in.data(), uint16_t(in.size()), out.data(), capacity, &first);
     std::vector<uint8_t> copy(out.begin(), out.begin() + (r1 == LCompress::kOk ? first : 0));
     uint16_t r2 = lzw.Decompress(in.data(), uint16_t(in.size()), out.data(), capacity, &second);
-    if (r1 != r2)
-        std::abort();
-    if (r1 == LCompress::kOk &&
-        (first > capacity || first != second || !std::equal(copy.begin(), copy.end(), out.begin())))
-        std::abort();
-    if (r1 != LCompress::kOk && r1 != LCompress::kOutputFull && r1 != LCompress::kBadStream &&
-        r1 != LCompress::kBadCode)
-        std::abort();
+    FUZZ_REQUIRE_NOT(r1 != r2);
+    FUZZ_REQUIRE_NOT(r1 == LCompress::kOk &&
+                     (first > capacity || first != second || !std::equal(copy.begin(), copy.end(), out.begin())));
+    FUZZ_REQUIRE_NOT(r1 != LCompress::kOk && r1 != LCompress::kOutputFull && r1 != LCompress::kBadStream &&
+                     r1 != LCompress::kBadCode);
     return 0;
 }

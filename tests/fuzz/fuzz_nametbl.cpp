@@ -9,6 +9,7 @@
 #include "lumon/core/DataIO.h"
 #include "lumon/core/UtilData.h"
 #include "tests/fuzz/FuzzFiles.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 namespace {
 
@@ -55,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::memcpy(code, md->Statics[i].Code, 7);
             int market = 0;
             StockStaticRecord *s = TDataIO::FindStockId(code, market, true);
-            if (s && s->Class >= 15)
-                __builtin_trap();
+            FUZZ_REQUIRE_NOT(s && s->Class >= 15);
         }
     }
     TBlockGroup blocks;

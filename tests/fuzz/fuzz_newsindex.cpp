@@ -10,6 +10,7 @@
 #include "lumon/core/NewsIndex.h"
 #include "lumon/core/UtilData.h"
 #include "tests/fuzz/FuzzFiles.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         TNewsIndex index("..\\data\\info\\news.ntl", 1);
         int listed = index.List(0, entries.data(), NewsCapacity, size ? int(data[0]) - 128 : 0);
-        if (listed < 0 || listed > index.GetCount() || index.GetCount() > NewsCapacity)
-            __builtin_trap();
+        FUZZ_REQUIRE_NOT(listed < 0 || listed > index.GetCount() || index.GetCount() > NewsCapacity);
         NewsRecord last, found;
         if (index.GetLast(last)) {
             char title[81] = {};
@@ -46,7 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         index.MakeRoom(size ? data[size - 1] * 20 : 0);
     }
     TNewsIndex again("..\\data\\info\\news.ntl", 1);
-    if (again.GetCount() > NewsCapacity)
-        __builtin_trap();
+    FUZZ_REQUIRE_NOT(again.GetCount() > NewsCapacity);
     return 0;
 }

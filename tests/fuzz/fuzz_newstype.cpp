@@ -7,6 +7,7 @@
 
 #include "lumon/shell/NewsTypes.h"
 #include "tests/fuzz/FuzzFiles.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -16,19 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int last = 0;
     for (const NewsTypeRecord &r : NewsTypeTable) {
         // Increasing ids below 100, each named, each branch with a title and a keyword.
-        if (r.Id <= last || r.Id >= max_news_type || r.Name.empty() || r.Name.size() > 254)
-            __builtin_trap();
+        FUZZ_REQUIRE_NOT(r.Id <= last || r.Id >= max_news_type || r.Name.empty() || r.Name.size() > 254);
         last = r.Id;
         for (const NewsBranch &b : r.Branches) {
-            if (b.Title.size() < 3 || b.Keywords.empty())
-                __builtin_trap();
+            FUZZ_REQUIRE_NOT(b.Title.size() < 3 || b.Keywords.empty());
             for (const std::string &k : b.Keywords)
-                if (k.empty())
-                    __builtin_trap();
+                FUZZ_REQUIRE_NOT(k.empty());
         }
     }
     NewsTypeRecord record;
-    if (LoadNewsType(record, max_news_type) || LoadNewsType(record, 0))
-        __builtin_trap();
+    FUZZ_REQUIRE_NOT(LoadNewsType(record, max_news_type) || LoadNewsType(record, 0));
     return 0;
 }

@@ -13,27 +13,24 @@
 #include "lumon/core/NewsIndex.h"
 #include "lumon/views/NoteList.h"
 #include "lumon/views/ViewCommon.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::vector<NoteRecord> records;
     const bool valid = ParseNoteList(data, size, records);
-    if (!valid && !records.empty())
-        __builtin_trap();
+    FUZZ_REQUIRE_NOT(!valid && !records.empty());
     if (valid) {
         int32_t count;
         std::memcpy(&count, data, 4);
-        if (records.size() > size_t(NoteListCapacity) || int64_t(records.size()) > count)
-            __builtin_trap();
+        FUZZ_REQUIRE_NOT(records.size() > size_t(NoteListCapacity) || int64_t(records.size()) > count);
     }
     for (const NoteRecord &r : records) {
         const std::string line = NewsLineText(r.DateTime, r.Title, sizeof r.Title);
-        if (line.size() > 160)
-            __builtin_trap();
+        FUZZ_REQUIRE_NOT(line.size() > 160);
         char name[17];
-        if (TakeRecordFileName(r.FileName, sizeof r.FileName, name, sizeof name) &&
-            (std::strchr(name, '\\') || std::strchr(name, '/') || std::strstr(name, "..")))
-            __builtin_trap();
+        FUZZ_REQUIRE_NOT(TakeRecordFileName(r.FileName, sizeof r.FileName, name, sizeof name) &&
+                         (std::strchr(name, '\\') || std::strchr(name, '/') || std::strstr(name, "..")));
     }
     return 0;
 }

@@ -63,14 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int pos = 0; pos < static_cast<int>(length);) {
         const int before = pos;
         const win::CString line = view.FormatLine(pos);
-        Require(pos > before && pos <= static_cast<int>(length));
-        Require(boundary[static_cast<size_t>(pos)]);
-        Require(line.GetLength() <= pos - before);
-        Require(view.m_nLineHeight >= 1);
+        FUZZ_REQUIRE(pos > before && pos <= static_cast<int>(length));
+        FUZZ_REQUIRE(boundary[static_cast<size_t>(pos)]);
+        FUZZ_REQUIRE(line.GetLength() <= pos - before);
+        FUZZ_REQUIRE(view.m_nLineHeight >= 1);
         ++lines;
     }
     const int pages = view.CountPages();
-    Require(pages >= 1 && static_cast<size_t>(pages) <= lines + 1);
+    FUZZ_REQUIRE(pages >= 1 && static_cast<size_t>(pages) <= lines + 1);
     view.SetLayoutDevice(nullptr, win::CRect());
     return 0;
 }

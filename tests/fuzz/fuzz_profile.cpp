@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win/Profile.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 using namespace win;
 
@@ -29,12 +30,6 @@ std::vector<std::string> List(const std::vector<char> &buf, DWORD length)
     return out;
 }
 
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -47,9 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     std::vector<char> big(1 << 13), small(7);
     DWORD n = GetPrivateProfileSectionNamesA(big.data(), static_cast<DWORD>(big.size()), kFile);
-    Check(n < big.size());
-    Check(GetPrivateProfileSectionNamesA(small.data(), static_cast<DWORD>(small.size()), kFile) < small.size() - 1 ||
-          n == small.size() - 1);
+    FUZZ_REQUIRE(n < big.size());
+    FUZZ_REQUIRE(GetPrivateProfileSectionNamesA(small.data(), static_cast<DWORD>(small.size()), kFile) <
+                     small.size() - 1 ||
+                 n == small.size() - 1);
     std::vector<std::string> sections = List(big, n);
     std::vector<char> keys(1 << 13), value(64), lines(1 << 13);
     for (size_t s = 0; s < sections.size() && s < kMaxSections; ++s) {
@@ -60,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const std::string &key = names[i];
             DWORD v = GetPrivateProfileStringA(section.c_str(), key.c_str(), "", value.data(),
                                                static_cast<DWORD>(value.size()), kFile);
-            Check(v == std::strlen(value.data()) && v < value.size());
+            FUZZ_REQUIRE(v == std::strlen(value.data()) && v < value.size());
             GetPrivateProfileIntA(section.c_str(), key.c_str(), 0, kFile);
         }
         GetPrivateProfileSectionA(section.c_str(), lines.data(), static_cast<DWORD>(lines.size()), kFile);
@@ -73,12 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // cannot be written.)
     std::string target = sections.empty() || sections.front().find(']') != std::string::npos ? std::string("First")
                                                                                              : sections.front();
-    Check(WritePrivateProfileStringA(target.c_str(), "FuzzKey", "written", kFile) != FALSE);
+    FUZZ_REQUIRE(WritePrivateProfileStringA(target.c_str(), "FuzzKey", "written", kFile) != FALSE);
     GetPrivateProfileStringA(target.c_str(), "FuzzKey", "", value.data(), static_cast<DWORD>(value.size()), kFile);
-    Check(std::strcmp(value.data(), "written") == 0);
-    Check(WritePrivateProfileStringA(target.c_str(), "FuzzKey", nullptr, kFile) != FALSE);
+    FUZZ_REQUIRE(std::strcmp(value.data(), "written") == 0);
+    FUZZ_REQUIRE(WritePrivateProfileStringA(target.c_str(), "FuzzKey", nullptr, kFile) != FALSE);
     GetPrivateProfileStringA(target.c_str(), "FuzzKey", "gone", value.data(), static_cast<DWORD>(value.size()), kFile);
-    Check(std::strcmp(value.data(), "gone") == 0);
+    FUZZ_REQUIRE(std::strcmp(value.data(), "gone") == 0);
     std::remove(kFile);
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "FuzzFiles.h"
 #include "lumon/views/RankFile.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -27,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int field = -1; field <= 35; ++field) {
         RankKeysFromAnswer(file.data(), file.size(), field, members.data(), rows, descending, keys.data());
         for (double k : keys)
-            if (!std::isfinite(k))
-                __builtin_trap();
+            FUZZ_REQUIRE_NOT(!std::isfinite(k));
     }
     return 0;
 }

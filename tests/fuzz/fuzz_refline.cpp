@@ -8,6 +8,7 @@
 
 #include "lumon/formula/RefLines.h"
 #include "tests/fuzz/FuzzFiles.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -20,10 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const uint8_t shown[4] = {1, 1, 0, 0};
     const float levels[4] = {1, 2, 3, 4};
     SaveRefLines(id, MakeStockId(0, 0, 1), shown, levels);
-    if (!FindRefLines(MakeStockId(0, 0, 1), id, r) || std::memcmp(r.Level, levels, sizeof levels) != 0)
-        __builtin_trap();
+    FUZZ_REQUIRE_NOT(!FindRefLines(MakeStockId(0, 0, 1), id, r) || std::memcmp(r.Level, levels, sizeof levels) != 0);
     DeleteRefLines(MakeStockId(0, 0, 0), id);
-    if (std::filesystem::file_size("../CFG/refline.dat") % sizeof(RefLineRecord) != 0)
-        __builtin_trap();
+    FUZZ_REQUIRE_NOT(std::filesystem::file_size("../CFG/refline.dat") % sizeof(RefLineRecord) != 0);
     return 0;
 }

@@ -42,19 +42,19 @@ void ReadValues(HKEY root, const char *subKey)
         DWORD type = 0, size = 0;
         if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
             continue;
-        Require(size < (1u << 24));
+        FUZZ_REQUIRE(size < (1u << 24));
         std::string buffer(size + 1, '\x7f');
         DWORD got = size;
         if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE *>(buffer.data()), &got) ==
             ERROR_SUCCESS) {
-            Require(got <= size && buffer[size] == '\x7f');
-            Require(type != REG_SZ || (got > 0 && buffer[got - 1] == 0));
+            FUZZ_REQUIRE(got <= size && buffer[size] == '\x7f');
+            FUZZ_REQUIRE(type != REG_SZ || (got > 0 && buffer[got - 1] == 0));
         }
         BYTE small[4] = {1, 2, 3, 4};
         DWORD smallSize = sizeof small;
         const LONG r = RegQueryValueExA(key, name, nullptr, &type, small, &smallSize);
         if (r == ERROR_MORE_DATA)
-            Require(smallSize == size && small[0] == 1 && small[3] == 4);
+            FUZZ_REQUIRE(smallSize == size && small[0] == 1 && small[3] == 4);
     }
     RegCloseKey(key);
 }
@@ -97,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             continue;
         BYTE back[128] = {};
         DWORD type = 0, got = sizeof back;
-        Require(RegQueryValueExA(key, s.name, nullptr, &type, back, &got) == ERROR_SUCCESS);
-        Require(type == s.type && got == s.size && std::memcmp(back, s.bytes, s.size) == 0);
+        FUZZ_REQUIRE(RegQueryValueExA(key, s.name, nullptr, &type, back, &got) == ERROR_SUCCESS);
+        FUZZ_REQUIRE(type == s.type && got == s.size && std::memcmp(back, s.bytes, s.size) == 0);
     }
     RegCloseKey(key);
     return 0;

@@ -8,36 +8,32 @@
 #include <cstdlib>
 
 #include "platform/win/RemoteFrame.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 using namespace win;
 
 namespace {
 
-void Require(bool holds)
-{
-    if (!holds)
-        std::abort();
-}
-
 void CheckAccepted(const RemoteFrame &f, size_t size)
 {
-    Require(f.magic == kRemoteMagic && size == sizeof f + f.dataLen && f.dataLen <= kMaxCopyDataBytes);
+    FUZZ_REQUIRE(f.magic == kRemoteMagic && size == sizeof f + f.dataLen && f.dataLen <= kMaxCopyDataBytes);
     const Crossing crossing = CrossingOf(f.message);
     switch (f.kind) {
     case kRemotePost:
-        Require(f.dataLen == 0 && crossing == Crossing::kPlain);
+        FUZZ_REQUIRE(f.dataLen == 0 && crossing == Crossing::kPlain);
         break;
     case kRemoteSend:
-        Require(crossing != Crossing::kRefused);
-        Require(f.dataLen == 0 || crossing == Crossing::kCopyData || crossing == Crossing::kSetText);
-        Require(crossing == Crossing::kPlain || f.lParam == 0);
-        Require(crossing != Crossing::kGetText || f.wParam <= kMaxCopyDataBytes + 1);
+        FUZZ_REQUIRE(crossing != Crossing::kRefused);
+        FUZZ_REQUIRE(f.dataLen == 0 || crossing == Crossing::kCopyData || crossing == Crossing::kSetText);
+        FUZZ_REQUIRE(crossing == Crossing::kPlain || f.lParam == 0);
+        FUZZ_REQUIRE(crossing != Crossing::kGetText || f.wParam <= kMaxCopyDataBytes + 1);
         break;
     case kRemoteQuery:
-        Require(f.dataLen == 0 && f.message >= kQueryIsWindow && f.message <= kQueryForeground);
+        FUZZ_REQUIRE(f.dataLen == 0 && f.message >= kQueryIsWindow && f.message <= kQueryLast,
+                     "query %u with %u bytes", unsigned(f.message), unsigned(f.dataLen));
         break;
     default:
-        Require(false);
+        FUZZ_REQUIRE(false);
     }
 }
 
@@ -51,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         CheckAccepted(f, size);
         break;
     case RequestCheck::kRefused:
-        Require(f.kind == kRemotePost || f.kind == kRemoteSend);
-        Require(f.dataLen == 0 && CrossingOf(f.message) != Crossing::kPlain);
+        FUZZ_REQUIRE(f.kind == kRemotePost || f.kind == kRemoteSend);
+        FUZZ_REQUIRE(f.dataLen == 0 && CrossingOf(f.message) != Crossing::kPlain);
         break;
     case RequestCheck::kMalformed:
         break;
@@ -61,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     constexpr size_t kAsked = 64;
     RemoteFrame answer{};
     if (CheckRemoteAnswer(data, size, kAsked, answer))
-        Require(answer.kind == kRemoteAnswer && answer.dataLen <= kAsked && size == sizeof answer + answer.dataLen &&
-                answer.dwData <= kAnswerRefused);
+        FUZZ_REQUIRE(answer.kind == kRemoteAnswer && answer.dataLen <= kAsked &&
+                     size == sizeof answer + answer.dataLen && answer.dwData <= kAnswerRefused);
     return 0;
 }

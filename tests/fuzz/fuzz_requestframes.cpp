@@ -17,6 +17,7 @@
 #include "lumon/core/UtilData.h"
 #include "platform/win/MessageBox.h"
 #include "tests/fuzz/FuzzFiles.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 namespace {
 
@@ -69,8 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (size > 0) {
         const int offered = int(size < piece ? size : piece);
         const int taken = client.FeedReceived(data, offered);
-        if (taken <= 0 || taken > offered)
-            __builtin_trap();
+        FUZZ_REQUIRE_NOT(taken <= 0 || taken > offered);
         data += taken;
         size -= size_t(taken);
     }

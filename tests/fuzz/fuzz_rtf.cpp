@@ -11,6 +11,7 @@
 
 #include "platform/forms/RtfText.h"
 #include "platform/win/TStringList.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 using namespace win;
 
@@ -56,37 +57,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TStringList lines = Split(text);
     RtfFont font{"宋体", 12, 0x123456};
     std::string again;
-    if (!ReadRtf(WriteRtf(lines, font), again))
-        __builtin_trap();
+    FUZZ_REQUIRE_NOT(!ReadRtf(WriteRtf(lines, font), again));
     TStringList back = Split(again);
-    if (back.Count() != lines.Count())
-        __builtin_trap();
+    FUZZ_REQUIRE_NOT(back.Count() != lines.Count());
     for (int i = 0; i < lines.Count(); ++i)
-        if (!(back.Strings(i) == lines.Strings(i)))
-            __builtin_trap();
+        FUZZ_REQUIRE_NOT(!(back.Strings(i) == lines.Strings(i)));
 
     RtfDocument document;
-    if (!ReadRtf(bytes, document) || document.Text != text)
-        __builtin_trap();
+    FUZZ_REQUIRE_NOT(!ReadRtf(bytes, document) || document.Text != text);
     for (size_t r = 0; r < document.Runs.size(); ++r) {
         const size_t start = document.Runs[r].Start;
-        if (start > text.size() || (r > 0 && start <= document.Runs[r - 1].Start))
-            __builtin_trap();
+        FUZZ_REQUIRE_NOT(start > text.size() || (r > 0 && start <= document.Runs[r - 1].Start));
     }
     // Written again, every line ends its paragraph: a last line without its
     // line end gets one.
     RtfDocument written;
-    if (!ReadRtf(WriteRtf(document, font), written))
-        __builtin_trap();
+    FUZZ_REQUIRE_NOT(!ReadRtf(WriteRtf(document, font), written));
     const bool ended = text.empty() || (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0);
-    if (written.Text != (ended ? text : text + "\r\n"))
-        __builtin_trap();
+    FUZZ_REQUIRE_NOT(written.Text != (ended ? text : text + "\r\n"));
     std::vector<uint8_t> before = Styles(document), after = Styles(written);
     after.resize(before.size());
-    if (after != before)
-        __builtin_trap();
+    FUZZ_REQUIRE_NOT(after != before);
     for (int i = 0; i < lines.Count(); ++i)
-        if (AlignOf(written, size_t(i)) != AlignOf(document, size_t(i)))
-            __builtin_trap();
+        FUZZ_REQUIRE_NOT(AlignOf(written, size_t(i)) != AlignOf(document, size_t(i)));
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "lumon/core/UtilData.h"
 #include "platform/win/File.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -23,9 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         .write(reinterpret_cast<const char *>(data), std::streamsize(size));
     TUtilData util(1);
     for (const FontEntry &f : FontTable)
-        if (strnlen(f.Face, sizeof f.Face) == sizeof f.Face)
-            __builtin_trap();
-    if (strnlen(DataRoot, sizeof DataRoot) == sizeof DataRoot || MaxDataRecords < 1)
-        __builtin_trap();
+        FUZZ_REQUIRE_NOT(strnlen(f.Face, sizeof f.Face) == sizeof f.Face);
+    FUZZ_REQUIRE_NOT(strnlen(DataRoot, sizeof DataRoot) == sizeof DataRoot || MaxDataRecords < 1);
     return 0;
 }

@@ -26,12 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t left = size - 1;
     std::vector<std::vector<uint8_t>> sent;
     const LinkSend send = [&](const uint8_t *bytes, int n) {
-        Require(n > 0 && n <= 300);
+        FUZZ_REQUIRE(n > 0 && n <= 300);
         sent.emplace_back(bytes, bytes + n);
         return true;
     };
     const LinkReceive receive = [&](void *buffer, int n) {
-        Require(n > 0 && n <= 257);
+        FUZZ_REQUIRE(n > 0 && n <= 257);
         if (size_t(n) > left)
             return false;
         std::memcpy(buffer, in, size_t(n));
@@ -40,13 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return true;
     };
     const int result = Socks5Handshake(proxy, "127.0.0.1", 6666, send, receive);
-    Require(!sent.empty() && sent[0].size() == 3 && sent[0][0] == 5);
+    FUZZ_REQUIRE(!sent.empty() && sent[0].size() == 3 && sent[0][0] == 5);
     if (result == 1) {
         // Greeting, optionally the user and password, then the connect request.
-        Require(sent.size() == 2 || sent.size() == 3);
+        FUZZ_REQUIRE(sent.size() == 2 || sent.size() == 3);
         const std::vector<uint8_t> &request = sent.back();
-        Require(request.size() == 10 && request[0] == 5 && request[1] == 1 && request[3] == 1 &&
-                request[8] == 6666 >> 8 && request[9] == (6666 & 0xFF));
+        FUZZ_REQUIRE(request.size() == 10 && request[0] == 5 && request[1] == 1 && request[3] == 1 &&
+                     request[8] == 6666 >> 8 && request[9] == (6666 & 0xFF));
     }
     return 0;
 }

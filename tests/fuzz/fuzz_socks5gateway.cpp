@@ -25,12 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t left = size - 1;
     std::vector<std::vector<uint8_t>> sent;
     const Socks5Send send = [&](const BYTE *bytes, int count) {
-        Require(count > 0 && count <= 600);
+        FUZZ_REQUIRE(count > 0 && count <= 600);
         sent.emplace_back(bytes, bytes + count);
         return true;
     };
     const Socks5Receive receive = [&](BYTE *destination, int count) {
-        Require(count >= 0 && count <= 262);
+        FUZZ_REQUIRE(count >= 0 && count <= 262);
         if (size_t(count) > left)
             return false;
         std::memcpy(destination, in, size_t(count));
@@ -40,12 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     };
     const bool open = NegotiateSocks5(credentials ? "user" : nullptr, credentials ? "secret" : nullptr, address,
                                       9001, send, receive);
-    Require(!sent.empty() && sent[0].size() == SOCKS5_GREETING_LENGTH);
+    FUZZ_REQUIRE(!sent.empty() && sent[0].size() == SOCKS5_GREETING_LENGTH);
     if (open) {
         const std::vector<uint8_t> &request = sent.back();
-        Require(request.size() >= 10 && request[0] == 5 && request[1] == 1 &&
-                request[request.size() - 2] == 9001 >> 8 && request.back() == (9001 & 0xFF));
-        Require(request[3] == (data[0] & 2 ? 3 : 1));
+        FUZZ_REQUIRE(request.size() >= 10 && request[0] == 5 && request[1] == 1 &&
+                     request[request.size() - 2] == 9001 >> 8 && request.back() == (9001 & 0xFF));
+        FUZZ_REQUIRE(request[3] == (data[0] & 2 ? 3 : 1));
     }
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "lumon/core/UtilData.h"
 #include "platform/win/MessageBox.h"
 #include "tests/fuzz/FuzzFiles.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 namespace {
 
@@ -32,9 +33,9 @@ int Listener()
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-        ::listen(listener, 4) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-        std::abort();
+    FUZZ_REQUIRE_NOT(listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+                     ::listen(listener, 4) != 0 ||
+                     ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0);
     std::ofstream("server.ini", std::ios::binary | std::ios::trunc)
         << "[Server]\r\nAddress=127.0.0.1\r\nPort=" << ntohs(address.sin_port) << "\r\n[ProxyServer]\r\nUseProxy=0\r\n";
     return listener;
@@ -55,16 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     TNormalClnt client;
     client.SetUser("demo", "demo");
-    if (client.ConnectServer() != 1)
-        std::abort();
+    FUZZ_REQUIRE_NOT(client.ConnectServer() != 1);
     const int server = ::accept(listener, nullptr, nullptr);
-    if (server < 0)
-        std::abort();
+    FUZZ_REQUIRE_NOT(server < 0);
     size_t sent = 1;
     while (sent < size) {
         const ssize_t n = ::send(server, data + sent, size - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            std::abort();
+        FUZZ_REQUIRE_NOT(n <= 0);
         sent += size_t(n);
     }
     // The server says no more: every read past the input ends at once.
@@ -72,8 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     switch (data[0] % 3) {
     case 0: {
         const int result = client.Login();
-        if (result == 0 && client.GetErrorText()[0] != 0)
-            __builtin_trap();
+        FUZZ_REQUIRE_NOT(result == 0 && client.GetErrorText()[0] != 0);
         break;
     }
     case 1:
@@ -82,8 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     default: {
         const int held = client.LoadNameTable(0);
         TMarketData *md = MarketTable.Markets[0];
-        if (held > 0 && (!md || md->StockCount != held || held > int(md->Capacity)))
-            __builtin_trap();
+        FUZZ_REQUIRE_NOT(held > 0 && (!md || md->StockCount != held || held > int(md->Capacity)));
         break;
     }
     }

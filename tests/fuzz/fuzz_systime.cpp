@@ -8,6 +8,7 @@
 
 #include "lumon/core/SysTimeTable.h"
 #include "platform/win/File.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -27,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             for (int e = 0; e < 16; ++e) {
                 int hour = (m + e) % 24;
                 int day = ShiftHourByZone(m, e, hour);
-                if (hour < 0 || hour > 23 || day < 1 || day > 3)
-                    __builtin_trap();
+                FUZZ_REQUIRE_NOT(hour < 0 || hour > 23 || day < 1 || day > 3);
                 PackedDateTime t = YmdHmToPacked(20061231, 2330);
                 ShiftPackedTimeByZone(m, e, t);
             }

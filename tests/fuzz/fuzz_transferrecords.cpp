@@ -31,18 +31,18 @@ void Check(const std::string &record, const TransferStatusBoxes &boxes)
         if (!TransferRecordRow(record.c_str(), kinds, boxes, columns))
             continue;
         const std::string amount(columns[8]);
-        Require(amount.size() >= 9);
+        FUZZ_REQUIRE(amount.size() >= 9);
         // Right-aligned: the padding is all in front.
-        Require(Trimmed(amount).empty() || (amount.back() != ' ' && amount.back() != '\t'));
+        FUZZ_REQUIRE(Trimmed(amount).empty() || (amount.back() != ' ' && amount.back() != '\t'));
     }
     win::CString accounts[BANK_ACCOUNT_COLUMNS];
     for (const char *const *kinds : {BankTransferKinds, SecuritiesTransferKinds})
         BankAccountRow(record.c_str(), kinds, accounts);
     const std::string padded(TransferAmountText(record.c_str()));
     const std::string trimmed = Trimmed(std::string(record.c_str()));
-    Require(padded.size() == std::max<size_t>(9, trimmed.size()));
-    Require(padded.compare(padded.size() - trimmed.size(), trimmed.size(), trimmed) == 0);
-    Require(record == before);
+    FUZZ_REQUIRE(padded.size() == std::max<size_t>(9, trimmed.size()));
+    FUZZ_REQUIRE(padded.compare(padded.size() - trimmed.size(), trimmed.size(), trimmed) == 0);
+    FUZZ_REQUIRE(record == before);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "FuzzFiles.h"
 #include "platform/appframe/Unzip.h"
 #include "platform/win/File.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -16,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     win::CUnzip zip("./settle/1.rar");
     bool ok = zip.SwapSize("./settle/1.txt");
     bool textLeft = win::GetFileAttributesA("./settle/1.txt") != win::INVALID_FILE_ATTRIBUTES;
-    if (ok != textLeft)
-        std::abort();
+    FUZZ_REQUIRE_NOT(ok != textLeft);
     win::DeleteFileA("./settle/1.txt");
     return 0;
 }

@@ -11,12 +11,16 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/Patience.h"
+
 namespace testsupport {
 
 class DeadlockGuard {
 public:
-    explicit DeadlockGuard(std::string what, std::chrono::seconds bound = std::chrono::seconds(120))
-        : what_(std::move(what)), watcher_([this, bound] {
+    // The bound grows with the machine's load (Patience.h).
+    explicit DeadlockGuard(std::string what, std::chrono::seconds unscaled = std::chrono::seconds(120))
+        : what_(std::move(what)),
+          watcher_([this, bound = std::chrono::duration_cast<std::chrono::seconds>(Scaled(unscaled))] {
               std::unique_lock<std::mutex> guard(lock_);
               if (changed_.wait_for(guard, bound, [this] { return ended_; }))
                   return;

@@ -470,14 +470,15 @@ TEST_F(ChatWindowTest, AFloodingServerFillsNeitherTheListsNorTheTranscript)
     }
     // The program reads a bounded time per turn: on a loaded machine the flood
     // takes a while.
-    ASSERT_TRUE(PumpUntil([this] { return IndexOf(Online(), "u1599") >= 0; }, 120000));
+    ASSERT_TRUE(PumpUntil([this] { return IndexOf(Online(), "u1599") >= 0; }, testsupport::Scaled(120000)));
     EXPECT_EQ(window->GetOnlineCount(), CChatSocket::kMaxOnlineUsers);
     EXPECT_LT(IndexOf(Online(), "u1000"), 0) << "the oldest went first";
     EXPECT_LT(IndexOf(Online(), kKefu01), 0);
     // 201 of the newest write once each: the recent list keeps the latest 200.
     for (int id = 1399; id < 1600; ++id)
         server.Command(R"({"cmd":"send","from":)" + std::to_string(id) + R"(,"to":"user01","text":"hi"})");
-    ASSERT_TRUE(PumpUntil([this] { return Recent().GetCount() > 0 && Recent().UserAt(0)->id == 1599; }, 120000));
+    ASSERT_TRUE(PumpUntil([this] { return Recent().GetCount() > 0 && Recent().UserAt(0)->id == 1599; },
+                          testsupport::Scaled(120000)));
     EXPECT_EQ(Recent().GetCount(), CChatSocket::kMaxRecentUsers);
     EXPECT_LE(ChatUser::LiveCount(), CChatSocket::kMaxOnlineUsers + CChatSocket::kMaxRecentUsers);
     EXPECT_LE(chatuitest::OpenConversationLogs(), CChatSocket::kMaxOnlineUsers + CChatSocket::kMaxRecentUsers);
@@ -489,13 +490,13 @@ TEST_F(ChatWindowTest, AFloodingServerFillsNeitherTheListsNorTheTranscript)
     // All of it sent, and read by the client. The transcript is read only once
     // the socket is found empty (reading it costs), until it holds the last
     // notice: a last piece may still have been on its way then.
-    ASSERT_TRUE(server.WaitFor(R"({"cmd":"wait","for":"flushed","to":"user01"})", 120000));
+    ASSERT_TRUE(server.WaitFor(R"({"cmd":"wait","for":"flushed","to":"user01"})", testsupport::Scaled(120000)));
     ASSERT_TRUE(PumpUntil(
         [this] {
             DWORD waiting = 1;
             return window->Socket().IOCtl(FIONREAD, &waiting) && waiting == 0;
         },
-        60000));
+        testsupport::Scaled(60000)));
     ASSERT_TRUE(PumpUntil([this] { return Transcript().find("#999 ") != std::string::npos; }));
     const std::string shown = Transcript();
     EXPECT_EQ(shown, window->TranscriptPane().Edit().Shown());

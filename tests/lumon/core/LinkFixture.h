@@ -31,14 +31,16 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Time.h"
+#include "tests/support/Patience.h"
 
 namespace linktest {
 
 // Runs the event loop as the program's main loop does (input, sockets and the
-// queue's messages in turn) until `done` holds (at most 15 seconds).
+// queue's messages in turn) until `done` holds (at most 15 seconds, at the
+// machine's scale).
 inline bool RunLoopUntil(const std::function<bool()> &done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const auto end = std::chrono::steady_clock::now() + testsupport::Scaled(std::chrono::seconds(15));
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
@@ -48,10 +50,10 @@ inline bool RunLoopUntil(const std::function<bool()> &done)
 }
 
 // Waits, without running the GUI thread's messages, until `done` holds (at most
-// 15 seconds).
+// 15 seconds, at the machine's scale).
 inline bool WaitWithoutPumping(const std::function<bool()> &done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const auto end = std::chrono::steady_clock::now() + testsupport::Scaled(std::chrono::seconds(15));
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
             return false;

@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 
 bool Pump(const std::function<bool()> &done, int ms)
 {
-    return testsupport::PumpUntil(framefixture::App(), done, ms);
+    return testsupport::PumpUntil(framefixture::App(), done, testsupport::Scaled(ms));
 }
 
 // The rows of the list by the time each ranking answer has been handled.
