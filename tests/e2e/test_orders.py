@@ -407,6 +407,33 @@ class OrdersTest(EndToEndTest):
         second_start()
         self.assertEqual(world.programs('consign'), [pid])
 
+    def test_a_batch_order_goes_out_from_the_first_page_as_the_first_order_after_the_login(self):
+        # The trader's first order after the login, to 客户 * (his batch group:
+        # 10000001 and 10000002), without 8批量设置 ever shown: it goes out to
+        # each customer of the group, as the groups are asked for at the login.
+        world = self.make_world()
+        d = world.driver
+        consign = world.start('consign').pid
+        self.assertIsNotNone(demorun.log_in_consign(d, consign), 'consign showed no login dialog')
+        window = d.wait_window('交易员', pid=consign, timeout=TIMEOUT, exact=False)
+        sheet = OrderSheet(d, window)
+        rows = wait_until(lambda: (lambda r: r if len(r) == 9 else None)(sheet.rows()),
+                          message='the order page is not shown')
+        sheet.click_row(rows[0][0])
+        d.key('End', 'shift+Home')
+        d.type_text('*')
+        d.type_quickly('\nru2601\n1\n3\n15300\n1\n1\n\n')
+
+        def orders_in():
+            found = world.gateway.log.find(lambda e: e.get('dir') == 'in' and e.get('code') == 52)
+            return found if len(found) >= 2 else None
+        sent = wait_until(orders_in, message='the batch order did not reach the gateway (你没有设置批量下单！?)')
+        d.save_png(os.path.join(world.dir, 'batch-order.png'), window)
+        orders = sorted((o['customer'], o['contract'], o['price']) for o in
+                        (order_fields(bytes.fromhex(e['body'])) for e in sent))
+        self.assertEqual(orders, [('10000001', 'ru2601', '15300'), ('10000002', 'ru2601', '15300')])
+        self.assertIsNone(d.find_window(PROGRAM_NAME, pid=consign), 'a box stands over the sheet')
+
     def test_keys_typed_while_the_gateway_is_waited_for_make_the_order_as_typed(self):
         self.order_typed_during_a_wait(timed_out=False)
 
