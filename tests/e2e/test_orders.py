@@ -407,10 +407,10 @@ class OrdersTest(EndToEndTest):
         second_start()
         self.assertEqual(world.programs('consign'), [pid])
 
-    def test_a_batch_order_goes_out_from_the_first_page_as_the_first_order_after_the_login(self):
-        # The trader's first order after the login, to 客户 * (his batch group:
-        # 10000001 and 10000002), without 8批量设置 ever shown: it goes out to
-        # each customer of the group, as the groups are asked for at the login.
+    def trader_sheet(self):
+        """A world whose consign, started by itself, is logged in as the trader:
+        the world, consign's process, its window, the sheet and the order page's
+        rows."""
         world = self.make_world()
         d = world.driver
         consign = world.start('consign').pid
@@ -419,15 +419,28 @@ class OrdersTest(EndToEndTest):
         sheet = OrderSheet(d, window)
         rows = wait_until(lambda: (lambda r: r if len(r) == 9 else None)(sheet.rows()),
                           message='the order page is not shown')
+        return world, consign, window, sheet, rows
+
+    @staticmethod
+    def orders_at_gateway(world, count, what):
+        """The orders (code 52) the gateway got, once there are `count` of them."""
+        def orders_in():
+            found = world.gateway.log.find(lambda e: e.get('dir') == 'in' and e.get('code') == 52)
+            return found if len(found) >= count else None
+        return wait_until(orders_in, message='%s did not reach the gateway (code 52)' % what)
+
+    def test_a_batch_order_goes_out_from_the_first_page_as_the_first_order_after_the_login(self):
+        # The trader's first order after the login, to 客户 * (his batch group:
+        # 10000001 and 10000002), without 8批量设置 ever shown: it goes out to
+        # each customer of the group, as the groups are asked for at the login.
+        world, consign, window, sheet, rows = self.trader_sheet()
+        d = world.driver
         sheet.click_row(rows[0][0])
         d.key('End', 'shift+Home')
         d.type_text('*')
         d.type_quickly('\nru2601\n1\n3\n15300\n1\n1\n\n')
 
-        def orders_in():
-            found = world.gateway.log.find(lambda e: e.get('dir') == 'in' and e.get('code') == 52)
-            return found if len(found) >= 2 else None
-        sent = wait_until(orders_in, message='the batch order did not reach the gateway (你没有设置批量下单！?)')
+        sent = self.orders_at_gateway(world, 2, 'the batch order (你没有设置批量下单！?)')
         d.save_png(os.path.join(world.dir, 'batch-order.png'), window)
         orders = sorted((o['customer'], o['contract'], o['price']) for o in
                         (order_fields(bytes.fromhex(e['body'])) for e in sent))
@@ -448,14 +461,8 @@ class OrdersTest(EndToEndTest):
         # or after the wait has given up and said so. Every key goes where it was
         # typed for, and the order that reaches the gateway is the one typed, with
         # the new customer's trade code.
-        world = self.make_world()
+        world, consign, window, sheet, rows = self.trader_sheet()
         d = world.driver
-        consign = world.start('consign').pid
-        self.assertIsNotNone(demorun.log_in_consign(d, consign), 'consign showed no login dialog')
-        window = d.wait_window('交易员', pid=consign, timeout=TIMEOUT, exact=False)
-        sheet = OrderSheet(d, window)
-        rows = wait_until(lambda: (lambda r: r if len(r) == 9 else None)(sheet.rows()),
-                          message='the order page is not shown')
         # This display's clipboard and selection are empty, as nothing has owned
         # them: pasting into 客户 (Ctrl+V, Shift+Insert, the middle button) puts
         # nothing there and keeps the sheet alive.
@@ -493,10 +500,7 @@ class OrdersTest(EndToEndTest):
             d.activate(box)
             d.key('Return')
             self.assertTrue(d.wait_gone(box, TIMEOUT), 'the time-out notice stayed')
-        def orders_in():
-            found = world.gateway.log.find(lambda e: e.get('dir') == 'in' and e.get('code') == 52)
-            return found if len(found) >= 2 else None
-        sent = wait_until(orders_in, message='the two orders typed (code 52) did not reach the gateway')
+        sent = self.orders_at_gateway(world, 2, 'the two orders typed')
         d.save_png(os.path.join(world.dir, 'order-typed-during-the-wait.png'), window)
         self.assertEqual(len(sent), 2)
         orders = [order_fields(bytes.fromhex(e['body'])) for e in sent]
