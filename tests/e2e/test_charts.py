@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """End-to-end journeys through the charts and the quote list by real input:
 capitals typed over the K-line chart call up the keyboard wizard, a drawn line
-survives the chart's indicator changes, the tick chart widens back over the
+survives the chart's indicator changes, a text line's dialog outlives the chart's
+move to the next stock of the quote cycle, the tick chart widens back over the
 earlier ticks in time order, and a press on a row's code picks the contract that
 买进 hands to the order client."""
 
@@ -13,6 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from user import ORDER_LINE, EndToEndTest, OrderClient, settled, wait_menu, wait_menus_gone  # noqa: E402
 from world import TIMEOUT, command_line, wait_until  # noqa: E402
+from datasrv.answers import HISTORY  # noqa: E402
 from test_terminal import highlighted_rows  # noqa: E402
 
 WIZARD = '智能键盘'
@@ -222,6 +224,68 @@ class ChartTest(EndToEndTest):
         d.click(*price)
         d.type_text('6')
         wizard = d.wait_window(WIZARD, pid=lumon.pid, timeout=TIMEOUT)
+        lumon.dismiss_wizard()
+        self.assertIsNone(lumon.proc.poll(), 'lumon ended')
+
+    def test_a_text_line_typed_while_the_cycle_moves_the_chart_on_leaves_the_terminal_whole(self):
+        world, lumon, d = self.desktop()
+        x, y, w, h = d.window_rect(lumon.frame)
+        price = (x + w * 2 // 3, y + h * 2 // 3)
+        d.click(*price)
+
+        def history_asks():
+            return world.data.log.find(lambda e: e.get('listener') == 'data' and e.get('type') == HISTORY)
+
+        # 图表分析 > 联动: every pane of the page follows the quote list's row.
+        lumon.menu_command(2, ['s'])
+        wait_menus_gone(d)
+        # 工具 > 循环报价, the fourth item from its foot: every 20 s the quote list pages on, and
+        # the panes with it; the first step comes at once.
+        asked = len(history_asks())
+        lumon.menu_command(-2, ['Up'] * 4 + ['Return'])
+        cycle = d.wait_window('循环报价时间设定', pid=lumon.pid, timeout=TIMEOUT)
+        d.activate(cycle)
+        d.key('End', *['BackSpace'] * 6)
+        d.type_text('20')
+        d.key('Return')
+        self.assertTrue(d.wait_gone(cycle, TIMEOUT), '开始循环 left the box')
+        wait_until(lambda: len(history_asks()) > asked, message='the cycle\'s first step moved no chart')
+        # 600000, whose day chart has its history, through the wizard.
+        d.click(*price)
+        lumon.choose('600000')
+        lumon.dismiss_wizard()
+        d.click(*price)
+        listed = wait_until(lambda: lumon.bars()[1], message='no tool bar')
+        left, right, row = listed[7]
+        d.click((left + right) // 2, row)
+        box = d.wait_window('画线', pid=lumon.pid, timeout=TIMEOUT)
+        # 文字: the third tool of the sixth row (client area 115 x 181).
+        d.click_in(box, 64, -39)
+        asked = len(history_asks())
+        d.click(price[0] - 60, price[1] - 20)
+        dialog = d.wait_window('请输入文字', pid=lumon.pid, timeout=TIMEOUT)
+        self.shot(world, 'text-dialog.png')
+        # The cycle's next step takes the chart to another stock under the
+        # dialog; its lines, the one being placed among them, are let go.
+        code = '600000'.encode().hex()
+        wait_until(lambda: [e for e in history_asks()[asked:] if code not in e['hex']],
+                   message='the cycle did not move the chart on under the dialog')
+        self.shot(world, 'moved-on.png')
+        d.activate(dialog)
+        d.type_text('abc')
+        d.key('Return')
+        self.assertTrue(d.wait_gone(dialog, TIMEOUT), '确定 left the dialog')
+        self.shot(world, 'after.png')
+        self.assertIsNone(lumon.proc.poll(), 'lumon ended when the text came after its chart moved on')
+        # The terminal goes on: the cycle stopped (停止循环), the wizard over the chart.
+        lumon.menu_command(-2, ['Up'] * 4 + ['Return'])
+        cycle = d.wait_window('循环报价时间设定', pid=lumon.pid, timeout=TIMEOUT)
+        d.activate(cycle)
+        d.key('Escape')
+        self.assertTrue(d.wait_gone(cycle, TIMEOUT), 'Esc left the box')
+        d.click(*price)
+        d.type_text('6')
+        d.wait_window(WIZARD, pid=lumon.pid, timeout=TIMEOUT)
         lumon.dismiss_wizard()
         self.assertIsNone(lumon.proc.poll(), 'lumon ended')
 

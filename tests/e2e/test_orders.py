@@ -15,7 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import CUSTOMER, ORDER_LINE, EndToEndTest, OrderClient, OrderSheet  # noqa: E402
+from user import CUSTOMER, ORDER_LINE, EndToEndTest, OrderClient, OrderSheet, settled  # noqa: E402
 from world import TIMEOUT, TOOLS, alive, command_line, wait_until  # noqa: E402
 import demorun  # noqa: E402  (tools/, on the path through world)
 import procs  # noqa: E402
@@ -332,6 +332,83 @@ class OrdersTest(EndToEndTest):
                        message='7预埋单 is empty at the start by %s' % how)
             d.save_png(os.path.join(world.dir, 'pre-order-%s.png' % how), window)
             self.close_order_client(world, pid, window)
+
+    @staticmethod
+    def pre_orders_listed(d, window):
+        """The rows 7预埋单's list shows under its heading: bands of text or of the
+        current row's navy on its white ground (the grid's lines are light)."""
+        x, y, w, _ = d.window_rect(window)
+        gw, gh, rgb = d.grab((x + 12, y + 101, w - 120, 150))
+        inked = [any(sum(rgb[3 * (r * gw + c):3 * (r * gw + c) + 3]) < 400 for c in range(gw)) for r in range(gh)]
+        return sum(1 for r in range(gh) if inked[r] and (r == 0 or not inked[r - 1]))
+
+    def test_a_customers_session_keeps_the_traders_stored_pre_orders(self):
+        world, lumon = self.order_world()
+        d = world.driver
+        copies = [os.path.join(world.bin, 'consign.ini'), os.path.join(world.env['LUMO_WINDIR'], 'consign.ini')]
+        # The trader, in an order client started by itself, stores two pre-orders
+        # (预埋委托, the right one of the buttons under the inputs) and closes.
+        consign = world.start('consign').pid
+        self.assertIsNotNone(demorun.log_in_consign(d, consign), 'consign showed no login dialog')
+        window = d.wait_window('交易员', pid=consign, timeout=TIMEOUT, exact=False)
+        sheet = OrderSheet(d, window)
+        rows = wait_until(lambda: (lambda r: r if len(r) == 9 else None)(sheet.rows()),
+                          message='the order page is not shown')
+        x, _, w, _ = d.window_rect(window)
+        for keys in ('10000001\nru2601\n1\n1\n15300\n1\n1\n', '10000002\nm2601\n3\n2\n3500\n1\n1\n'):
+            sheet.click_row(rows[0][0])
+            d.key('End', 'shift+Home')
+            d.type_quickly(keys)
+            wait_until(lambda: not sheet.empty_rows(), message='the pre-order was not typed whole')
+            d.activate(window)
+            d.click(x + w - 50, (rows[8][0][0] + rows[8][0][1]) // 2)
+        d.key('alt+7')
+        wait_until(lambda: self.pre_orders_listed(d, window) == 2, message='7预埋单 does not list the two pre-orders')
+        self.close_order_client(world, consign, window)
+
+        # 买进 starts the order client for customer 10000002 (李四): his
+        # 7预埋单 is empty; he stores the order 买进 filled in, and closes.
+        before = set(world.programs('consign'))
+        lumon.buy()
+        pid = wait_until(lambda: sorted(set(world.programs('consign')) - before),
+                         message='买进 started no order client')[0]
+        OrderClient.log_in(d, customer=('10000002', '222222'), pid=pid)
+        # His statement of the last day comes first: 确认, its default button.
+        box = d.wait_window('结帐单确认', pid=pid, timeout=TIMEOUT)
+        d.activate(box)
+        d.key('Return')
+        window = d.wait_window('李四', pid=pid, timeout=TIMEOUT, exact=False)
+        sheet = OrderSheet(d, window)
+        rows = wait_until(lambda: (lambda r: r if len(r) == 9 and r[5][1] else None)(sheet.rows()),
+                          message='买进 did not fill the order page')
+        d.activate(window)
+        d.key('alt+7')
+        settled(lambda: d.grab(d.window_rect(window)))
+        self.assertEqual(self.pre_orders_listed(d, window), 0, "the customer's 7预埋单 lists the trader's pre-orders")
+        d.key('alt+1')
+        x, _, w, _ = d.window_rect(window)
+        d.click(x + w - 50, (rows[8][0][0] + rows[8][0][1]) // 2)
+        d.key('alt+7')
+        wait_until(lambda: self.pre_orders_listed(d, window) == 1, message="7预埋单 does not list the customer's one")
+        self.close_order_client(world, pid, window)
+
+        # The trader again, by itself (the dialog remembers the customer's name):
+        # his two pre-orders are there, and both copies of the settings keep
+        # each user's list.
+        consign = world.start('consign').pid
+        OrderClient.log_in(d, customer=('8001', demorun.TRADER_PASSWORD), pid=consign)
+        window = d.wait_window('交易员', pid=consign, timeout=TIMEOUT, exact=False)
+        d.activate(window)
+        d.key('alt+7')
+        wait_until(lambda: self.pre_orders_listed(d, window) == 2,
+                   message="the customer's session took the trader's pre-orders")
+        d.save_png(os.path.join(world.dir, 'trader-pre-orders.png'), window)
+        self.close_order_client(world, consign, window)
+        for path in copies:
+            with open(path, 'rb') as f:
+                text = f.read().decode('gbk')
+            for user, count in (('8001', 2), ('10000002', 1)):
+                self.assertRegex(text, r'\[Pre Order of %s\]\r\n(?:[^[]*\r\n)?Count=%d\r\n' % (user, count), path)
 
     def test_the_hot_key_hides_the_sheet_and_brings_it_back_taking_keys_with_and_without_a_window_manager(self):
         for managed in (True, False):
