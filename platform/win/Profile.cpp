@@ -18,9 +18,9 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "platform/win/FirstTimes.h"
 #include "platform/win/Path.h"
 #include "platform/win/Replacement.h"
 #include "platform/win/Text.h"
@@ -220,16 +220,13 @@ constexpr off_t kMaxSettingsBytes = kMaxSettingsFileBytes;
 // error.
 void RefuseTooLarge(const std::string &native, off_t size)
 {
-    static std::mutex lock;
-    static auto *said = new std::unordered_set<std::string>;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (said->insert(native).second)
-            std::fprintf(stderr,
-                         "lumo: %s holds %lld bytes, too many for a settings file: it is neither read nor written, "
-                         "and the defaults are used\n",
-                         native.c_str(), static_cast<long long>(size));
-    }
+    // Left to the program's end: a thread may still read a file while it exits.
+    static auto *said = new FirstTimes;
+    if (said->First(native))
+        std::fprintf(stderr,
+                     "lumo: %s holds %lld bytes, too many for a settings file: it is neither read nor written, "
+                     "and the defaults are used\n",
+                     native.c_str(), static_cast<long long>(size));
     SetLastError(ERROR_FILE_TOO_LARGE);
 }
 

@@ -13,12 +13,11 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
+#include "platform/win/FirstTimes.h"
 #include "platform/win/Handle.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Replacement.h"
@@ -434,10 +433,8 @@ LONG WriteError(int err)
 // standard error.
 LONG RefuseTooLarge(const std::string &path, long long size)
 {
-    static std::mutex lock;
-    static auto *said = new std::unordered_set<std::string>;
-    std::lock_guard<std::mutex> guard(lock);
-    if (said->insert(path).second)
+    static auto *said = new FirstTimes;
+    if (said->First(path))
         std::fprintf(stderr,
                      "lumo: the registry store %s holds %lld bytes, too many for a store of settings: it is neither "
                      "read nor written\n",

@@ -10,10 +10,10 @@
 
 #include <atomic>
 #include <cstdio>
-#include <mutex>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
+
+#include "platform/win/FirstTimes.h"
 
 namespace win {
 namespace {
@@ -103,13 +103,9 @@ bool NameReplacement(int fd, const std::string &prefix, std::string &temp)
 
 void RemoveLeftoverReplacements(const std::string &prefix, void (*removed)(const std::string &))
 {
-    {
-        static std::mutex lock;
-        static auto *done = new std::unordered_set<std::string>;
-        std::lock_guard<std::mutex> guard(lock);
-        if (!done->insert(prefix).second)
-            return;
-    }
+    static auto *swept = new FirstTimes;
+    if (!swept->First(prefix))
+        return;
     const std::string folder = FolderOf(prefix);
     const std::string_view start = NameStartOf(prefix);
     DIR *dir = opendir(folder.c_str());
