@@ -108,8 +108,7 @@ void Flood(benchmark::State &state, const char *kind)
         for (int i = 0; i < 50; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         const size_t mark = testsupport::HeapInUse();
-        std::atomic<bool> written{false}, probing{true}, finished{false};
-        std::vector<double> times;
+        std::atomic<bool> written{false};
         const Clock::time_point start = Clock::now();
         std::string answer;
         std::thread writer([&] {
@@ -117,15 +116,7 @@ void Flood(benchmark::State &state, const char *kind)
                                                                  R"(", "count": )" + std::to_string(packets) + "}");
             written = true;
         });
-        std::thread probe([&] {
-            while (probing) {
-                const Clock::time_point sent = Clock::now();
-                win::SendMessageA(window, win::WM_NULL, 0, 0);
-                times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            finished = true;
-        });
+        benchfix::AnswerProbe probe(window);
         while (!written)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -133,17 +124,14 @@ void Flood(benchmark::State &state, const char *kind)
         const Clock::time_point drain = Clock::now();
         while (Clock::now() - drain < std::chrono::seconds(2))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        probing = false;
-        while (!finished)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        probe.Stop();
         writer.join();
-        probe.join();
         if (answer.find("\"written\": {\"1\": " + std::to_string(packets) + "}") == std::string::npos) {
             state.SkipWithError(("the gateway did not flood: " + answer).c_str());
             return;
         }
         growth = static_cast<long long>(testsupport::HeapInUse()) - static_cast<long long>(mark);
-        answered.Add(times);
+        answered.Add(probe.times);
     }
     answered.Report(state);
     state.counters["flood_s"] = seconds;

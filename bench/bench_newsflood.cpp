@@ -147,9 +147,9 @@ void Flood(benchmark::State &state, bool news)
     double rate = 0;
     for (auto _ : state) {
         FillNewsIndex();
-        std::atomic<bool> flooding{true}, probing{true};
-        std::vector<double> times;
+        std::atomic<bool> flooding{true};
         double floodSeconds = 0;
+        benchfix::AnswerProbe probe(window);
         std::thread flood([&] {
             // Each frame leaves when its time has come; the frames whose time came
             // while the server took the last command leave together, so that the
@@ -167,24 +167,15 @@ void Flood(benchmark::State &state, bool news)
             floodSeconds = std::chrono::duration<double>(Clock::now() - start).count();
             flooding = false;
         });
-        std::thread probe([&] {
-            while (flooding) {
-                const Clock::time_point sent = Clock::now();
-                win::SendMessageA(window, win::WM_NULL, 0, 0);
-                times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            probing = false;
-        });
-        while (probing)
+        while (flooding)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        probe.Stop();
         flood.join();
-        probe.join();
         // What is still on the way is taken before the next round.
         const Clock::time_point drain = Clock::now();
         while (Clock::now() - drain < std::chrono::milliseconds(500))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        answered.Add(times);
+        answered.Add(probe.times);
         rate = double(frames.size()) / floodSeconds;
     }
     char path[600];
@@ -197,33 +188,6 @@ void Flood(benchmark::State &state, bool news)
     state.counters["frames_per_s"] = rate;
 }
 
-// Times the frame's answers to a message sent every 10 ms from another thread
-// until `running` turns false.
-struct Probe {
-    explicit Probe(win::HWND window)
-    {
-        thread = std::thread([this, window] {
-            while (running) {
-                const Clock::time_point sent = Clock::now();
-                win::SendMessageA(window, win::WM_NULL, 0, 0);
-                times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            finished = true;
-        });
-    }
-    // The GUI thread serves the last message while the prober ends.
-    void Stop()
-    {
-        running = false;
-        while (!finished)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        thread.join();
-    }
-    std::atomic<bool> running{true}, finished{false};
-    std::vector<double> times;
-    std::thread thread;
-};
 
 // The news index file as it is on disk: whole records, the newest 3,000 flashes
 // of the flood in order, the last one `last`.
@@ -263,7 +227,7 @@ void FullSpeedFlood(benchmark::State &state)
     bool whole = true;
     for (auto _ : state) {
         FillNewsIndex();
-        Probe probe(s.frame->Handle);
+        benchfix::AnswerProbe probe(s.frame->Handle);
         const Json started = s.server.Command(std::string(R"({"cmd": "flood", "listener": "realtime", "kind": ")") +
                                               (news ? "news" : "quote") + R"(", "per_frame": )" +
                                               std::to_string(perFrame) + R"(, "seconds": )" +

@@ -160,34 +160,6 @@ BENCHMARK(BM_NewsRefillThroughABranch)->Unit(benchmark::kMillisecond);
 
 using Clock = std::chrono::steady_clock;
 
-// Times the window's answers to a message sent every 10 ms from another thread
-// until Stop.
-struct Probe {
-    explicit Probe(win::HWND window)
-    {
-        thread = std::thread([this, window] {
-            while (running) {
-                const Clock::time_point sent = Clock::now();
-                win::SendMessageA(window, win::WM_NULL, 0, 0);
-                times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            finished = true;
-        });
-    }
-    // The GUI thread serves the last message while the prober ends.
-    void Stop()
-    {
-        running = false;
-        while (!finished)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        thread.join();
-    }
-    std::atomic<bool> running{true}, finished{false};
-    std::vector<double> times;
-    std::thread thread;
-};
-
 // Runs the event loop as the program does until `done`, at most `seconds`.
 bool RunUntil(const std::function<bool()> &done, int seconds)
 {
@@ -245,7 +217,7 @@ void BM_AnswerWhileAnArticleOpens(benchmark::State &state)
             break;
         }
         const int line = LineWith(news, title);
-        Probe probe(s.frame->Handle);
+        benchfix::AnswerProbe probe(s.frame->Handle);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         news->NewsList->ItemIndex = line;
         news->OpenLine(line);
