@@ -9,8 +9,11 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import CHAT_CAPTION, CUSTOMER, EndToEndTest, OrderClient, OrderSheet, is_chat_login  # noqa: E402
+from user import CHAT_CAPTION, CUSTOMER, EndToEndTest, OrderClient, OrderSheet, Terminal, is_chat_login  # noqa: E402
 from world import TIMEOUT, alive, control, wait_until  # noqa: E402
+from test_orders import unread_by  # noqa: E402
+import demorun  # noqa: E402  (tools/, on the path through world)
+from datasrv.answers import VERSION  # noqa: E402
 
 SIGNED_IN = CHAT_CAPTION + ' - demo'
 # Fuel oil: the customer's funds open 9 lots, more than the gateway's quote deals
@@ -71,6 +74,31 @@ class NetworkTest(EndToEndTest):
         self.assertEqual((login['fields']['name'], login['result']), ('demo', 0))
         chat.wait_caption(SIGNED_IN, 'after the new login')
         self.assertEqual(len(server.log.find(is_chat_login)), 1)
+
+    def test_esc_pressed_while_the_login_waits_for_the_data_server_ends_the_terminal_once_it_answers(self):
+        # 联机 with the data server standing still: the login waits for its
+        # answer, and the trader gives up with Esc (退出). The key is kept while
+        # the terminal waits: the server goes on, the login goes through, and
+        # then the dialog takes the Esc as it was pressed. The terminal ends,
+        # its login thread with it, and nothing is left running.
+        world = self.chat_world()
+        lumon = Terminal(world)
+        d = world.driver
+        dialog = d.wait_window(demorun.LUMON_LOGIN, pid=lumon.pid, timeout=TIMEOUT)
+        d.activate(dialog)
+        ports = dict(item.split('=') for item in world.data.ports)
+        world.data.pause()
+        try:
+            d.key('Return')
+            wait_until(lambda: unread_by(int(ports['balance'])) or unread_by(int(ports['data'])),
+                       message='lumon asked the stopped data server nothing')
+            d.key('Escape')
+        finally:
+            world.data.resume()
+        # The program's version is asked only after the login's answer: the
+        # Esc waited for the login.
+        world.data.log.wait_for(lambda e: e.get('type') == VERSION, what="lumon's version check after the login")
+        world.wait_ended(lumon.pid, what='lumon ended after the Esc pressed during its login')
 
     def test_servers_stopped_under_the_programs_and_started_again(self):
         world, lumon = self.order_world()
