@@ -25,33 +25,6 @@ bool IsCleanNumber(float v)
     return std::isfinite(v);
 }
 
-// A value scale's figure in at most `room` pixels of characters `charWidth`
-// wide: with the decimals asked for, fewer where the figure is wider than
-// that (a five-digit index), then in 万 or 亿 (large volumes and amounts);
-// empty when not even that fits. `suffix` follows the figure.
-std::string AxisFigure(double value, int decimals, const char *suffix, int room, int charWidth)
-{
-    if (!std::isfinite(value))
-        return "";
-    char text[64];
-    auto fits = [&](int length) { return length > 0 && length * charWidth <= room; };
-    for (int d = std::clamp(decimals, 0, 6); d >= 0; --d) {
-        const int n = std::snprintf(text, sizeof text, "%.*f%s", d, value, suffix);
-        if (fits(n))
-            return text;
-    }
-    static const struct {
-        double size;
-        const char *name;
-    } units[] = {{1e4, "万"}, {1e8, "亿"}};
-    for (const auto &u : units) {
-        const int n = std::snprintf(text, sizeof text, "%.0f%s%s", value / u.size, u.name, suffix);
-        if (fits(n))
-            return text;
-    }
-    return "";
-}
-
 } // namespace
 
 TDynIndex::TDynIndex(StockId stock, int mode) : TIndex(stock)

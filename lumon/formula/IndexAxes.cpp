@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "lumon/core/DataIO.h"
 #include "lumon/core/SysTimeTable.h"
@@ -182,6 +183,22 @@ void TIndex::DrawScale(HDC hdc, const RECT *rect)
     SelectedObject pen(hdc, CreatePen(PS_DOT, 1, ThemeColor(12)));
     SetTextColor(hdc, ThemeColor(13));
     int labelX = (PlotRect.left >= 75 && PlotRect.left <= 85) ? 2 : PlotRect.right + 4;
+    // A figure wider than its axis keeps its whole digits with fewer decimals,
+    // or goes into 万 and 亿 (a five-digit index, a volume of six digits).
+    const int charWidth = std::max(ThemeCharWidth(6), 1);
+    const int room = labelX == 2 ? PlotRect.left - 4 : ScaleRoom;
+    auto fit = [&](char *text, size_t size, size_t &length, double value, int decimals) {
+        size_t inked = length;
+        while (inked > 0 && text[inked - 1] == ' ')
+            --inked;
+        if (int(inked) * charWidth <= room)
+            return;
+        const std::string figure = AxisFigure(value, decimals, "", room, charWidth);
+        if (figure.empty())
+            return;
+        std::snprintf(text, size, "%s", figure.c_str());
+        length = std::strlen(text);
+    };
     double range = double(ValueMax) - double(ValueMin);
     int lastLabel = INT32_MAX;
     auto labelFits = [&](int y) {
@@ -196,12 +213,14 @@ void TIndex::DrawScale(HDC hdc, const RECT *rect)
             DottedLine(hdc, PlotRect.left, y, PlotRect.right, y);
             if (!labelFits(y))
                 continue;
-            std::snprintf(text, sizeof text, "%-7.3f", (value > -1e7 && value < 1e7) ? value : value * 0.0001);
+            const double shown = (value > -1e7 && value < 1e7) ? value : value * 0.0001;
+            std::snprintf(text, sizeof text, "%-7.3f", shown);
             size_t length = std::strlen(text);
             while (length > 0 && text[length - 1] == ' ')
                 --length;
             if (length > 0 && text[length - 1] == '.')
                 --length;
+            fit(text, sizeof text, length, shown, 3);
             TextOutA(hdc, labelX, y - 5, text, int(length));
             lastLabel = y;
         }
@@ -238,7 +257,9 @@ void TIndex::DrawScale(HDC hdc, const RECT *rect)
             int gapNeeded = first ? h / 2 : 2 * h;
             if (labelFits(y) && lastLine - y >= gapNeeded) {
                 std::snprintf(text, sizeof text, format, shown);
-                TextOutA(hdc, labelX, y - 5, text, int(std::strlen(text)));
+                size_t length = std::strlen(text);
+                fit(text, sizeof text, length, shown, d);
+                TextOutA(hdc, labelX, y - 5, text, int(length));
                 lastLabel = y;
             }
             lastLine = y;

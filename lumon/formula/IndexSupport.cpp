@@ -1,6 +1,8 @@
 #include "lumon/formula/IndexSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -78,4 +80,27 @@ SelectedObject::~SelectedObject()
 {
     win::SelectObject(m_Hdc, m_Old);
     win::DeleteObject(m_Object);
+}
+
+std::string AxisFigure(double value, int decimals, const char *suffix, int room, int charWidth)
+{
+    if (!std::isfinite(value))
+        return "";
+    char text[64];
+    auto fits = [&](int length) { return length > 0 && length * charWidth <= room; };
+    for (int d = std::clamp(decimals, 0, 6); d >= 0; --d) {
+        const int n = std::snprintf(text, sizeof text, "%.*f%s", d, value, suffix);
+        if (fits(n))
+            return text;
+    }
+    static const struct {
+        double size;
+        const char *name;
+    } units[] = {{1e4, "万"}, {1e8, "亿"}};
+    for (const auto &u : units) {
+        const int n = std::snprintf(text, sizeof text, "%.0f%s%s", value / u.size, u.name, suffix);
+        if (fits(n))
+            return text;
+    }
+    return "";
 }

@@ -3,6 +3,8 @@
 // fonts the painters select for one call.
 #pragma once
 
+#include <string>
+
 #include "lumon/core/MarketData.h"
 #include "platform/gdi/GdiTypes.h"
 
@@ -23,6 +25,12 @@ int ThemeCharWidth(int n);
 win::HFONT CreateThemeFont(int n);
 // A font of `height` pixels in `face`, half as wide, weight 400.
 win::HFONT CreateHalfWidthFont(int height, const char *face);
+
+// A value scale's figure in at most `room` pixels of characters `charWidth`
+// wide: with the decimals asked for, fewer where the figure is wider than
+// that (a five-digit index), then in 万 or 亿 (large volumes and amounts);
+// empty when not even that fits. `suffix` follows the figure.
+std::string AxisFigure(double value, int decimals, const char *suffix, int room, int charWidth);
 
 // The length of a GBK text cut to at most `bytes` bytes without splitting a
 // double-byte character.

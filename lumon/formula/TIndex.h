@@ -196,6 +196,9 @@ public:
     float RefLevel[4] = {};
     uint32_t PriceScale = 0;
     win::RECT PlotRect{};
+    // The pixels the value labels have right of the plot: the chart's axis
+    // column less the gap before them.
+    int32_t ScaleRoom = 56;
     uint32_t HistoryRequest = 0;          // passed to every history read
     uint32_t ForceReload = 0;
     int32_t RecordCount = 0;

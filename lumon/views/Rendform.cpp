@@ -699,28 +699,34 @@ void TRendForm::UpdateInfoColumn(int index)
     L[12]->Caption = text;
     const double price = double(r.Close) / v.Scale, prev = double(v.Quote->PrevClose) / v.Scale;
     const TColor priceColour = TColor(ChangeColorIndex(r.Close, v.Quote->PrevClose));
-    std::snprintf(text, sizeof text, "%-8.*f", v.Decimals, price);
-    L[6]->Caption = text;
+    // A figure wider than the column keeps its whole digits with fewer
+    // decimals, or goes into 万 and 亿 (a five-digit index, a large volume).
+    const int room = WatchPage->Width - Labels[6]->Left - 1;
+    const int charWidth = std::max(WatchPage->Canvas->TextWidth("0"), 1);
+    auto figure = [&](double number, int decimals) -> std::string {
+        std::snprintf(text, sizeof text, "%.*f", decimals, number);
+        if (int(std::strlen(text)) * charWidth <= room)
+            return text;
+        const std::string fitted = AxisFigure(number, decimals, "", room, charWidth);
+        return fitted.empty() ? std::string(text) : fitted;
+    };
+    L[6]->Caption = figure(price, v.Decimals).c_str();
     L[6]->Font->Color = priceColour;
-    std::snprintf(text, sizeof text, "%-8.*f", v.Decimals, price - prev);
-    L[7]->Caption = text;
+    L[7]->Caption = figure(price - prev, v.Decimals).c_str();
     L[7]->Font->Color = priceColour;
-    std::snprintf(text, sizeof text, "%-.0f", double(r.Volume) / v.Unit);
-    L[8]->Caption = text;
-    auto value = [&](TDynIndex *pane, int line, const char *format, int decimals) -> std::string {
+    L[8]->Caption = figure(double(r.Volume) / v.Unit, 0).c_str();
+    auto value = [&](TDynIndex *pane, int line, int decimals) -> std::string {
         if (!pane || !pane->Lines[line] || index >= pane->LineCapacity || IsOutOfRangeValue(pane->Lines[line][index]))
             return none;
-        char out[64];
-        std::snprintf(out, sizeof out, format, decimals, double(pane->Lines[line][index]));
-        return out;
+        return figure(double(pane->Lines[line][index]), decimals);
     };
     if (trend) {
-        L[9]->Caption = value(p0, 1, "%-8.*f", v.Decimals).c_str();
+        L[9]->Caption = value(p0, 1, v.Decimals).c_str();
         L[9]->Font->Color = priceColour;
         if (three)
-            L[11]->Caption = value(Panes[2], 0, "%-.*f", 0).c_str();
+            L[11]->Caption = value(Panes[2], 0, 0).c_str();
     } else if (three) {
-        L[9]->Caption = value(Panes[2], 0, "%-.*f", 0).c_str();
+        L[9]->Caption = value(Panes[2], 0, 0).c_str();
     }
 }
 

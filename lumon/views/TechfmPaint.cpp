@@ -249,6 +249,7 @@ void TTechForm::RepaintChart(TObject *Sender, bool firstPaint, HDC dc)
         TIndex *p = Panes[i];
         if (!p || p->AreaIndex < 0 || p->AreaIndex >= PaneCount || p->AreaIndex >= MaxChartAreas)
             continue;
+        p->ScaleRoom = AxisWidth - 5;
         p->Draw(dc, &PaneRects[p->AreaIndex]);
     }
     if (Panes[0])

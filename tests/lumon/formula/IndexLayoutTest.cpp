@@ -1,8 +1,12 @@
 // TIndex's pane: layout numbers, pixel and record mappings, axis labels in both
 // modes, date labels, titles, hit tests, and one rendered picture.
+#include <cstdio>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "IndexFixture.h"
+#include "lumon/formula/IndexSupport.h"
 #include "lumon/formula/PriceIndexes.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiTesting.h"
@@ -140,6 +144,39 @@ TEST(IndexLayout, ValueAxisDateAxisAndTitles)
     texts = Texts(dc);
     EXPECT_TRUE(HasText(texts, "(2,2,\"12/06\")"));
     EXPECT_TRUE(HasText(texts, "(122,2,\"07\")"));
+    win::DeleteDC(dc);
+}
+
+// A volume of six digits keeps its whole digits in the axis column, with
+// fewer decimals: "182776.000" would run past the column's edge.
+TEST(IndexLayout, ValueLabelsStandWholeInTheAxisColumn)
+{
+    IndexFixture f;
+    std::vector<KLineRecord> bars = f.DayBars(std::vector<uint32_t>(40, 1000));
+    for (KLineRecord &b : bars)
+        b.Volume *= 45.694f;
+    f.WriteRecords("sh/day/600000.day", bars);
+    ClearDataCaches();
+    CVolume vol(Sh600000);
+    f.WriteDefinitions({Definition(322, "VOL", {"VOL", "MA", "MA"})}, {Params({3, 50})});
+    vol.Definition = Definition(322, "VOL", {"VOL", "MA", "MA", "MA", "MA", "MA", "MA"});
+    vol.Params = Params({3, 50, 0, 0, 0, 0});
+    ASSERT_TRUE(vol.Compute());
+    win::HDC dc = win::CreateRecordingDC(800, 300);
+    win::RECT rect{0, 0, 300, 136};
+    ASSERT_TRUE(vol.Draw(dc, &rect));
+    const int charWidth = ThemeCharWidth(6);
+    int labels = 0;
+    for (const std::string &t : Texts(dc)) {
+        int x = 0, y = 0;
+        char text[64] = {};
+        if (std::sscanf(t.c_str(), "TextOutA(%d,%d,\"%63[^\"]\")", &x, &y, text) != 3 || x != 304)
+            continue;
+        ++labels;
+        EXPECT_LE(int(std::strlen(text)) * charWidth, vol.ScaleRoom) << text << " runs past the axis column";
+    }
+    EXPECT_GE(labels, 3);
+    EXPECT_TRUE(HasText(Texts(dc), "\"182776")) << "the top label lost digits";
     win::DeleteDC(dc);
 }
 

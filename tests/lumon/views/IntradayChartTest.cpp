@@ -1381,6 +1381,33 @@ TEST_F(IntradayTest, TheScaleIsTheShownStocksAfterAChangeAndWhileDealsLeaveIt)
     }
 }
 
+// The information column (47 pixels) shows every figure whole: a five-digit
+// index keeps its whole digits with fewer decimals, a large volume goes into
+// 万, where the column would cut "10339.35" to "10339.3".
+TEST_F(IntradayTest, TheInformationColumnShowsFiveDigitFiguresWhole)
+{
+    StartQuiet();
+    const StockId id = ByCode(1, "cu0701");
+    Static(id).ScaleDivisor = 100, Static(id).VolumeUnit = 1, Static(id).Decimals = 2;
+    WriteTicks(id, {Tick(9, 31, 1033935, 1000, 0, 0), Tick(9, 32, 1034012, 1235567, 0, 1)});
+    Trading(id, 1034422, 1034012, 1235567);
+    TRendForm *chart = Open(id, 3);
+    ASSERT_NE(chart, nullptr);
+    const int room = chart->WatchPage->Width - chart->Labels[6]->Left - 1;
+    const int charWidth = chart->WatchPage->Canvas->TextWidth("0");
+    struct Case {
+        int record, label;
+        const char *starts;
+    } cases[] = {{0, 6, "10339"}, {1, 6, "10340"}, {1, 7, "-4"}, {1, 8, "123万"}};
+    for (const Case &c : cases) {
+        chart->UpdateInfoColumn(c.record);
+        const std::string shown = AnsiString(chart->Labels[c.label]->Caption).c_str();
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(shown.rfind(c.starts, 0), 0u);
+        EXPECT_LE(int(shown.size()) * charWidth, room) << "cut at the column's edge";
+    }
+}
+
 // ---- bad input --------------------------------------------------------------------------
 
 TEST_F(IntradayTest, BrokenTickFilesAndScalesLoadSafely)
