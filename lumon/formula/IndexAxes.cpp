@@ -184,14 +184,20 @@ void TIndex::DrawScale(HDC hdc, const RECT *rect)
     SetTextColor(hdc, ThemeColor(13));
     int labelX = (PlotRect.left >= 75 && PlotRect.left <= 85) ? 2 : PlotRect.right + 4;
     // A figure wider than its axis keeps its whole digits with fewer decimals,
-    // or goes into 万 and 亿 (a five-digit index, a volume of six digits).
-    const int charWidth = std::max(ThemeCharWidth(6), 1);
+    // or goes into 万 and 亿 (a five-digit index, a volume of six digits). The
+    // figures are measured in the font they are drawn in.
+    auto inkWidth = [hdc](const char *text, size_t length) {
+        SIZE size{};
+        GetTextExtentPoint32A(hdc, text, int(length), &size);
+        return int(size.cx);
+    };
+    const int charWidth = std::max(inkWidth("0", 1), 1);
     const int room = labelX == 2 ? PlotRect.left - 4 : ScaleRoom;
     auto fit = [&](char *text, size_t size, size_t &length, double value, int decimals) {
         size_t inked = length;
         while (inked > 0 && text[inked - 1] == ' ')
             --inked;
-        if (int(inked) * charWidth <= room)
+        if (inkWidth(text, inked) <= room)
             return;
         const std::string figure = AxisFigure(value, decimals, "", room, charWidth);
         if (figure.empty())

@@ -165,7 +165,8 @@ TEST(IndexLayout, ValueLabelsStandWholeInTheAxisColumn)
     win::HDC dc = win::CreateRecordingDC(800, 300);
     win::RECT rect{0, 0, 300, 136};
     ASSERT_TRUE(vol.Draw(dc, &rect));
-    const int charWidth = ThemeCharWidth(6);
+    // Measured in the axis font, as the chart draws them.
+    win::HDC measure = win::CreateRecordingDC(10, 10);
     int labels = 0;
     for (const std::string &t : Texts(dc)) {
         int x = 0, y = 0;
@@ -173,11 +174,15 @@ TEST(IndexLayout, ValueLabelsStandWholeInTheAxisColumn)
         if (std::sscanf(t.c_str(), "TextOutA(%d,%d,\"%63[^\"]\")", &x, &y, text) != 3 || x != 304)
             continue;
         ++labels;
-        EXPECT_LE(int(std::strlen(text)) * charWidth, vol.ScaleRoom) << text << " runs past the axis column";
+        win::SIZE size{};
+        const SelectedObject font(measure, CreateThemeFont(6));
+        win::GetTextExtentPoint32A(measure, text, int(std::strlen(text)), &size);
+        EXPECT_LE(size.cx, vol.ScaleRoom) << text << " runs past the axis column";
     }
     EXPECT_GE(labels, 3);
     EXPECT_TRUE(HasText(Texts(dc), "\"182776")) << "the top label lost digits";
     win::DeleteDC(dc);
+    win::DeleteDC(measure);
 }
 
 TEST(IndexLayout, HitTestsAndPicture)
