@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """End-to-end tests of the connections: servers stopped under the running
-programs and started again, and lumon's own disconnect and reconnect, which hand
-the account to the chat client again."""
+programs and started again, lumon's own disconnect and reconnect, which hand
+the account to the chat client again, and a key pressed while lumon's login
+waits for a data server standing still."""
 
 import os
 import sys
