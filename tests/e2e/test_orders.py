@@ -348,12 +348,7 @@ class OrdersTest(EndToEndTest):
         copies = [os.path.join(world.bin, 'consign.ini'), os.path.join(world.env['LUMO_WINDIR'], 'consign.ini')]
         # The trader, in an order client started by itself, stores two pre-orders
         # (预埋委托, the right one of the buttons under the inputs) and closes.
-        consign = world.start('consign').pid
-        self.assertIsNotNone(demorun.log_in_consign(d, consign), 'consign showed no login dialog')
-        window = d.wait_window('交易员', pid=consign, timeout=TIMEOUT, exact=False)
-        sheet = OrderSheet(d, window)
-        rows = wait_until(lambda: (lambda r: r if len(r) == 9 else None)(sheet.rows()),
-                          message='the order page is not shown')
+        _, consign, window, sheet, rows = self.trader_sheet(world)
         x, _, w, _ = d.window_rect(window)
         for keys in ('10000001\nru2601\n1\n1\n15300\n1\n1\n', '10000002\nm2601\n3\n2\n3500\n1\n1\n'):
             sheet.click_row(rows[0][0])
@@ -484,11 +479,11 @@ class OrdersTest(EndToEndTest):
         second_start()
         self.assertEqual(world.programs('consign'), [pid])
 
-    def trader_sheet(self):
-        """A world whose consign, started by itself, is logged in as the trader:
-        the world, consign's process, its window, the sheet and the order page's
-        rows."""
-        world = self.make_world()
+    def trader_sheet(self, world=None):
+        """A world (a new one unless given) whose consign, started by itself, is
+        logged in as the trader: the world, consign's process, its window, the
+        sheet and the order page's rows."""
+        world = world or self.make_world()
         d = world.driver
         consign = world.start('consign').pid
         self.assertIsNotNone(demorun.log_in_consign(d, consign), 'consign showed no login dialog')

@@ -29,6 +29,15 @@ bool HasText(const std::vector<std::string> &texts, const std::string &part)
     return std::any_of(texts.begin(), texts.end(), [&](const std::string &t) { return t.find(part) != std::string::npos; });
 }
 
+// VOL of 600000 with its 3- and 50-bar averages, computed.
+bool ComputeVolume(IndexFixture &f, CVolume &vol)
+{
+    f.WriteDefinitions({Definition(322, "VOL", {"VOL", "MA", "MA"})}, {Params({3, 50})});
+    vol.Definition = Definition(322, "VOL", {"VOL", "MA", "MA", "MA", "MA", "MA", "MA"});
+    vol.Params = Params({3, 50, 0, 0, 0, 0});
+    return vol.Compute();
+}
+
 TEST(IndexLayout, LayoutAndMappings)
 {
     IndexFixture f;
@@ -102,10 +111,7 @@ TEST(IndexLayout, ValueAxisDateAxisAndTitles)
     std::vector<uint32_t> closes(40, 1000);
     f.DayBars(closes);
     CVolume vol(Sh600000);
-    f.WriteDefinitions({Definition(322, "VOL", {"VOL", "MA", "MA"})}, {Params({3, 50})});
-    vol.Definition = Definition(322, "VOL", {"VOL", "MA", "MA", "MA", "MA", "MA", "MA"});
-    vol.Params = Params({3, 50, 0, 0, 0, 0});
-    ASSERT_TRUE(vol.Compute());
+    ASSERT_TRUE(ComputeVolume(f, vol));
     win::HDC dc = win::CreateRecordingDC(800, 300);
     win::RECT rect{0, 0, 300, 136};
     ASSERT_TRUE(vol.Draw(dc, &rect));
@@ -158,10 +164,7 @@ TEST(IndexLayout, ValueLabelsStandWholeInTheAxisColumn)
     f.WriteRecords("sh/day/600000.day", bars);
     ClearDataCaches();
     CVolume vol(Sh600000);
-    f.WriteDefinitions({Definition(322, "VOL", {"VOL", "MA", "MA"})}, {Params({3, 50})});
-    vol.Definition = Definition(322, "VOL", {"VOL", "MA", "MA", "MA", "MA", "MA", "MA"});
-    vol.Params = Params({3, 50, 0, 0, 0, 0});
-    ASSERT_TRUE(vol.Compute());
+    ASSERT_TRUE(ComputeVolume(f, vol));
     win::HDC dc = win::CreateRecordingDC(800, 300);
     win::RECT rect{0, 0, 300, 136};
     ASSERT_TRUE(vol.Draw(dc, &rect));
