@@ -69,7 +69,6 @@ void TTechForm::ShowQuoteBlock(int record)
     dress(DateLabel, DateLabel->Font->Color);
     for (TLabel *value : Values)
         dress(value, value->Font->Color);
-    const std::string valueFormat = DecimalsFormat("%%8.%df", v.Decimals);
     const bool futures = v.Kind == 2;
     Captions[7]->Visible = !futures;
     Values[7]->Visible = !futures;
@@ -107,20 +106,38 @@ void TTechForm::ShowQuoteBlock(int record)
         Values[i]->Caption = s.c_str();
         dress(Values[i], TColor(colour));
     };
+    // A figure wider than its label keeps its whole digits with fewer
+    // decimals (a five-digit index, the amount of a whole market in 万),
+    // measured in the block's font.
+    Panel2->Canvas->Font->Assign(*Panel2->Font);
+    auto fits = [this](const std::string &text) {
+        const size_t inked = text.find_first_not_of(' ');
+        return inked == std::string::npos || Panel2->Canvas->TextWidth(text.c_str() + inked) <= Values[0]->Width;
+    };
+    auto figure = [&](const char *tpl, int decimals, double value) {
+        std::string text;
+        for (int d = std::clamp(decimals, 0, 6); d >= 0; --d) {
+            text = Format(DecimalsFormat(tpl, d), value);
+            if (fits(text))
+                break;
+        }
+        return text;
+    };
     const COLORREF closeColour = ChangeColorIndex(r.Close, reference);
-    put(6, Format(DecimalsFormat("%%+8.%df", v.Decimals), change), closeColour);
+    put(6, figure("%%+8.%df", v.Decimals, change), closeColour);
     put(7, Format("%+6.2f%%", percent), closeColour);
-    put(3, Format(valueFormat, r.Close / v.Scale), closeColour);
-    put(0, Format(valueFormat, r.Open / v.Scale), ChangeColorIndex(r.Open, reference));
-    put(1, Format(valueFormat, r.High / v.Scale), ChangeColorIndex(r.High, reference));
+    put(3, figure("%%8.%df", v.Decimals, r.Close / v.Scale), closeColour);
+    put(0, figure("%%8.%df", v.Decimals, r.Open / v.Scale), ChangeColorIndex(r.Open, reference));
+    put(1, figure("%%8.%df", v.Decimals, r.High / v.Scale), ChangeColorIndex(r.High, reference));
     const COLORREF lowColour = ChangeColorIndex(r.Low, reference);
-    put(2, Format(valueFormat, r.Low / v.Scale), lowColour);
+    put(2, figure("%%8.%df", v.Decimals, r.Low / v.Scale), lowColour);
     put(4, Format("%8.0f", double(r.Volume) / v.Unit), lowColour);
     const double amount = r.Amount;
     std::string amountText;
     if (v.Kind == 1)
         // Above 10^12 the amount reads in 亿 (10^8).
-        amountText = amount > AmountYiThreshold ? Format("%.2f亿", amount * 1e-8) : Format("%8.2f", amount * 0.0001);
+        amountText = amount > AmountYiThreshold ? figure("%%.%df亿", 2, amount * 1e-8)
+                                                : figure("%%8.%df", 2, amount * 0.0001);
     else
         amountText = amount > 1e8 ? Format("%.0f万", amount * 0.0001) : Format("%8.0f", amount);
     put(5, amountText, lowColour);

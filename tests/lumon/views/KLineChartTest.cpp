@@ -690,6 +690,44 @@ TEST_F(KLineTest, QuoteBlockValues)
     EXPECT_LT(futures->Panel2->Height, chart->Panel2->Height);
 }
 
+// The quote block's values stand whole in their labels: a figure wider than
+// its label (a five-digit index, the amount of a whole market in 万) keeps its
+// whole digits with fewer decimals rather than run past the block's edge. The
+// labels are made seven digits wide, as in a theme whose font fills them so.
+TEST_F(KLineTest, TheQuoteBlockShowsFiguresWiderThanItsLabelsWhole)
+{
+    StartQuiet();
+    const StockId id = Stock(0, "600000");
+    TTechForm *chart = AddChart(id);
+    ASSERT_NE(chart, nullptr);
+    TIndex *price = Price(chart);
+    ASSERT_GT(price->RecordCount, 1);
+    const int record = price->RecordCount - 2;
+    const double scale = PriceScaleOf(MarketTable.Markets[0]->Statics[StockIndex(id)]);
+    KLineRecord &r = price->Records[record];
+    r.Open = r.Low = uint32_t(10330.28 * scale);
+    r.High = uint32_t(10356.54 * scale);
+    r.Close = uint32_t(10339.35 * scale);
+    r.Amount = 12345678900.0f; // 1,234,567.89 万
+    chart->ShowQuoteBlock(-1);
+    TCanvas *canvas = chart->Panel2->Canvas;
+    canvas->Font->Assign(*chart->Panel2->Font);
+    for (TLabel *v : chart->Values)
+        v->Width = 7 * canvas->TextWidth("0");
+    chart->ShowQuoteBlock(record);
+    struct Case {
+        int value;
+        const char *starts;
+    } cases[] = {{0, "10330"}, {1, "10356"}, {2, "10330"}, {3, "10339"}, {5, "1234568"}};
+    for (const Case &c : cases) {
+        std::string shown = Caption(chart->Values[c.value]);
+        shown.erase(0, shown.find_first_not_of(' '));
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(shown.rfind(c.starts, 0), 0u);
+        EXPECT_LE(canvas->TextWidth(shown.c_str()), chart->Values[c.value]->Width) << "runs past the block's edge";
+    }
+}
+
 // The quote block writes its captions in the block's colour on its background and
 // each value in its own colour: the labels are neither black on black nor
 // boxes of the toolkit's grey.
