@@ -704,10 +704,12 @@ void TRendForm::UpdateInfoColumn(int index)
     const int room = WatchPage->Width - Labels[6]->Left - 1;
     const int charWidth = std::max(WatchPage->Canvas->TextWidth("0"), 1);
     auto figure = [&](double number, int decimals) -> std::string {
-        std::snprintf(text, sizeof text, "%.*f", decimals, number);
-        if (int(std::strlen(text)) * charWidth <= room)
-            return text;
-        const std::string fitted = AxisFigure(number, decimals, "", room, charWidth);
+        for (int d = std::clamp(decimals, 0, 6); d >= 0; --d) {
+            std::snprintf(text, sizeof text, "%.*f", d, number);
+            if (WatchPage->Canvas->TextWidth(text) <= room)
+                return text;
+        }
+        const std::string fitted = AxisFigure(number, 0, "", room, charWidth);
         return fitted.empty() ? std::string(text) : fitted;
     };
     L[6]->Caption = figure(price, v.Decimals).c_str();

@@ -1394,7 +1394,6 @@ TEST_F(IntradayTest, TheInformationColumnShowsFiveDigitFiguresWhole)
     TRendForm *chart = Open(id, 3);
     ASSERT_NE(chart, nullptr);
     const int room = chart->WatchPage->Width - chart->Labels[6]->Left - 1;
-    const int charWidth = chart->WatchPage->Canvas->TextWidth("0");
     struct Case {
         int record, label;
         const char *starts;
@@ -1404,7 +1403,7 @@ TEST_F(IntradayTest, TheInformationColumnShowsFiveDigitFiguresWhole)
         const std::string shown = AnsiString(chart->Labels[c.label]->Caption).c_str();
         SCOPED_TRACE(shown);
         EXPECT_EQ(shown.rfind(c.starts, 0), 0u);
-        EXPECT_LE(int(shown.size()) * charWidth, room) << "cut at the column's edge";
+        EXPECT_LE(chart->WatchPage->Canvas->TextWidth(shown.c_str()), room) << "cut at the column's edge";
     }
 }
 
