@@ -217,6 +217,17 @@ int TDrawView::ChartFontHeight(int n)
     return size.cy;
 }
 
+int TDrawView::ChartTextWidth(int n, const char *text)
+{
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, Fonts[n]->Handle);
+    SIZE size{0, 0};
+    GetTextExtentPoint32A(dc, text, int(std::strlen(text)), &size);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return size.cx;
+}
+
 HFONT TDrawView::CreateChartFont(int n)
 {
     const AnsiString face = Fonts[n]->Name;

@@ -64,6 +64,9 @@ public:
     // text is h pixels high; the font drawn with is h high, h / 2 wide, of
     // normal weight. Both charts' titles read FONT16 so.
     static int ChartFontHeight(int n);
+    // The width of `text` in chart font n, measured on a context of its own
+    // (a control's canvas carries whatever font its children painted with).
+    static int ChartTextWidth(int n, const char *text);
     static win::HFONT CreateChartFont(int n);
     // Gives up the browse list (one reference); the view then has none.
     void ReleaseBrowseList();

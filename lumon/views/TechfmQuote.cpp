@@ -109,10 +109,11 @@ void TTechForm::ShowQuoteBlock(int record)
     // A figure wider than its label keeps its whole digits with fewer
     // decimals (a five-digit index, the amount of a whole market in 万),
     // measured in the block's font.
-    Panel2->Canvas->Font->Assign(*Panel2->Font);
-    auto fits = [this](const std::string &text) {
+    // The labels size themselves to their text: the room is the block's.
+    const int room = Panel2->Width - 2;
+    auto fits = [room](const std::string &text) {
         const size_t inked = text.find_first_not_of(' ');
-        return inked == std::string::npos || Panel2->Canvas->TextWidth(text.c_str() + inked) <= Values[0]->Width;
+        return inked == std::string::npos || ChartTextWidth(3, text.c_str() + inked) <= room;
     };
     auto figure = [&](const char *tpl, int decimals, double value) {
         std::string text;

@@ -693,7 +693,7 @@ TEST_F(KLineTest, QuoteBlockValues)
 // The quote block's values stand whole in their labels: a figure wider than
 // its label (a five-digit index, the amount of a whole market in 万) keeps its
 // whole digits with fewer decimals rather than run past the block's edge. The
-// labels are made seven digits wide, as in a theme whose font fills them so.
+// block is made seven digits wide, as in a theme whose font fills it so.
 TEST_F(KLineTest, TheQuoteBlockShowsFiguresWiderThanItsLabelsWhole)
 {
     StartQuiet();
@@ -710,10 +710,7 @@ TEST_F(KLineTest, TheQuoteBlockShowsFiguresWiderThanItsLabelsWhole)
     r.Close = uint32_t(10339.35 * scale);
     r.Amount = 12345678900.0f; // 1,234,567.89 万
     chart->ShowQuoteBlock(-1);
-    TCanvas *canvas = chart->Panel2->Canvas;
-    canvas->Font->Assign(*chart->Panel2->Font);
-    for (TLabel *v : chart->Values)
-        v->Width = 7 * canvas->TextWidth("0");
+    chart->Panel2->Width = 7 * TDrawView::ChartTextWidth(3, "0") + 2;
     chart->ShowQuoteBlock(record);
     struct Case {
         int value;
@@ -724,7 +721,40 @@ TEST_F(KLineTest, TheQuoteBlockShowsFiguresWiderThanItsLabelsWhole)
         shown.erase(0, shown.find_first_not_of(' '));
         SCOPED_TRACE(shown);
         EXPECT_EQ(shown.rfind(c.starts, 0), 0u);
-        EXPECT_LE(canvas->TextWidth(shown.c_str()), chart->Values[c.value]->Width) << "runs past the block's edge";
+        EXPECT_LE(TDrawView::ChartTextWidth(3, shown.c_str()), chart->Panel2->Width - 2) << "runs past the block's edge";
+    }
+}
+
+// A figure that fits its label keeps every decimal: 2172.98 of an index of
+// four digits, whatever the labels painted before with.
+TEST_F(KLineTest, TheQuoteBlockKeepsTheDecimalsOfAFigureThatFits)
+{
+    StartQuiet();
+    const StockId id = Stock(0, "600000");
+    TTechForm *chart = AddChart(id);
+    ASSERT_NE(chart, nullptr);
+    chart->Show();
+    TIndex *price = Price(chart);
+    ASSERT_GT(price->RecordCount, 1);
+    const int record = price->RecordCount - 2;
+    const double scale = PriceScaleOf(MarketTable.Markets[0]->Statics[StockIndex(id)]);
+    KLineRecord &r = price->Records[record];
+    r.Open = r.Low = uint32_t(std::lround(2172.98 * scale));
+    r.High = uint32_t(std::lround(2182.04 * scale));
+    r.Close = uint32_t(std::lround(2175.12 * scale));
+    chart->Panel2->Visible = true;
+    for (int round = 0; round < 2; ++round) {
+        chart->ShowQuoteBlock(record);
+        framefixture::App().ProcessMessages();
+        struct Case {
+            int value;
+            const char *shown;
+        } cases[] = {{0, "2172.98"}, {1, "2182.04"}, {2, "2172.98"}, {3, "2175.12"}};
+        for (const Case &c : cases) {
+            std::string shown = Caption(chart->Values[c.value]);
+            shown.erase(0, shown.find_first_not_of(' '));
+            EXPECT_EQ(shown, c.shown) << "round " << round;
+        }
     }
 }
 
