@@ -256,14 +256,18 @@ TEST_F(SocketPoolTest, SendsRetryWhileTheSocketIsFullAndNeverReportPartOfAFrameA
     ASSERT_TRUE(peer.WaitDrained(big.size()));
 
     // A peer that stops reading: with the test clock the pauses pass at once, and
-    // exactly the retries asked for are made. The chunk that finds the socket
-    // full has gone in part, so its send has failed.
+    // the send that fails has made exactly the retries asked for. The chunk that
+    // finds the socket full has gone in part, so its send has failed. (On a
+    // loaded machine an earlier chunk may pause too, and go through once late
+    // acknowledgements free room: only the failing send's pauses are counted.)
     win::SetTestClock(1710504000000, 7000000);
-    const win::ULONGLONG start = win::MonotonicNowMs();
+    win::ULONGLONG start = win::MonotonicNowMs();
     const int chunk = 1 << 20;
     int last = chunk;
-    for (int i = 0; i < 256 && last == chunk; ++i)
+    for (int i = 0; i < 256 && last == chunk; ++i) {
+        start = win::MonotonicNowMs();
         last = client.Send(big.data(), chunk, 3);
+    }
     EXPECT_EQ(last, -1);
     EXPECT_EQ(win::MonotonicNowMs() - start, 150u);
     // Full from the start: no retries makes one call, and nothing went. The
