@@ -72,7 +72,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from world import SOURCE, World, alive  # noqa: E402  (also puts tools/ on the path)
+from world import SOURCE, World, alive, stand_still  # noqa: E402  (also puts tools/ on the path)
 import demorun  # noqa: E402
 import lumodrive  # noqa: E402
 import procs  # noqa: E402
@@ -1007,7 +1007,7 @@ class Monkey:
         self.d.note('network: %s stands still' % which)
         self.network_events['pause'] += 1
         self.network_step = self.step_no
-        os.kill(server.proc.pid, signal.SIGSTOP)
+        stand_still(server.proc.pid)
         self.paused.add(server.name)
         return server
 

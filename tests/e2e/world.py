@@ -67,8 +67,13 @@ def wait_until(what, timeout=TIMEOUT, step=0.1, message=None):
 
 def process_state(pid):
     """The state letter of a process ('R', 'S', 'Z' ...), or None when it is gone."""
+    return process_state_of('/proc/%d/stat' % pid)
+
+
+def process_state_of(stat):
+    """The state letter in a process's or a thread's stat file, or None."""
     try:
-        with open('/proc/%d/stat' % pid) as f:
+        with open(stat) as f:
             return f.read().rsplit(')', 1)[1].split()[0]
     except (OSError, IndexError):
         return None
@@ -76,6 +81,25 @@ def process_state(pid):
 
 def alive(pid):
     return process_state(pid) not in (None, 'Z', 'X')
+
+
+def stand_still(pid, timeout=10):
+    """Stops a process where it is (SIGSTOP) and returns once every thread of
+    it has stopped: kill() only starts the stop, and until the thread that takes
+    the signal has run the others go on (a server's connection thread can still
+    answer a request sent after the kill on a loaded machine)."""
+    os.kill(pid, signal.SIGSTOP)
+    tasks = '/proc/%d/task' % pid
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            threads = os.listdir(tasks)
+        except OSError:
+            return
+        states = [process_state_of('%s/%s/stat' % (tasks, t)) for t in threads]
+        if all(s in ('T', 't', None) for s in states) or time.monotonic() >= deadline:
+            return
+        time.sleep(0.01)
 
 
 def command_line(pid):
@@ -148,7 +172,7 @@ class Server:
     def pause(self):
         """Stops the server's process where it is (SIGSTOP): its connections stay
         open and take what is sent, unread and unanswered."""
-        os.kill(self.proc.pid, signal.SIGSTOP)
+        stand_still(self.proc.pid)
 
     def resume(self):
         """Lets a paused server go on (SIGCONT)."""

@@ -56,9 +56,9 @@ public:
         peersupport::StopChild(pid_);
         pid_ = 0;
     }
-    // Stops the peer where it is (SIGSTOP): its connections stay open and say
-    // nothing until Resume.
-    void Pause() { ::kill(pid_, SIGSTOP); }
+    // Stops the peer where it is (SIGSTOP), every thread of it: its connections
+    // stay open and say nothing until Resume.
+    bool Pause() { return peersupport::StopInPlace(pid_); }
     void Resume() { ::kill(pid_, SIGCONT); }
     int Port() const { return port_; }
     // The simulated gateway's control port, when it was started with "--control 0".

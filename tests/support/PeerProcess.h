@@ -4,6 +4,7 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -13,6 +14,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,42 @@ inline void StopChild(pid_t pid)
     }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
+}
+
+// Stops the process where it is (SIGSTOP) and returns once every thread of it
+// has stopped. kill() only starts the stop: until the thread that takes the
+// signal has run, the others go on, and on a loaded machine a peer's connection
+// thread can still read a request and answer it. False when the process is not
+// there or did not stop within 10 s.
+inline bool StopInPlace(pid_t pid)
+{
+    if (pid <= 0 || ::kill(pid, SIGSTOP) != 0)
+        return false;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (int i = 0; i < 1000; ++i) {
+        bool all = true, any = false;
+        if (DIR *dir = ::opendir(tasks.c_str())) {
+            while (const dirent *e = ::readdir(dir)) {
+                if (e->d_name[0] == '.')
+                    continue;
+                any = true;
+                // The state follows the last ')' of the command name.
+                std::ifstream stat(tasks + "/" + e->d_name + "/stat");
+                const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+                const size_t close = line.rfind(')');
+                const char state = close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+                if (state != 'T' && state != 't')
+                    all = false;
+            }
+            ::closedir(dir);
+        }
+        if (!any)
+            return false;
+        if (all)
+            return true;
+        ::usleep(10000);
+    }
+    return false;
 }
 
 // A child process that is ended when it goes.

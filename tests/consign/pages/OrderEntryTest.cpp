@@ -670,7 +670,7 @@ TEST_F(OrderEntryTest, NoFieldKeepsAnotherCustomersTradeCodeOrOrder)
 
     // The gateway stands still while 10000003's codes are asked for: the wait
     // gives up (on the test clock) and leaves no code in the box.
-    gateway.Pause();
+    ASSERT_TRUE(gateway.Pause());
     SetTestClock(1700000000000LL, 1000000);
     Page().SetDlgItemText(1012, "cu2512");
     Page().OnContractKillFocus();

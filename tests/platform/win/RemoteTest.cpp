@@ -230,7 +230,7 @@ TEST_F(RemoteTest, PostsToAProcessThatTakesNoneQueueUpToTheLimitAndArriveInOrder
     // Stopped, the peer accepts no connection: the posts wait in this process,
     // and none keeps the poster waiting, up to 10,000 queued to the peer's
     // thread (and the few its socket's backlog took before that); the next fails.
-    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    ASSERT_TRUE(peersupport::StopInPlace(pid));
     int posted = 0;
     while (posted < 20000 && PostMessageA(other, WM_USER + 9, WPARAM(posted), 0))
         ++posted;
