@@ -186,20 +186,19 @@ void TIndex::DrawScale(HDC hdc, const RECT *rect)
     // A figure wider than its axis keeps its whole digits with fewer decimals,
     // or goes into 万 and 亿 (a five-digit index, a volume of six digits). The
     // figures are measured in the font they are drawn in.
-    auto inkWidth = [hdc](const char *text, size_t length) {
+    auto inkWidth = [hdc](std::string_view text) {
         SIZE size{};
-        GetTextExtentPoint32A(hdc, text, int(length), &size);
+        GetTextExtentPoint32A(hdc, text.data(), int(text.size()), &size);
         return int(size.cx);
     };
-    const int charWidth = std::max(inkWidth("0", 1), 1);
     const int room = labelX == 2 ? PlotRect.left - 4 : ScaleRoom;
     auto fit = [&](char *text, size_t size, size_t &length, double value, int decimals) {
         size_t inked = length;
         while (inked > 0 && text[inked - 1] == ' ')
             --inked;
-        if (inkWidth(text, inked) <= room)
+        if (inkWidth(std::string_view(text, inked)) <= room)
             return;
-        const std::string figure = AxisFigure(value, decimals, "", room, charWidth);
+        const std::string figure = AxisFigure(value, decimals, "", room, inkWidth);
         if (figure.empty())
             return;
         std::snprintf(text, size, "%s", figure.c_str());

@@ -82,12 +82,15 @@ SelectedObject::~SelectedObject()
     win::DeleteObject(m_Object);
 }
 
-std::string AxisFigure(double value, int decimals, const char *suffix, int room, int charWidth)
+std::string AxisFigure(double value, int decimals, const char *suffix, int room,
+                       const std::function<int(std::string_view)> &width)
 {
     if (!std::isfinite(value))
         return "";
     char text[64];
-    auto fits = [&](int length) { return length > 0 && length * charWidth <= room; };
+    auto fits = [&](int length) {
+        return length > 0 && length < int(sizeof text) && width(std::string_view(text, size_t(length))) <= room;
+    };
     for (int d = std::clamp(decimals, 0, 6); d >= 0; --d) {
         const int n = std::snprintf(text, sizeof text, "%.*f%s", d, value, suffix);
         if (fits(n))
@@ -103,4 +106,10 @@ std::string AxisFigure(double value, int decimals, const char *suffix, int room,
             return text;
     }
     return "";
+}
+
+std::string AxisFigure(double value, int decimals, const char *suffix, int room, int charWidth)
+{
+    return AxisFigure(value, decimals, suffix, room,
+                      [charWidth](std::string_view text) { return int(text.size()) * charWidth; });
 }

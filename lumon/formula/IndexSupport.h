@@ -3,7 +3,9 @@
 // fonts the painters select for one call.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "lumon/core/MarketData.h"
 #include "platform/gdi/GdiTypes.h"
@@ -26,10 +28,14 @@ win::HFONT CreateThemeFont(int n);
 // A font of `height` pixels in `face`, half as wide, weight 400.
 win::HFONT CreateHalfWidthFont(int height, const char *face);
 
-// A value scale's figure in at most `room` pixels of characters `charWidth`
-// wide: with the decimals asked for, fewer where the figure is wider than
-// that (a five-digit index), then in 万 or 亿 (large volumes and amounts);
-// empty when not even that fits. `suffix` follows the figure.
+// A value scale's figure in at most `room` pixels, as `width` measures a text
+// in the font it is drawn in: with the decimals asked for, fewer where the
+// figure is wider than that (a five-digit index), then in 万 or 亿 (large
+// volumes and amounts); empty when not even that fits. `suffix` follows the
+// figure.
+std::string AxisFigure(double value, int decimals, const char *suffix, int room,
+                       const std::function<int(std::string_view)> &width);
+// The same in a font whose characters are all `charWidth` wide.
 std::string AxisFigure(double value, int decimals, const char *suffix, int room, int charWidth);
 
 // The length of a GBK text cut to at most `bytes` bytes without splitting a

@@ -217,14 +217,21 @@ int TDrawView::ChartFontHeight(int n)
     return size.cy;
 }
 
-int TDrawView::ChartTextWidth(int n, const char *text)
+TDrawView::ChartTextMeasure::ChartTextMeasure(int n)
+    : dc_(CreateCompatibleDC(0)), old_(SelectObject(dc_, Fonts[n]->Handle))
 {
-    HDC dc = CreateCompatibleDC(0);
-    HGDIOBJ old = SelectObject(dc, Fonts[n]->Handle);
+}
+
+TDrawView::ChartTextMeasure::~ChartTextMeasure()
+{
+    SelectObject(dc_, old_);
+    DeleteDC(dc_);
+}
+
+int TDrawView::ChartTextMeasure::operator()(std::string_view text) const
+{
     SIZE size{0, 0};
-    GetTextExtentPoint32A(dc, text, int(std::strlen(text)), &size);
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    GetTextExtentPoint32A(dc_, text.data(), int(text.size()), &size);
     return size.cx;
 }
 

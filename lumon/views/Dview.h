@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "lumon/core/HistoryRecords.h"
 #include "lumon/core/MarketRecords.h"
@@ -64,9 +65,21 @@ public:
     // text is h pixels high; the font drawn with is h high, h / 2 wide, of
     // normal weight. Both charts' titles read FONT16 so.
     static int ChartFontHeight(int n);
-    // The width of `text` in chart font n, measured on a context of its own
-    // (a control's canvas carries whatever font its children painted with).
-    static int ChartTextWidth(int n, const char *text);
+    // Widths of texts in chart font n, measured on a context of its own (a
+    // control's canvas carries whatever font its children painted with); one
+    // context serves every figure of a refresh.
+    class ChartTextMeasure {
+    public:
+        explicit ChartTextMeasure(int n);
+        ~ChartTextMeasure();
+        ChartTextMeasure(const ChartTextMeasure &) = delete;
+        ChartTextMeasure &operator=(const ChartTextMeasure &) = delete;
+        int operator()(std::string_view text) const;
+
+    private:
+        win::HDC dc_;
+        win::HGDIOBJ old_;
+    };
     static win::HFONT CreateChartFont(int n);
     // Gives up the browse list (one reference); the view then has none.
     void ReleaseBrowseList();

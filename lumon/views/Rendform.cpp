@@ -702,15 +702,13 @@ void TRendForm::UpdateInfoColumn(int index)
     // A figure wider than the column keeps its whole digits with fewer
     // decimals, or goes into 万 and 亿 (a five-digit index, a large volume).
     const int room = WatchPage->Width - Labels[6]->Left - 1;
-    const int charWidth = std::max(ChartTextWidth(3, "0"), 1);
+    const ChartTextMeasure width(3);
     auto figure = [&](double number, int decimals) -> std::string {
-        for (int d = std::clamp(decimals, 0, 6); d >= 0; --d) {
-            std::snprintf(text, sizeof text, "%.*f", d, number);
-            if (ChartTextWidth(3, text) <= room)
-                return text;
-        }
-        const std::string fitted = AxisFigure(number, 0, "", room, charWidth);
-        return fitted.empty() ? std::string(text) : fitted;
+        const std::string fitted = AxisFigure(number, decimals, "", room, std::cref(width));
+        if (!fitted.empty())
+            return fitted;
+        std::snprintf(text, sizeof text, "%.0f", number);
+        return text;
     };
     L[6]->Caption = figure(price, v.Decimals).c_str();
     L[6]->Font->Color = priceColour;

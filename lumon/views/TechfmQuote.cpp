@@ -111,9 +111,10 @@ void TTechForm::ShowQuoteBlock(int record)
     // measured in the block's font.
     // The labels size themselves to their text: the room is the block's.
     const int room = Panel2->Width - 2;
-    auto fits = [room](const std::string &text) {
+    const ChartTextMeasure width(3);
+    auto fits = [&](const std::string &text) {
         const size_t inked = text.find_first_not_of(' ');
-        return inked == std::string::npos || ChartTextWidth(3, text.c_str() + inked) <= room;
+        return inked == std::string::npos || width(std::string_view(text).substr(inked)) <= room;
     };
     auto figure = [&](const char *tpl, int decimals, double value) {
         std::string text;

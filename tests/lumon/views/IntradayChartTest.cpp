@@ -1403,7 +1403,7 @@ TEST_F(IntradayTest, TheInformationColumnShowsFiveDigitFiguresWhole)
         const std::string shown = AnsiString(chart->Labels[c.label]->Caption).c_str();
         SCOPED_TRACE(shown);
         EXPECT_EQ(shown.rfind(c.starts, 0), 0u);
-        EXPECT_LE(TDrawView::ChartTextWidth(3, shown.c_str()), room) << "cut at the column's edge";
+        EXPECT_LE(TDrawView::ChartTextMeasure(3)(shown.c_str()), room) << "cut at the column's edge";
     }
 }
 

@@ -710,7 +710,7 @@ TEST_F(KLineTest, TheQuoteBlockShowsFiguresWiderThanItsLabelsWhole)
     r.Close = uint32_t(10339.35 * scale);
     r.Amount = 12345678900.0f; // 1,234,567.89 万
     chart->ShowQuoteBlock(-1);
-    chart->Panel2->Width = 7 * TDrawView::ChartTextWidth(3, "0") + 2;
+    chart->Panel2->Width = 7 * TDrawView::ChartTextMeasure(3)("0") + 2;
     chart->ShowQuoteBlock(record);
     struct Case {
         int value;
@@ -721,7 +721,7 @@ TEST_F(KLineTest, TheQuoteBlockShowsFiguresWiderThanItsLabelsWhole)
         shown.erase(0, shown.find_first_not_of(' '));
         SCOPED_TRACE(shown);
         EXPECT_EQ(shown.rfind(c.starts, 0), 0u);
-        EXPECT_LE(TDrawView::ChartTextWidth(3, shown.c_str()), chart->Panel2->Width - 2) << "runs past the block's edge";
+        EXPECT_LE(TDrawView::ChartTextMeasure(3)(shown.c_str()), chart->Panel2->Width - 2) << "runs past the block's edge";
     }
 }
 
