@@ -782,10 +782,32 @@ std::function<void(HWND)> &HoverHook()
     return *hook;
 }
 
-// The key event translated last: Qt hands a key the focus widget ignored on to
-// its parents, which must not see it as input of their own.
-const QEvent *lastEvent = nullptr;
-quint64 lastStamp = 0;
+// The input event translated last, and the widget it was translated for: Qt
+// hands a key the focus widget ignored on to its parents, as the same object,
+// and they must not see it as input of their own. The toolkit also makes one
+// event after another at one address, and a loaded machine stamps a batch of
+// them with one millisecond (a key's press and its release): only the same
+// event reaching a parent of the widget is one handed on.
+struct TranslatedInput {
+    const QEvent *event = nullptr;
+    quint64 stamp = 0;
+    QEvent::Type type = QEvent::None;
+    QPointer<QWidget> widget;
+
+    void Note(const QEvent *e, QWidget *w)
+    {
+        event = e;
+        stamp = static_cast<const QInputEvent *>(e)->timestamp();
+        type = e->type();
+        widget = w;
+    }
+    bool HandedOn(const QEvent *e, const QWidget *w) const
+    {
+        return e == event && static_cast<const QInputEvent *>(e)->timestamp() == stamp && e->type() == type &&
+               widget && w && w != widget && w->isAncestorOf(widget);
+    }
+};
+TranslatedInput lastInput;
 
 } // namespace
 
@@ -852,11 +874,9 @@ bool TranslateQtInput(HWND hwnd, QWidget *widget, QEvent *e)
     // Mouse events are not handed on (the controls' widgets stop them); key
     // events are, as the same object.
     if (e->isInputEvent() && !dynamic_cast<QMouseEvent *>(e)) {
-        quint64 stamp = static_cast<QInputEvent *>(e)->timestamp();
-        if (e == lastEvent && stamp == lastStamp)
+        if (lastInput.HandedOn(e, widget))
             return false;
-        lastEvent = e;
-        lastStamp = stamp;
+        lastInput.Note(e, widget);
     }
     if (IsPressReleaseOrWheel(e->type())) {
         // What was posted before this input is handled first; it may have
@@ -889,8 +909,7 @@ bool TranslateQtInput(HWND hwnd, QWidget *widget, QEvent *e)
         bool consumed = TranslateKey(hwnd, static_cast<QKeyEvent *>(e));
         // Its handling may have run a loop of its own (a dialog) that translated
         // other keys: this one is still the key the parents are handed next.
-        lastEvent = e;
-        lastStamp = static_cast<QInputEvent *>(e)->timestamp();
+        lastInput.Note(e, widget);
         return consumed;
     }
     case QEvent::Wheel: {

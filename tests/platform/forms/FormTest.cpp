@@ -15,6 +15,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "FormsFixture.h"
 #include "platform/forms/TBitBtn.h"
 #include "platform/forms/TButton.h"
@@ -532,6 +536,35 @@ TEST_F(FormTest, AKeyHandedOnAfterANestedLoopReachesTheHookOnce)
     };
     press('6');
     EXPECT_EQ(sixes, 1);
+}
+
+// Keys the window system stamps in the same millisecond (a loaded machine
+// hands on a batch of them at once) are each a key of their own, although the
+// toolkit makes them one after another at one address: the Enter after the
+// last digit of a code reaches the box, as do two keys typed at once.
+TEST_F(FormTest, KeysStampedInOneMillisecondAreEachTranslated)
+{
+    form->Edit->Text = "";
+    QWidget *target = form->Edit->Widget();
+    std::vector<std::pair<UINT, WPARAM>> seen;
+    App().OnMessage = [&](MSG &msg, bool &) {
+        if (msg.hwnd == form->Edit->Handle && (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP))
+            seen.emplace_back(msg.message, msg.wParam);
+    };
+    std::optional<QKeyEvent> key;  // one address for every key, as the toolkit's
+    auto send = [&](QEvent::Type type, int code, const QString &text) {
+        key.emplace(type, code, Qt::NoModifier, text);
+        key->setTimestamp(5000);
+        QCoreApplication::sendEvent(target, &*key);
+        key.reset();
+    };
+    send(QEvent::KeyPress, Qt::Key_2, "2");
+    send(QEvent::KeyRelease, Qt::Key_2, "2");
+    send(QEvent::KeyPress, Qt::Key_Return, "\r");
+    send(QEvent::KeyRelease, Qt::Key_Return, "\r");
+    App().OnMessage = nullptr;
+    EXPECT_EQ(seen, (std::vector<std::pair<UINT, WPARAM>>{
+                        {WM_KEYDOWN, '2'}, {WM_KEYUP, '2'}, {WM_KEYDOWN, VK_RETURN}, {WM_KEYUP, VK_RETURN}}));
 }
 
 // A character posted to the edit goes in before the keys typed after it, however
