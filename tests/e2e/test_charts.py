@@ -250,9 +250,12 @@ class ChartTest(EndToEndTest):
         d.key('Return')
         self.assertTrue(d.wait_gone(cycle, TIMEOUT), '开始循环 left the box')
         wait_until(lambda: len(history_asks()) > asked, message='the cycle\'s first step moved no chart')
-        # 600000, whose day chart has its history, through the wizard.
+        # 600000, whose day chart has its history, through the wizard. Whether
+        # the terminal asks the data server about it depends on the hour (once
+        # the market's new day has begun before its opening there is nothing
+        # new to ask): the wizard going with the Enter is the choice made.
         d.click(*price)
-        lumon.choose('600000')
+        lumon.choose('600000', opened=lambda: d.find_window(WIZARD, pid=lumon.pid) is None)
         lumon.dismiss_wizard()
         d.click(*price)
         listed = wait_until(lambda: lumon.bars()[1], message='no tool bar')
