@@ -24,7 +24,6 @@ from tradegw.records import field as gateway_field  # noqa: E402
 
 WIZARD = '智能键盘'
 HOT_KEYS = '热键说明'
-NOTICE = '在线通知'
 SWEEP_TEXT = 'ab cd 12.5'
 # The demo's first market, whose stocks the wizard finds by their whole code.
 CODES = [code for code, *_ in mkinstall.SH_STOCKS]
@@ -101,9 +100,7 @@ class TypingTest(EndToEndTest):
             # The day's notice comes up in front some minutes after the login
             # (on a loaded machine, in the middle of a sweep), where a click on
             # the dialog behind it would land on it: the trader closes it first.
-            for notice in [w for w in d.windows() if w.caption == NOTICE and w.pid == lumon.pid]:
-                d.close_window(notice)
-                self.assertTrue(d.wait_gone(notice, TIMEOUT), 'the notice stayed')
+            lumon.dismiss_notices()
             before = self.focused_box(world, lumon)
 
             def moved():

@@ -199,11 +199,19 @@ class Terminal:
         before closes the wizard with it, and the Esc then reaches the frame,
         where it steps the pane back. A close request that comes after the wizard
         has gone does nothing."""
-        wizard = self.d.find_window('智能键盘', pid=self.pid)
-        if wizard:
-            self.d.close_window(wizard)
-            if not self.d.wait_gone(wizard, TIMEOUT):
-                raise AssertionError('the wizard stayed after its close box')
+        self._close_every('智能键盘', 'the wizard stayed after its close box')
+
+    def dismiss_notices(self):
+        """Closes the server's notices on the screen by their close boxes, as a
+        trader does with the day's notice that comes up in front some minutes
+        after the login."""
+        self._close_every('在线通知', 'the notice stayed')
+
+    def _close_every(self, caption, stayed):
+        for window in [w for w in self.d.windows() if w.caption == caption and w.pid == self.pid]:
+            self.d.close_window(window)
+            if not self.d.wait_gone(window, TIMEOUT):
+                raise AssertionError(stayed)
 
     def asked_about(self, code):
         """The data server's frames from the terminal that name the stock `code`."""

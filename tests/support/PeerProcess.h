@@ -87,24 +87,26 @@ inline bool StopInPlace(pid_t pid)
 {
     if (pid <= 0 || ::kill(pid, SIGSTOP) != 0)
         return false;
+    // A thread's state letter follows the last ')' (of its name) in its stat file.
+    auto stopped = [](const std::string &statPath) {
+        std::ifstream stat(statPath);
+        const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() &&
+               (line[close + 2] == 'T' || line[close + 2] == 't');
+    };
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     for (int i = 0; i < 1000; ++i) {
-        bool all = true, any = false;
-        if (DIR *dir = ::opendir(tasks.c_str())) {
-            while (const dirent *e = ::readdir(dir)) {
-                if (e->d_name[0] == '.')
-                    continue;
+        DIR *dir = ::opendir(tasks.c_str());
+        if (!dir)
+            return false;
+        bool any = false, all = true;
+        while (const dirent *e = ::readdir(dir))
+            if (e->d_name[0] != '.') {
                 any = true;
-                // The state follows the last ')' of the command name.
-                std::ifstream stat(tasks + "/" + e->d_name + "/stat");
-                const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-                const size_t close = line.rfind(')');
-                const char state = close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
-                if (state != 'T' && state != 't')
-                    all = false;
+                all = all && stopped(tasks + "/" + e->d_name + "/stat");
             }
-            ::closedir(dir);
-        }
+        ::closedir(dir);
         if (!any)
             return false;
         if (all)

@@ -261,7 +261,7 @@ TEST_F(SocketPoolTest, SendsRetryWhileTheSocketIsFullAndNeverReportPartOfAFrameA
     // loaded machine an earlier chunk may pause too, and go through once late
     // acknowledgements free room: only the failing send's pauses are counted.)
     win::SetTestClock(1710504000000, 7000000);
-    win::ULONGLONG start = win::MonotonicNowMs();
+    win::ULONGLONG start = 0;
     const int chunk = 1 << 20;
     int last = chunk;
     for (int i = 0; i < 256 && last == chunk; ++i) {
