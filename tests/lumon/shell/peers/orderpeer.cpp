@@ -3,9 +3,9 @@
 // orderpeer.log in its working folder. The first start (the one that creates
 // orderpeer.lock there) then plays the running client: it takes the frame's
 // window and the announce and withdraw messages from fields 12 to 14 of the
-// '|'-separated line, makes a window, posts the announce message with it and
-// logs "window <hwnd>"; each WM_SYSCOMMAND is logged as "syscommand <wParam>";
-// WM_CLOSE posts the withdraw message, logs "gone" and ends it, as does a quiet
+// '|'-separated line, makes a window, logs "window <hwnd>" and posts the
+// announce message with it; each WM_SYSCOMMAND is logged as "syscommand <wParam>";
+// WM_CLOSE logs "gone", posts the withdraw message and ends it, as does a quiet
 // minute. Later starts end after their line, as a second copy hands its order
 // to the first.
 #include <fcntl.h>
@@ -49,8 +49,8 @@ LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         Log("syscommand " + std::to_string(wParam));
         return 0;
     case WM_CLOSE:
-        PostMessageA(frame, gone, 0, 0);
         Log("gone");
+        PostMessageA(frame, gone, 0, 0);
         PostQuitMessage(0);
         return 0;
     case WM_TIMER:
@@ -90,8 +90,9 @@ int main(int argc, char **argv)
     HWND hwnd = CreateWindowExA(0, "OrderPeer", "order peer", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
     if (!hwnd)
         return 1;
-    PostMessageA(frame, announce, WPARAM(uintptr_t(hwnd)), 0);
+    // Logged before the announce: a test that has seen the window reads its line.
     Log("window " + std::to_string(uintptr_t(hwnd)));
+    PostMessageA(frame, announce, WPARAM(uintptr_t(hwnd)), 0);
     SetTimer(hwnd, 1, 60000, nullptr);
     return app.Run();
 }
