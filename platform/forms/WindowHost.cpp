@@ -29,6 +29,7 @@
 
 #include "platform/gdi/QtSurface.h"
 #include "platform/win/Cursor.h"
+#include "platform/win/Heap.h"
 #include "platform/win/MouseTracking.h"
 #include "platform/win/Text.h"
 #include "platform/win/Time.h"
@@ -647,39 +648,66 @@ void HostWidget::KeepImage()
 
 void HostWidget::SizeImage()
 {
-    int w = size_.width();
-    int h = size_.height();
+    const int w = size_.width();
+    const int h = size_.height();
     const QImage &old = *image_;
+    const int oldW = old.isNull() ? 0 : old.width();
+    const int oldH = old.isNull() ? 0 : old.height();
+    const uint32_t fill = 0xFF000000u | fill_;
+    uint32_t *pixels = buffer_.data.get();
     // The image may have been detached from the buffer (a copy of it was drawn
     // on); its pixels are then the ones to carry over.
-    bool inBuffer = !buffer_.isNull() && !old.isNull() && old.constBits() == buffer_.constBits();
-    if (!inBuffer || w > buffer_.width() || h > buffer_.height()) {
+    const bool inBuffer = pixels && !old.isNull() && old.constBits() == reinterpret_cast<const uchar *>(pixels);
+    if (!inBuffer || w > buffer_.width) {
         // A window that grows once is likely to grow again: room for a quarter more.
         int cw = w;
         int ch = h;
         if (inBuffer) {
-            cw = w > buffer_.width() ? std::max(w, buffer_.width() + buffer_.width() / 4) : buffer_.width();
-            ch = h > buffer_.height() ? std::max(h, buffer_.height() + buffer_.height() / 4) : buffer_.height();
+            cw = std::max(w, buffer_.width + buffer_.width / 4);
+            ch = h > buffer_.height ? std::max(h, buffer_.height + buffer_.height / 4) : buffer_.height;
         }
-        QImage next(cw, ch, QImage::Format_RGB32);
-        next.fill(0xFF000000u | fill_);
-        if (!old.isNull()) {
-            int cols = std::min(old.width(), cw);
-            int rows = std::min(old.height(), ch);
-            for (int y = 0; y < rows; ++y)
-                std::memcpy(next.scanLine(y), old.constScanLine(y), size_t(cols) * 4);
+        const size_t count = size_t(cw) * size_t(ch);
+        std::unique_ptr<uint32_t, Pixels::Free> next(static_cast<uint32_t *>(std::malloc(count * 4)));
+        if (!next) {
+            // No memory for the pixels: the window draws on nothing until it has.
+            *image_ = QImage();
+            buffer_ = Pixels{};
+            return;
         }
-        buffer_ = std::move(next);
-        *image_ = QImage(buffer_.bits(), w, h, buffer_.bytesPerLine(), QImage::Format_RGB32);
+        // Filled whole at once: its pages are made present together.
+        win::PrepareForWriting(next.get(), count * 4);
+        std::fill(next.get(), next.get() + count, fill);
+        const int cols = std::min(oldW, cw);
+        const int rows = std::min(oldH, ch);
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(next.get() + size_t(y) * size_t(cw), old.constScanLine(y), size_t(cols) * 4);
+        buffer_ = Pixels{std::move(next), cw, ch};
+        *image_ = QImage(reinterpret_cast<uchar *>(buffer_.data.get()), w, h, cw * 4, QImage::Format_RGB32);
         return;
     }
+    if (h > buffer_.height) {
+        // Taller at the same width: the rows stay where they lie and the
+        // buffer grows after them (a large block is moved by remapping its
+        // pages, not by copying them).
+        const int ch = std::max(h, buffer_.height + buffer_.height / 4);
+        const size_t was = size_t(buffer_.width) * size_t(buffer_.height);
+        const size_t count = size_t(buffer_.width) * size_t(ch);
+        auto *grown = static_cast<uint32_t *>(std::realloc(pixels, count * 4));
+        if (!grown) {
+            *image_ = QImage();
+            buffer_ = Pixels{};
+            return;
+        }
+        (void)buffer_.data.release();
+        buffer_.data.reset(grown);
+        buffer_.height = ch;
+        pixels = grown;
+        win::PrepareForWriting(pixels + was, (count - was) * 4);
+    }
     // The same pixels seen at the new size; what the window gains starts in the fill colour.
-    int oldW = old.isNull() ? 0 : old.width();
-    int oldH = old.isNull() ? 0 : old.height();
-    *image_ = QImage(buffer_.bits(), w, h, buffer_.bytesPerLine(), QImage::Format_RGB32);
-    uint32_t fill = 0xFF000000u | fill_;
+    *image_ = QImage(reinterpret_cast<uchar *>(pixels), w, h, buffer_.width * 4, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y) {
-        auto *line = reinterpret_cast<uint32_t *>(buffer_.scanLine(y));
+        uint32_t *line = pixels + size_t(y) * size_t(buffer_.width);
         int from = y < oldH ? oldW : 0;
         std::fill(line + std::min(from, w), line + w, fill);
     }

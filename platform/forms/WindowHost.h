@@ -10,6 +10,8 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -85,8 +87,17 @@ private:
     HWND hwnd_;
     QSize size_{1, 1};
     std::shared_ptr<QImage> image_;
-    // The pixels under the kept image, at least its size.
-    QImage buffer_;
+    // The pixels under the kept image (rows of `width` RGB32 pixels), at least
+    // its size; owned here so that a taller window keeps its rows where they lie.
+    struct Pixels {
+        struct Free {
+            void operator()(uint32_t *p) const { std::free(p); }
+        };
+        std::unique_ptr<uint32_t, Free> data;
+        int width = 0;
+        int height = 0;
+    };
+    Pixels buffer_;
     // The scratch image while a window without its own paints.
     std::shared_ptr<QImage> scratch_;
     std::function<bool()> paintsItself_;

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/win/Handle.h"
+#include "platform/win/Heap.h"
 #include "platform/win/Path.h"
 #include "platform/win/Text.h"
 #include "platform/win/Time.h"
@@ -454,6 +456,16 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
     if (!buffer && bytesToRead > 0)
         return Fail(ERROR_INVALID_PARAMETER);
     char *out = static_cast<char *>(buffer);
+    // A large read into memory not touched yet (a market's quotes, a day
+    // file) pays a page fault per page as the copy goes; the pages it will
+    // fill are made present at once instead.
+    constexpr DWORD kManyPages = 64 * 1024;
+    if (bytesToRead >= kManyPages) {
+        struct stat st {};
+        const off_t at = ::lseek(f->fd, 0, SEEK_CUR);
+        if (::fstat(f->fd, &st) == 0 && S_ISREG(st.st_mode) && at >= 0 && st.st_size > at)
+            PrepareForWriting(out, size_t(std::min<off_t>(st.st_size - at, bytesToRead)));
+    }
     DWORD done = 0;
     while (done < bytesToRead) {
         ssize_t n = ::read(f->fd, out + done, bytesToRead - done);

@@ -1,7 +1,10 @@
 #include "platform/win/Heap.h"
 
+#include <sys/mman.h>
 #include <sys/sysinfo.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/win/Handle.h"
@@ -75,6 +78,20 @@ SIZE_T HeapSize(HANDLE heap, DWORD flags, LPCVOID block)
         return SIZE_T(-1);
     }
     return *reinterpret_cast<const size_t *>(Base(block));
+}
+
+void PrepareForWriting(void *p, size_t n)
+{
+#ifndef MADV_POPULATE_WRITE
+    constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+    static const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (uintptr_t(p) + page - 1) & ~(page - 1);
+    const uintptr_t to = (uintptr_t(p) + n) & ~(page - 1);
+    // A system without the advice (before Linux 5.14) refuses it: the pages
+    // then come one fault at a time, as they would have.
+    if (p && to > from)
+        (void)::madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
 }
 
 } // namespace win

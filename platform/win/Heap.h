@@ -25,4 +25,11 @@ BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID block);
 // The size asked for when the block was allocated; (SIZE_T)-1 for a null block.
 SIZE_T HeapSize(HANDLE heap, DWORD flags, LPCVOID block);
 
+// Makes the whole pages inside [p, p + n) present and writable in one call,
+// before the caller fills them: memory never touched yet otherwise costs a
+// fault per page on first write, and a fault is dear (in a virtual machine
+// above all). The contents are unchanged; where the system cannot, nothing is
+// done. Worth it for ranges of many pages about to be written whole.
+void PrepareForWriting(void *p, size_t n);
+
 } // namespace win

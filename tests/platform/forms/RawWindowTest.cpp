@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <vector>
 
 #include "FormsFixture.h"
@@ -82,6 +83,69 @@ TEST(RawWindowTest, HostedWindowSizesPaintsAndMoves)
     DestroyWindow(top);
     EXPECT_FALSE(IsWindow(child));
     EXPECT_TRUE(Saw(child, WM_NCDESTROY));
+    PumpUntil([] { return false; }, 50);
+}
+
+// A window drawn on outside its paints (through GetDC) keeps what was drawn
+// while it is resized: taller (its rows stay where they lie), wider (a new
+// buffer), smaller and larger again within the room it has. What it gains
+// shows the fill colour until it paints.
+TEST(RawWindowTest, AKeptImageCarriesItsPixelsThroughEveryResize)
+{
+    App();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (msg == WM_PAINT || msg == WM_ERASEBKGND) {
+            // Paints nothing: only what GetDC drew shows.
+            PAINTSTRUCT ps;
+            BeginPaint(hwnd, &ps);
+            EndPaint(hwnd, &ps);
+            return msg == WM_ERASEBKGND;
+        }
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    };
+    wc.lpszClassName = "RawKept";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND top = CreateWindowExA(0, "RawKept", "窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 900, 0, 0, 0,
+                               nullptr);
+    HWND child = CreateWindowExA(0, "RawKept", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, top, 0, 0, nullptr);
+    ASSERT_NE(child, 0u);
+    const COLORREF mark = RGB(200, 10, 30);
+    const COLORREF white = RGB(255, 255, 255);
+    const POINT marks[] = {{10, 10}, {100, 70}, {190, 130}, {280, 190}, {299, 199}};
+    HDC dc = GetDC(child);
+    for (const POINT &m : marks)
+        SetPixel(dc, m.x, m.y, mark);
+    ReleaseDC(child, dc);
+    struct Step {
+        const char *what;
+        int width, height;
+    } steps[] = {
+        {"taller", 300, 560}, {"taller again", 300, 800},          {"wider", 640, 800},
+        {"smaller", 200, 150}, {"larger within its room", 600, 700},
+    };
+    // A mark stays while the window never cut it off; a place cut off and
+    // gained again shows the fill colour, as does all the window gains.
+    int keptW = 300;
+    int keptH = 200;
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        ASSERT_TRUE(SetWindowPos(child, 0, 0, 0, s.width, s.height, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOZORDER));
+        keptW = std::min(keptW, s.width);
+        keptH = std::min(keptH, s.height);
+        dc = GetDC(child);
+        for (const POINT &m : marks) {
+            if (m.x < s.width && m.y < s.height) {
+                EXPECT_EQ(GetPixel(dc, m.x, m.y), m.x < keptW && m.y < keptH ? mark : white) << m.x << "," << m.y;
+            }
+        }
+        EXPECT_EQ(GetPixel(dc, 11, 10), white);
+        EXPECT_EQ(GetPixel(dc, s.width - 1, s.height - 1), white);
+        EXPECT_EQ(GetPixel(dc, 0, s.height - 1), white);
+        EXPECT_EQ(GetPixel(dc, s.width - 1, 0), white);
+        ReleaseDC(child, dc);
+    }
+    DestroyWindow(top);
     PumpUntil([] { return false; }, 50);
 }
 
