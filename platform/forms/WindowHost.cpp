@@ -655,6 +655,11 @@ void HostWidget::SizeImage()
     const int oldH = old.isNull() ? 0 : old.height();
     const uint32_t fill = 0xFF000000u | fill_;
     uint32_t *pixels = buffer_.data.get();
+    // No memory for the pixels: the window draws on nothing until it has.
+    auto without = [this] {
+        *image_ = QImage();
+        buffer_ = Pixels{};
+    };
     // The image may have been detached from the buffer (a copy of it was drawn
     // on); its pixels are then the ones to carry over.
     const bool inBuffer = pixels && !old.isNull() && old.constBits() == reinterpret_cast<const uchar *>(pixels);
@@ -668,12 +673,8 @@ void HostWidget::SizeImage()
         }
         const size_t count = size_t(cw) * size_t(ch);
         std::unique_ptr<uint32_t, Pixels::Free> next(static_cast<uint32_t *>(std::malloc(count * 4)));
-        if (!next) {
-            // No memory for the pixels: the window draws on nothing until it has.
-            *image_ = QImage();
-            buffer_ = Pixels{};
-            return;
-        }
+        if (!next)
+            return without();
         // Filled whole at once: its pages are made present together.
         win::PrepareForWriting(next.get(), count * 4);
         std::fill(next.get(), next.get() + count, fill);
@@ -693,12 +694,9 @@ void HostWidget::SizeImage()
         const size_t was = size_t(buffer_.width) * size_t(buffer_.height);
         const size_t count = size_t(buffer_.width) * size_t(ch);
         auto *grown = static_cast<uint32_t *>(std::realloc(pixels, count * 4));
-        if (!grown) {
-            *image_ = QImage();
-            buffer_ = Pixels{};
-            return;
-        }
-        (void)buffer_.data.release();
+        if (!grown)
+            return without();
+        (void)buffer_.data.release(); // realloc took the block
         buffer_.data.reset(grown);
         buffer_.height = ch;
         pixels = grown;
