@@ -162,6 +162,7 @@ GuiApplication::GuiApplication(int &argc, char **argv) : impl_(std::make_unique<
     LoadToolkitTranslations();
     RouteContextMenus();
     WatchForegroundRight();
+    WatchShownStates();
     AttachEventLoopHost(CurrentQueue());
 }
 

@@ -236,6 +236,11 @@ bool ReadEntry(HWND hwnd, RemoteEntry &entry)
     entry.tid = static_cast<DWORD>(tid);
     std::getline(in, entry.className);
     std::getline(in, entry.title);
+    // The shown state, when the entry carries one: bits of ShownState.
+    std::string shown;
+    entry.shown = kShownUnknown;
+    if (std::getline(in, shown) && shown.size() == 1 && shown[0] >= '0' && shown[0] <= '7')
+        entry.shown = shown[0] - '0';
     return true;
 }
 
@@ -1036,7 +1041,7 @@ void ForgetProcess(DWORD pid)
         ForgetEntry(h);
 }
 
-void ExportWindow(HWND hwnd, DWORD tid, const std::string &className, const std::string &title)
+void ExportWindow(HWND hwnd, DWORD tid, const std::string &className, const std::string &title, int shown)
 {
     if (!Server::Instance().Start())
         return;
@@ -1045,8 +1050,9 @@ void ExportWindow(HWND hwnd, DWORD tid, const std::string &className, const std:
     std::string cls = OneLine(className), caption = OneLine(title);
     cls.resize(GbkFitLength(cls, kMaxEntryClass));
     caption.resize(GbkFitLength(caption, kMaxEntryTitle));
-    const std::string text =
-        std::to_string(getpid()) + ' ' + std::to_string(tid) + '\n' + cls + '\n' + caption + '\n';
+    std::string text = std::to_string(getpid()) + ' ' + std::to_string(tid) + '\n' + cls + '\n' + caption + '\n';
+    if (shown >= 0 && shown <= 7)
+        text += std::to_string(shown) + '\n';
     // A new file of ours: whatever was planted under the temporary name (a link
     // to another file) is removed, not written through.
     ::unlink(temp.c_str());
@@ -1334,6 +1340,22 @@ LRESULT RemoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 LRESULT RemoteQueryWindow(HWND hwnd, UINT code, WPARAM arg)
 {
+    // Whether a window is shown is read from its entry, without asking its
+    // process: the answer does not wait on a slow process, nor is it a false "no"
+    // when that process has not answered in time.
+    const int bit = code == kQueryVisible ? kShownVisible
+                    : code == kQueryIconic ? kShownIconic
+                    : code == kQueryZoomed ? kShownZoomed
+                                           : 0;
+    RemoteEntry entry;
+    if (bit && EntryOfOther(hwnd, entry) && entry.shown != kShownUnknown) {
+        if (!MayRun(entry.pid)) {
+            ForgetEntry(hwnd);
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        return (entry.shown & bit) != 0;
+    }
     RemoteFrame f{kRemoteMagic, kRemoteQuery, hwnd, code, static_cast<uint32_t>(arg), 0, 0, 0};
     return Ask(hwnd, f, nullptr);
 }

@@ -1,7 +1,8 @@
 // Inside the layer: windows of the user's other processes. Each process that
 // exports a top-level window listens on one Unix-domain socket in the runtime
 // folder ("p<pid>"); each exported window has an entry there ("w<handle>") with
-// its process, thread, class and title. Requests (post, send, questions about a
+// its process, thread, class, title and whether it is shown, minimised or
+// maximised. Requests (post, send, questions about a
 // window) travel one per connection; only peers of the same user are served.
 // A message from another process reaches its window marked as such
 // (InMessageFromOtherProcess, MSG::fromOtherProcess); what may cross, and how, is
@@ -16,17 +17,28 @@
 
 namespace win {
 
+// A window's shown state as its entry carries it: any process reads it there
+// without asking the window's own, as on Windows any process reads a window's
+// style, so that a slow or stopped process's window is still known to be shown.
+enum ShownState : int {
+    kShownUnknown = -1, // an entry without the state: the window's process is asked
+    kShownVisible = 1,
+    kShownIconic = 2,
+    kShownZoomed = 4,
+};
+
 struct RemoteEntry {
     HWND hwnd = 0;
     DWORD pid = 0;
     DWORD tid = 0;
     std::string className;
     std::string title;
+    int shown = kShownUnknown;
 };
 
-// Makes a top-level window of this process reachable; updates its title; takes
-// it back.
-void ExportWindow(HWND hwnd, DWORD tid, const std::string &className, const std::string &title);
+// Makes a top-level window of this process reachable; updates its title and
+// shown state (ShownState bits); takes it back.
+void ExportWindow(HWND hwnd, DWORD tid, const std::string &className, const std::string &title, int shown);
 void UnexportWindow(HWND hwnd);
 
 // The entry of a live window of another process; a stale entry (its process gone,

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -163,6 +164,29 @@ bool StateOf(WindowRecord &w, UINT code)
     }
 }
 
+// What the window's entry says of it to other processes (ShownState bits).
+int ShownStateOf(WindowRecord &w)
+{
+    return (StateOf(w, kQueryVisible) ? kShownVisible : 0) | (StateOf(w, kQueryIconic) ? kShownIconic : 0) |
+           (StateOf(w, kQueryZoomed) ? kShownZoomed : 0);
+}
+
+// Rewrites an exported window's entry when its shown state has changed; on the
+// window's thread, after a show, a hide or a change of state.
+void PublishShownState(WindowRecord &w)
+{
+    const int shown = ShownStateOf(w);
+    std::string title;
+    {
+        std::lock_guard<std::mutex> guard(T().lock);
+        if (!w.exported || w.destroying || w.shown == shown)
+            return;
+        w.shown = shown;
+        title = w.title;
+    }
+    ExportWindow(w.hwnd, w.queue->ThreadId(), w.className, title, shown);
+}
+
 // The window whose control has the keyboard focus; with kFocusText only when
 // that control is a text field, with kFocusTyping only when it is one that takes
 // typed text another process may read back.
@@ -289,6 +313,7 @@ LRESULT QueryLocalWindow(HWND hwnd, UINT code, WPARAM arg)
         case kQueryShow: {
             bool was = StateOf(*w, kQueryVisible);
             ApplyShow(*w, static_cast<int>(arg));
+            PublishShownState(*w);
             return was;
         }
         case kQueryForeground:
@@ -400,13 +425,15 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     // message on: a window that names itself to another program while it is
     // being created (WM_CREATE) is found there, under the title it is given.
     if (TopLevelExported(*w)) {
+        const int shown = ShownStateOf(*w);
         std::string title;
         {
             std::lock_guard<std::mutex> guard(T().lock);
             w->exported = true;
+            w->shown = shown;
             title = w->title.empty() && windowName ? windowName : w->title;
         }
-        ExportWindow(w->hwnd, w->queue->ThreadId(), w->className, title);
+        ExportWindow(w->hwnd, w->queue->ThreadId(), w->className, title, shown);
     }
     LRESULT r = 0;
     if (!CallLocalWindow(w->hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs), r) || r == 0 ||
@@ -509,13 +536,15 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return FALSE;
         std::string title = lParam ? reinterpret_cast<const char *>(lParam) : "";
         bool exported;
+        int shown;
         {
             std::lock_guard<std::mutex> guard(T().lock);
             w->title = title;
             exported = w->exported;
+            shown = w->shown;
         }
         if (exported)
-            ExportWindow(hwnd, w->queue->ThreadId(), w->className, title);
+            ExportWindow(hwnd, w->queue->ThreadId(), w->className, title, shown);
         return TRUE;
     }
     case WM_GETTEXT:
@@ -828,6 +857,50 @@ void SetWindowSurfaceFactory(WindowSurfaceFactory factory)
 {
     std::lock_guard<std::mutex> guard(T().lock);
     T().factory = std::move(factory);
+}
+
+namespace {
+
+// Keeps the entries of the top-level windows hosted on widgets saying whether
+// they are shown, minimised or maximised, whoever changed that (the program, the
+// toolkit, the window manager).
+class ShownStateWatch : public QObject {
+public:
+    ShownStateWatch() : QObject(qApp) { qApp->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() != QEvent::Show && e->type() != QEvent::Hide && e->type() != QEvent::WindowStateChange)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || !widget->isWindow())
+            return false;
+        if (auto w = ExportedWindowOn(widget))
+            PublishShownState(*w);
+        return false;
+    }
+
+private:
+    // The exported window shown in the top-level widget `top`: the widget of its
+    // surface, or the frame that holds that widget (a form with a menu bar).
+    static std::shared_ptr<WindowRecord> ExportedWindowOn(const QWidget *top)
+    {
+        std::lock_guard<std::mutex> guard(T().lock);
+        for (auto &[h, w] : T().windows)
+            if (w->exported && w->surface && !w->destroying)
+                if (QWidget *widget = w->surface->Widget(); widget && widget->window() == top)
+                    return w;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+void WatchShownStates()
+{
+    static QPointer<QObject> installed;
+    if (!installed && qobject_cast<QApplication *>(QCoreApplication::instance()))
+        installed = new ShownStateWatch;
 }
 
 HWND WindowOfWidget(const QWidget *widget)

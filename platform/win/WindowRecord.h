@@ -31,6 +31,7 @@ struct WindowRecord {
     bool maximized = false;
     bool destroying = false;
     bool exported = false;
+    int shown = 0; // what the entry says (ShownState bits), while exported
     WindowSurface *surface = nullptr;
 };
 

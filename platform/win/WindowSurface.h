@@ -50,6 +50,9 @@ void SetWindowSurface(HWND hwnd, WindowSurface *surface);
 QWidget *WindowWidget(HWND hwnd);
 // The window whose surface lends `widget`, or 0.
 HWND WindowOfWidget(const QWidget *widget);
+// Keeps the entries of the program's top-level windows hosted on widgets saying
+// whether each is shown, minimised or maximised; once per program.
+void WatchShownStates();
 // The property of a widget whose input the layer translates into window messages
 // for a window (a control's own widget, or a part of it such as a list's viewport).
 constexpr char kTranslatedInput[] = "lumoTranslatedInput";

@@ -5,6 +5,7 @@ panes, the other programs and the window manager. Real input only
 (tools/lumodrive.py)."""
 
 import os
+import signal
 import struct
 import sys
 import time
@@ -13,7 +14,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from user import CHAT_CAPTION, EndToEndTest, Terminal, wait_menu, wait_menus_gone  # noqa: E402
-from world import TIMEOUT, control, process_state, wait_until  # noqa: E402
+from world import TIMEOUT, control, process_state, stand_still, wait_until  # noqa: E402
 import procs  # noqa: E402  (tools/, on the path through world)
 
 WIZARD = '智能键盘'
@@ -205,16 +206,25 @@ class DesktopTest(EndToEndTest):
     def test_support_brings_the_chat_window_to_the_front_active(self):
         world, lumon = self.logged_in()
         d = world.driver
-        self.chatdesk_of(world, lumon)
+        chat = self.chatdesk_of(world, lumon)
 
         def on_top_and_active():
             shown = d.windows()
             return shown and shown[-1].caption.startswith(CHAT_CAPTION) and d.has_focus(shown[-1])
 
         # 支持 (the tool bar's), first while the chat window is hidden, then
-        # after the user went back to the terminal, which covers it.
-        for before in ('hidden', 'covered'):
+        # after the user went back to the terminal, which covers it, and again
+        # while the chat client is too busy to answer the terminal: the window
+        # is known to be shown all the same, and comes forward once the client
+        # goes on (asked whether it was shown, a client that did not answer in
+        # time was taken to be hidden, and a show left it behind).
+        for before in ('hidden', 'covered', 'covered, the chat client busy'):
+            busy = before.endswith('busy')
+            if busy:
+                stand_still(chat)
             lumon.tool_button(-3)
+            if busy:
+                os.kill(chat, signal.SIGCONT)
             wait_until(on_top_and_active, message='the chat window is not on top and active (%s before): %r'
                        % (before, [(w.caption, d.has_focus(w)) for w in d.windows()]))
             d.save_png(os.path.join(world.dir, 'chat-%s.png' % before))

@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <fstream>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "platform/win/Cursor.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/MouseTracking.h"
+#include "platform/win/Runtime.h"
 #include "platform/win/Window.h"
 #include "tests/support/DeadlockGuard.h"
 #include "tests/support/Patience.h"
@@ -664,6 +666,45 @@ TEST(FormPlacementTest, LeftAndTopFollowTheWindowManagersMovesAndMaximise)
         EXPECT_EQ(form->Top, window->geometry().y());
         // The form's lower right corner is the window's.
         EXPECT_EQ(form->Left + form->Width, window->geometry().right() + 1);
+        delete form;
+    }
+}
+
+// Other programs read whether a form is shown, minimised or maximised from its
+// entry in the runtime folder, without asking this program: the entry follows
+// the window, whoever changed it, with and without a menu bar's frame.
+TEST(FormPlacementTest, TheEntryOtherProgramsReadFollowsTheShownState)
+{
+    auto entryState = [](HWND hwnd) {
+        std::ifstream in(win::RuntimeFolder() + "/w" + std::to_string(hwnd));
+        std::string line;
+        for (int i = 0; i < 4 && std::getline(in, line); ++i) {
+        }
+        return line;
+    };
+    for (bool withMenu : {false, true}) {
+        SCOPED_TRACE(withMenu ? "with a menu bar" : "without a menu bar");
+        App();
+        auto *form = new TestForm(&App());
+        form->SetBounds(20, 30, 300, 200);
+        if (withMenu) {
+            auto *menu = new TMainMenu(form);
+            auto *item = new TMenuItem(form);
+            item->Caption = "系统(&S)";
+            menu->Items->Add(item);
+            form->Menu = menu;
+        }
+        const HWND hwnd = form->Handle;
+        EXPECT_EQ(entryState(hwnd), "0");
+        form->Show();
+        QWidget *window = form->Widget()->window();
+        EXPECT_TRUE(PumpUntil([&] { return entryState(hwnd) == "1"; })) << entryState(hwnd);
+        window->showMinimized();
+        EXPECT_TRUE(PumpUntil([&] { return entryState(hwnd) == "3"; })) << entryState(hwnd);
+        window->showMaximized();
+        EXPECT_TRUE(PumpUntil([&] { return entryState(hwnd) == "5"; })) << entryState(hwnd);
+        form->Hide();
+        EXPECT_TRUE(PumpUntil([&] { return entryState(hwnd) == "4"; })) << entryState(hwnd);
         delete form;
     }
 }

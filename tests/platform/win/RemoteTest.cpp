@@ -254,6 +254,43 @@ TEST_F(RemoteTest, PostsToAProcessThatTakesNoneQueueUpToTheLimitAndArriveInOrder
     EXPECT_EQ(peer.Finish(), 0u);
 }
 
+// Whether another process's window is shown, minimised or maximised is read
+// without asking that process, as on Windows: a process that is stopped (or too
+// slow to answer) does not make its shown window look hidden, nor keep the
+// asker waiting.
+TEST_F(RemoteTest, AStoppedProcessWindowStillSaysWhetherItIsShown)
+{
+    Peer peer;
+    HWND other = StartWindowPeer(peer);
+    ASSERT_NE(other, 0u);
+    const auto pid = static_cast<pid_t>(peer.pi.dwProcessId);
+    struct Case {
+        int show;
+        bool visible, iconic, zoomed;
+    } cases[] = {
+        {SW_HIDE, false, false, false},
+        {SW_SHOW, true, false, false},
+        {SW_MINIMIZE, true, true, false},
+        {SW_SHOWMAXIMIZED, true, false, true},
+        {SW_RESTORE, true, false, false},
+    };
+    for (const Case &c : cases) {
+        ShowWindow(other, c.show);
+        ASSERT_TRUE(peersupport::StopInPlace(pid));
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(IsWindowVisible(other) != FALSE, c.visible) << c.show;
+        EXPECT_EQ(IsIconic(other) != FALSE, c.iconic) << c.show;
+        EXPECT_EQ(IsZoomed(other) != FALSE, c.zoomed) << c.show;
+        EXPECT_LT(clock.elapsed(), 1000) << c.show;
+        ASSERT_EQ(kill(pid, SIGCONT), 0);
+    }
+    ASSERT_TRUE(PostMessageA(other, WM_CLOSE, 0, 0));
+    EXPECT_EQ(peer.Finish(), 0u);
+    // An ended process's window is shown no more.
+    EXPECT_FALSE(IsWindowVisible(other));
+}
+
 TEST_F(RemoteTest, PeerDyingMidSendGivesZeroWithoutHanging)
 {
     Peer peer;
