@@ -635,6 +635,16 @@ struct MovedForm : TForm {
     std::vector<TPoint> moves;
 };
 
+// A menu bar with one menu, which puts the form's client area into a frame.
+void GiveMenuBar(TForm *form)
+{
+    auto *menu = new TMainMenu(form);
+    auto *item = new TMenuItem(form);
+    item->Caption = "系统(&S)";
+    menu->Items->Add(item);
+    form->Menu = menu;
+}
+
 // A top-level form moved or maximised by the window manager (not through its
 // own bounds) is told with WM_MOVE, and its Left and Top follow, with and
 // without a menu bar above its client area.
@@ -645,13 +655,8 @@ TEST(FormPlacementTest, LeftAndTopFollowTheWindowManagersMovesAndMaximise)
         App();
         auto *form = new MovedForm(&App());
         form->SetBounds(20, 30, 300, 200);
-        if (withMenu) {
-            auto *menu = new TMainMenu(form);
-            auto *item = new TMenuItem(form);
-            item->Caption = "系统(&S)";
-            menu->Items->Add(item);
-            form->Menu = menu;
-        }
+        if (withMenu)
+            GiveMenuBar(form);
         form->Show();
         QWidget *window = form->Widget()->window();
         window->move(410, 270);
@@ -687,13 +692,8 @@ TEST(FormPlacementTest, TheEntryOtherProgramsReadFollowsTheShownState)
         App();
         auto *form = new TestForm(&App());
         form->SetBounds(20, 30, 300, 200);
-        if (withMenu) {
-            auto *menu = new TMainMenu(form);
-            auto *item = new TMenuItem(form);
-            item->Caption = "系统(&S)";
-            menu->Items->Add(item);
-            form->Menu = menu;
-        }
+        if (withMenu)
+            GiveMenuBar(form);
         const HWND hwnd = form->Handle;
         EXPECT_EQ(entryState(hwnd), "0");
         form->Show();
