@@ -412,6 +412,18 @@ class World:
                 continue
         return entries
 
+    def window_shown(self, handle):
+        """What a window's entry says of it: 'shown', 'minimised', 'maximised',
+        'hidden', or '' when the entry says nothing."""
+        try:
+            with open(os.path.join(self.runtime, 'lumo', 'w%d' % handle), 'rb') as f:
+                bits = int(f.read().split(b'\n')[3])
+        except (OSError, ValueError, IndexError):
+            return ''
+        if not bits & 1:
+            return 'hidden'
+        return 'minimised' if bits & 2 else 'maximised' if bits & 4 else 'shown'
+
     def handle_of(self, pid, title, prefix=False):
         """The layer's handle of the top-level window `title` of process `pid` (with
         `prefix`, of a title that starts with it: one the program goes on adding to)."""
@@ -479,7 +491,8 @@ class World:
             sockets = []
         running = ', '.join('%s %d' % (' '.join(a.decode('utf-8', 'replace') for a in command_line(pid) or []), pid)
                             for pid in self.programs())
-        windows = ''.join('\n  %d: process %d%s, %s %r' % (h, pid, '' if alive(pid) else ' (ended)', cls, title)
+        windows = ''.join('\n  %d: process %d%s, %s %r %s' % (h, pid, '' if alive(pid) else ' (ended)', cls, title,
+                                                              self.window_shown(h))
                           for h, (pid, cls, title) in sorted(self.window_entries().items()))
         return ('\n-- running: %s\n-- process sockets: %s\n-- windows:%s\n-- output (end):\n%s'
                 % (running or 'none', ' '.join(sockets) or 'none', windows or ' none', self.output()[-3000:]))
