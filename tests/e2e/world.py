@@ -10,6 +10,7 @@ programs start, so nothing is left behind, not even a zombie."""
 import fcntl
 import json
 import os
+import random
 import shutil
 import signal
 import socket
@@ -150,8 +151,38 @@ def _ahead_of_the_load():
         pass
 
 
+def _fixed_port_range():
+    """The ports a server of a journey listens on: outside the range the system
+    hands out to outgoing connections (the programs' and every other test's), so
+    that a server restarted at its ports finds them free, rather than taken by a
+    connection made meanwhile on a busy machine."""
+    try:
+        with open('/proc/sys/net/ipv4/ip_local_port_range') as f:
+            low, high = (int(x) for x in f.read().split())
+    except (OSError, ValueError):
+        low, high = 32768, 60999
+    return (10000, low) if low - 10000 >= 4096 else (high + 1, 65536)
+
+
+def free_ports(host, count):
+    """`count` ports of the fixed range that nothing listens on at `host` now."""
+    first, end = _fixed_port_range()
+    ports = []
+    while len(ports) < count:
+        port = random.randrange(first, end)
+        if port in ports:
+            continue
+        with socket.socket() as probe:
+            try:
+                probe.bind((host, port))
+            except OSError:
+                continue
+        ports.append(port)
+    return ports
+
+
 class Server:
-    """A simulated server of tools/, on port 0 with a control port and a log."""
+    """A simulated server of tools/, with a control port and a log."""
 
     def __init__(self, world, name, argv):
         self.name = name
@@ -168,6 +199,18 @@ class Server:
             self.out.seek(0)
             raise AssertionError('the %s did not start: %s' % (name, self.out.read()))
         self.ports = first
+
+    @staticmethod
+    def at_free_ports(world, name, argv_for, count):
+        """A server started at `count` free ports of the fixed range (`argv_for`
+        makes its arguments from them); ports another test took between the look
+        and the start are given up for others."""
+        for attempt in range(8):
+            try:
+                return Server(world, name, argv_for(free_ports(world.host, count)))
+            except AssertionError as e:
+                if 'already in use' not in str(e) or attempt == 7:
+                    raise
 
     def pause(self):
         """Stops the server's process where it is (SIGSTOP): its connections stay
@@ -298,14 +341,19 @@ class World:
                    message='the window manager did not start (%s)' % self.wm_out.name)
 
     def _start_servers(self, chat_options):
-        self.chat = Server(self, 'chatserver', [os.path.join(TOOLS, 'chatserver.py'), '--port', '0']
-                           + list(chat_options))
+        def chat(ports):
+            return [os.path.join(TOOLS, 'chatserver.py'), '--port', str(ports[0])] + list(chat_options)
+
+        def gateway(ports):
+            # The contracts the order bridge derives for today, as in the demo.
+            return [os.path.join(TOOLS, 'gateway.py'), '--port', str(ports[0]), '--demo']
+
+        self.chat = Server.at_free_ports(self, 'chatserver', chat, 1)
         self.servers.append(self.chat)
-        self.chat.again = [os.path.join(TOOLS, 'chatserver.py'), '--port', self.chat.ports[0]] + list(chat_options)
-        # The contracts the order bridge derives for today, as in the demo.
-        self.gateway = Server(self, 'gateway', [os.path.join(TOOLS, 'gateway.py'), '--port', '0', '--demo'])
+        self.chat.again = chat(self.chat.ports)
+        self.gateway = Server.at_free_ports(self, 'gateway', gateway, 1)
         self.servers.append(self.gateway)
-        self.gateway.again = [os.path.join(TOOLS, 'gateway.py'), '--port', self.gateway.ports[0], '--demo']
+        self.gateway.again = gateway(self.gateway.ports)
 
     def _maker(self, root, data_server, options):
         subprocess.run([sys.executable, os.path.join(TOOLS, 'mkinstall.py'), root,
@@ -319,13 +367,15 @@ class World:
         # installation; the terminal's server list then names the ports it took
         # (balancing port 0: the terminal logs in at the data port).
         self._maker(self.root, '%s:0:6666:6668' % self.host, options)
-        data = Server(self, 'dataserver', [os.path.join(TOOLS, 'dataserver.py'), '--install', self.root,
-                                           '--data-port', '0', '--realtime-port', '0'])
+        def dataserver(ports):
+            return [os.path.join(TOOLS, 'dataserver.py'), '--install', self.root,
+                    '--data-port', str(ports[0]), '--realtime-port', str(ports[1])]
+
+        data = Server.at_free_ports(self, 'dataserver', dataserver, 2)
         self.servers.append(data)
         self.data = data
         ports = dict(item.split('=') for item in data.ports)
-        data.again = [os.path.join(TOOLS, 'dataserver.py'), '--install', self.root,
-                      '--data-port', ports['data'], '--realtime-port', ports['realtime']]
+        data.again = dataserver([ports['data'], ports['realtime']])
         scratch = os.path.join(self.dir, 'ports')
         self._maker(scratch, '%s:0:%s:%s' % (self.host, ports['data'], ports['realtime']),
                     tuple(options) + ('--no-registry',))
