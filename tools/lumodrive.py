@@ -601,6 +601,16 @@ class Display:
             time.sleep(0.05)
         time.sleep(0.3)
 
+    def minimize(self, window):
+        """Minimises a window as its title bar's button does (WM_CHANGE_STATE to
+        the iconic state); waits until the window manager has taken it off the
+        screen."""
+        xid = _xid(window)
+        self._ask_window_manager(xid, 'WM_CHANGE_STATE', 3)  # IconicState
+        deadline = time.monotonic() + scaled(10)
+        while time.monotonic() < deadline and '_NET_WM_STATE_HIDDEN' not in self.state(xid):
+            time.sleep(0.05)
+
     def activate(self, window):
         """Raises a window and gives it the keyboard, as a window manager does on a
         click into its frame."""

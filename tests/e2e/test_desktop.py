@@ -217,11 +217,18 @@ class DesktopTest(EndToEndTest):
         # while the chat client is too busy to answer the terminal: the window
         # is known to be shown all the same, and comes forward once the client
         # goes on (asked whether it was shown, a client that did not answer in
-        # time was taken to be hidden, and a show left it behind).
-        for before in ('hidden', 'covered', 'covered, the chat client busy'):
+        # time was taken to be hidden, and a show left it behind). Last, with the
+        # chat window minimised by its title bar's button: it is restored.
+        for before in ('hidden', 'covered', 'covered, the chat client busy', 'minimised'):
             busy = before.endswith('busy')
             if busy:
                 stand_still(chat)
+            if before == 'minimised':
+                d.minimize(d.find_window(CHAT_CAPTION, pid=chat, exact=False))
+                # What the terminal reads of the chat window says so.
+                handle = world.handle_of(chat, CHAT_CAPTION, prefix=True)
+                wait_until(lambda: world.window_shown(handle) == 'minimised',
+                           message='the chat window was not minimised: %r' % world.window_shown(handle))
             lumon.tool_button(-3)
             if busy:
                 os.kill(chat, signal.SIGCONT)
