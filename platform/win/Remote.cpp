@@ -1349,8 +1349,7 @@ LRESULT RemoteQueryWindow(HWND hwnd, UINT code, WPARAM arg)
                                            : 0;
     RemoteEntry entry;
     if (bit && EntryOfOther(hwnd, entry) && entry.shown != kShownUnknown) {
-        if (!MayRun(entry.pid)) {
-            ForgetEntry(hwnd);
+        if (!TakenToExist(hwnd, entry.pid)) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }

@@ -873,7 +873,9 @@ public:
         if (e->type() != QEvent::Show && e->type() != QEvent::Hide && e->type() != QEvent::WindowStateChange)
             return false;
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget || !widget->isWindow())
+        // Menus and tool tips come and go often and are never a window's own.
+        if (!widget || !widget->isWindow() || widget->windowType() == Qt::Popup ||
+            widget->windowType() == Qt::ToolTip)
             return false;
         if (auto w = ExportedWindowOn(widget))
             PublishShownState(*w);

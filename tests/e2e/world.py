@@ -454,20 +454,24 @@ class World:
             if not (name.startswith('w') and name[1:].isdigit()):
                 continue
             try:
-                with open(os.path.join(folder, name), 'rb') as f:
-                    lines = f.read().split(b'\n')
+                lines = self._entry_lines(int(name[1:]))
                 pid = int(lines[0].split()[0])
                 entries[int(name[1:])] = (pid, lines[1].decode('gbk', 'replace'), lines[2].decode('gbk', 'replace'))
             except (OSError, ValueError, IndexError):
                 continue
         return entries
 
+    def _entry_lines(self, handle):
+        """The lines of a window's entry in the runtime folder (OSError when it has
+        none)."""
+        with open(os.path.join(self.runtime, 'lumo', 'w%d' % handle), 'rb') as f:
+            return f.read().split(b'\n')
+
     def window_shown(self, handle):
         """What a window's entry says of it: 'shown', 'minimised', 'maximised',
         'hidden', or '' when the entry says nothing."""
         try:
-            with open(os.path.join(self.runtime, 'lumo', 'w%d' % handle), 'rb') as f:
-                bits = int(f.read().split(b'\n')[3])
+            bits = int(self._entry_lines(handle)[3])
         except (OSError, ValueError, IndexError):
             return ''
         if not bits & 1:
