@@ -15,7 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import CUSTOMER, ORDER_LINE, EndToEndTest, OrderClient, OrderSheet, settled  # noqa: E402
+from user import CUSTOMER, ORDER_LINE, EndToEndTest, OrderClient, OrderSheet, settled, stacked_over  # noqa: E402
 from world import TIMEOUT, TOOLS, alive, command_line, wait_until  # noqa: E402
 import demorun  # noqa: E402  (tools/, on the path through world)
 import procs  # noqa: E402
@@ -224,10 +224,7 @@ class OrdersTest(EndToEndTest):
             return d.find_window('王五', pid=consign, exact=False)
 
         def sheet_over_terminal():
-            ids, shown = [w.id for w in d.windows()], sheet()
-            if not shown or lumon.frame.id not in ids:
-                return None
-            return ids.index(shown.id) > ids.index(lumon.frame.id)
+            return stacked_over(d, sheet(), lumon.frame)
 
         first = wait_until(sheet).rect
         for count in range(1, 11):

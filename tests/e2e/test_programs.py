@@ -15,7 +15,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from user import (AUTOREPLY, CHAT_CAPTION, CUSTOMER, FUTURES_CODE, ORDER_LINE,  # noqa: E402
-                  EndToEndTest, OrderClient, Terminal, is_chat_login)
+                  EndToEndTest, OrderClient, Terminal, is_chat_login, stacked_over)
 from world import TIMEOUT, alive, command_line, control, wait_until  # noqa: E402
 
 
@@ -316,10 +316,15 @@ class ProgramsTest(EndToEndTest):
         sheet = d.wait_window('王五', pid=consign, timeout=TIMEOUT, exact=False)
         d.save_png(os.path.join(world.dir, 'order-page.png'), sheet)
 
-        # A second 买进 is handed to the running copy, which stays the only one.
+        # A second 买进 is handed to the running copy: the copy it starts brings the
+        # sheet forward and ends, and the running one stays the only one.
+        def sheet_over_terminal():
+            return stacked_over(d, d.find_window('王五', pid=consign, exact=False), lumon.frame)
+        d.activate(lumon.frame)
+        wait_until(lambda: sheet_over_terminal() is False, message='the terminal does not come over the sheet')
         lumon.buy()
-        time.sleep(3)
-        self.assertEqual(world.programs('consign'), [consign])
+        wait_until(sheet_over_terminal, message='the hand-over did not bring the sheet forward')
+        wait_until(lambda: world.programs('consign') == [consign], message='the copy of the hand-over did not end')
         self.assertEqual([w.caption for w in d.windows() if w.caption == '登录'], [])
 
         # Closed (its question answered Yes), the order client withdraws; the

@@ -71,6 +71,15 @@ def wait_menus_gone(d, what='the menu'):
     wait_until(lambda: not menus(d), message='%s stayed open' % what)
 
 
+def stacked_over(d, upper, lower):
+    """Whether window `upper` lies over `lower` on the screen; None while either
+    is not shown."""
+    ids = [w.id for w in d.windows()]
+    if not upper or not lower or upper.id not in ids or lower.id not in ids:
+        return None
+    return ids.index(upper.id) > ids.index(lower.id)
+
+
 def is_chat_login(entry):
     """Whether a chat server's log entry is a client's login."""
     return entry.get('dir') == 'in' and entry.get('name') == 'login'
