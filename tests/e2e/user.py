@@ -44,6 +44,9 @@ def menus(d, popups=None):
 # The most pixels between a menu's last item and its bottom edge (the item's
 # lower half and the frame's margin).
 MENU_LAST_ROW = 24
+# The most rows of pixels one item's band takes (its text, or the whole item
+# when it is highlighted).
+MENU_ROW_MOST = 30
 
 
 def wait_menu(d, before=(), count=1, what='the menu'):
@@ -58,11 +61,17 @@ def wait_menu(d, before=(), count=1, what='the menu'):
         # A menu is painted whole once its items' text reaches down to its
         # bottom edge: on a loaded machine a menu just shown can stay its frame
         # and a row or two for longer than two looks apart. The frame's lines
-        # are a pixel or two high, a row of text more.
+        # are a pixel or two high, a row of text more. Before it paints, a
+        # menu shows what lies under it, which can be dark from its top edge
+        # to its bottom edge (a quote list): one band, no item's.
         rect = d.window_rect(menu) or (0, 0, 1, 1)
         rows = d.ink_lines(rect)
         text = [(top, bottom) for top, bottom in rows if bottom - top > 3]
-        return rows if text and text[-1][1] >= rect[1] + rect[3] - MENU_LAST_ROW else None
+        if not text or any(bottom - top > MENU_ROW_MOST for top, bottom in text):
+            return None
+        if text[0][0] <= rect[1] or text[-1][1] >= rect[1] + rect[3]:
+            return None
+        return rows if text[-1][1] >= rect[1] + rect[3] - MENU_LAST_ROW else None
     settled(painted)
     return menu
 
