@@ -198,15 +198,13 @@ class OrdersTest(EndToEndTest):
                    message='the sheet did not write its handle')
         world.set_registry_value(SHEET_KEY, 'hMainWnd', 'dword:0')
 
-        def stacked():
-            ids = [w.id for w in d.windows()]
-            return ids.index(window.id) > ids.index(lumon.frame.id) if window.id in ids else None
         d.activate(lumon.frame)
-        wait_until(lambda: stacked() is False, message='the frame does not come over the sheet')
+        wait_until(lambda: stacked_over(d, window, lumon.frame) is False,
+                   message='the frame does not come over the sheet')
         lumon.buy()
         box = d.wait_window(PROGRAM_NAME, timeout=TIMEOUT)
         self.assertNotIn(box.pid, (first, second))
-        wait_until(stacked, message='lumon did not bring the sheet forward')
+        wait_until(lambda: stacked_over(d, window, lumon.frame), message='lumon did not bring the sheet forward')
         d.activate(box)
         d.key('Return')
         world.wait_ended(box.pid, what='the copy that could not hand over its request')
@@ -441,9 +439,7 @@ class OrdersTest(EndToEndTest):
 
         def in_front():
             shown = d.find_window('交易员', pid=pid, exact=False)
-            ids = [w.id for w in d.windows()]
-            return (shown and lumon.frame.id in ids and ids.index(shown.id) > ids.index(lumon.frame.id)
-                    and d.has_focus(shown))
+            return stacked_over(d, shown, lumon.frame) and d.has_focus(shown)
 
         # F12 over the terminal's quote list: the order client comes forward and
         # takes the keys; F12 there hides it.

@@ -318,12 +318,11 @@ class ProgramsTest(EndToEndTest):
 
         # A second 买进 is handed to the running copy: the copy it starts brings the
         # sheet forward and ends, and the running one stays the only one.
-        def sheet_over_terminal():
-            return stacked_over(d, d.find_window('王五', pid=consign, exact=False), lumon.frame)
         d.activate(lumon.frame)
-        wait_until(lambda: sheet_over_terminal() is False, message='the terminal does not come over the sheet')
+        wait_until(lambda: stacked_over(d, sheet, lumon.frame) is False,
+                   message='the terminal does not come over the sheet')
         lumon.buy()
-        wait_until(sheet_over_terminal, message='the hand-over did not bring the sheet forward')
+        wait_until(lambda: stacked_over(d, sheet, lumon.frame), message='the hand-over did not bring the sheet forward')
         wait_until(lambda: world.programs('consign') == [consign], message='the copy of the hand-over did not end')
         self.assertEqual([w.caption for w in d.windows() if w.caption == '登录'], [])
 

@@ -14,7 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import EndToEndTest, Terminal, wait_menu  # noqa: E402
+from user import EndToEndTest, Terminal, stacked_over, wait_menu  # noqa: E402
 from world import TIMEOUT, control, wait_until  # noqa: E402
 import demorun  # noqa: E402
 import mkinstall  # noqa: E402
@@ -301,7 +301,7 @@ class TerminalTest(EndToEndTest):
         wait_until(lambda: d.has_focus(dialog), message='consign\'s login did not get the keyboard')
         # The always-on-top alarm window covers the login's password box only
         # while lumon is the active program.
-        wait_until(lambda: (lambda ids: ids.index(dialog.id) > ids.index(fired.id))([w.id for w in d.windows()]),
+        wait_until(lambda: stacked_over(d, dialog, fired),
                    message='the alarm window stayed above consign\'s login')
         d.save_png(os.path.join(world.dir, 'login-over-alarm.png'))
         ok = demorun.fill_consign_login(d, dialog, demorun.TRADER_PASSWORD)
