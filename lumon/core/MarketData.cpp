@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "lumon/core/EMemOp.h"
 #include "lumon/core/FlatFile.h"
@@ -275,7 +276,10 @@ int TMarketData::LoadRealData(int askServer)
     } else {
         std::memset(static_cast<void *>(Quotes), 0, Capacity * sizeof(RealQuoteRecord));
     }
-    ClearAuxRecords();
+    // Nothing writes them before the first load: clearing fresh records would
+    // only make their pages present.
+    if (!std::exchange(m_AuxZero, false))
+        ClearAuxRecords();
     if (UtilMode > 1)
         return 1;
     char ini[600], key[16];

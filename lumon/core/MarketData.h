@@ -104,4 +104,6 @@ private:
     CodeSlot *m_CodeIndex = nullptr;
     uint32_t m_CodeIndexSize = 0;
     int32_t m_IndexedCount = -1;
+    // The auxiliary records are as allocated (all zero) until the first load.
+    bool m_AuxZero = true;
 };

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <utility>
+
 #include "platform/forms/FormFrame.h"
 #include "platform/forms/TActionList.h"
 #include "platform/forms/TApplication.h"
@@ -248,6 +250,9 @@ void TForm::SetVisible(bool visible)
         if (visible && !GetVisible() && OnShow)
             OnShow(this);
         TWinControl::SetVisible(visible);
+        if (visible)
+            if (TWinControl *active = std::exchange(pendingActive_, nullptr))
+                active->SetFocus();
         return;
     }
     QWidget *w = TopWidget();
@@ -262,6 +267,8 @@ void TForm::SetVisible(bool visible)
         PlaceOnScreen();
         if (OnShow)
             OnShow(this);
+        if (TWinControl *active = std::exchange(pendingActive_, nullptr))
+            active->SetFocus();
         if (windowState_ == wsMaximized)
             w->showMaximized();
         else if (windowState_ == wsMinimized)
@@ -323,6 +330,8 @@ void TForm::SetWindowState(TWindowState state)
 
 TWinControl *TForm::GetActiveControl()
 {
+    if (pendingActive_)
+        return pendingActive_;
     if (!HandleAllocated())
         return nullptr;
     for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
@@ -340,8 +349,15 @@ TWinControl *TForm::GetActiveControl()
 
 void TForm::SetActiveControl(TWinControl *control)
 {
-    if (control)
+    // As on Windows, a form not on the screen only notes its active control;
+    // the control's window is made and focused when the form is shown.
+    pendingActive_ = nullptr;
+    if (!control)
+        return;
+    if (HandleAllocated() && !TopWidget()->isHidden())
         control->SetFocus();
+    else
+        pendingActive_ = control;
 }
 
 void TForm::SetModalResult(TModalResult result)

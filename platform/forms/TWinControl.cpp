@@ -36,6 +36,14 @@ void TWinControl::InsertControl(TControl *control)
 void TWinControl::RemoveControl(TControl *control)
 {
     controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+    // A form's pending active control inside what leaves is forgotten.
+    for (TWinControl *form = this; form; form = form->GetParent())
+        if (TWinControl *pending = form->pendingActive_)
+            for (TControl *c = pending; c; c = c->GetParent())
+                if (c == control) {
+                    form->pendingActive_ = nullptr;
+                    break;
+                }
 }
 
 void TWinControl::CreateWnd()

@@ -59,6 +59,11 @@ protected:
     void CreateWnd() override;
     void Resize() override;
 
+    // A form's active control named while the form is not on the screen: it
+    // takes the focus when the form is shown. Cleared when the control, or a
+    // control holding it, leaves the form (freed or moved to another parent).
+    TWinControl *pendingActive_ = nullptr;
+
 private:
     void KeyMessage(TMessage &m);
     void AnswerText(TMessage &m) const;

@@ -7,6 +7,18 @@
 #include <cstdint>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
 #include "platform/win/Handle.h"
 
 namespace win {
@@ -37,6 +49,21 @@ unsigned char *Base(LPCVOID block)
     return static_cast<unsigned char *>(const_cast<void *>(block)) - kHeader;
 }
 
+// A large block is a mapping of its own: its pages are zero until written and
+// cost nothing until then, however the C heap's reuse of freed memory goes. A
+// table made for thousands of records of which a few hundred are used touches
+// only those.
+constexpr size_t kOwnMapping = 32 * 1024;
+// The header's second word tells a mapped block from one of the C heap.
+constexpr size_t kMappedMark = 0x4d41505045444d4bULL;
+static_assert(kHeader >= 2 * sizeof(size_t));
+
+size_t MappedLength(size_t bytes)
+{
+    static const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    return (kHeader + bytes + page - 1) / page * page;
+}
+
 } // namespace
 
 HANDLE GetProcessHeap()
@@ -51,12 +78,25 @@ LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    auto *base = static_cast<unsigned char *>(std::calloc(1, kHeader + bytes));
+    unsigned char *base = nullptr;
+    size_t mark = 0;
+    if (bytes >= kOwnMapping) {
+        void *p = ::mmap(nullptr, MappedLength(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            base = static_cast<unsigned char *>(p);
+            mark = kMappedMark;
+            // The sanitizers see a write past the block's end, as in a heap block.
+            ASAN_POISON_MEMORY_REGION(base + kHeader + bytes, MappedLength(bytes) - kHeader - bytes);
+        }
+    }
+    if (base == nullptr)
+        base = static_cast<unsigned char *>(std::calloc(1, kHeader + bytes));
     if (base == nullptr) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    *reinterpret_cast<size_t *>(base) = bytes;
+    reinterpret_cast<size_t *>(base)[0] = bytes;
+    reinterpret_cast<size_t *>(base)[1] = mark;
     return base + kHeader;
 }
 
@@ -66,8 +106,17 @@ BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID block)
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (block != nullptr)
-        std::free(Base(block));
+    if (block == nullptr)
+        return TRUE;
+    unsigned char *base = Base(block);
+    const size_t *header = reinterpret_cast<const size_t *>(base);
+    if (header[1] == kMappedMark) {
+        const size_t length = MappedLength(header[0]);
+        ASAN_UNPOISON_MEMORY_REGION(base, length);
+        ::munmap(base, length);
+    }
+    else
+        std::free(base);
     return TRUE;
 }
 

@@ -37,6 +37,9 @@ protected:
         ASSERT_NE(frame->Blocks, nullptr);
         kb = new TSmartKB(frame);
         kb->AfterConstruction();
+        // The wizard's edit has its window once anything is typed into it (the
+        // frame posts the first characters to it); a text set here then searches.
+        kb->Edit1->HandleNeeded();
     }
     void TearDown() override
     {

@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "platform/forms/TForm.h"
 #include "platform/forms/TMainMenu.h"
 #include "platform/forms/TMenuItem.h"
+#include "platform/forms/TPanel.h"
 #include "platform/forms/TTimer.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/Cursor.h"
@@ -621,6 +623,40 @@ TEST_F(FormTest, ClassNamesAndOwnership)
     EXPECT_EQ(form->No->ClassName(), AnsiString("TButton"));
     EXPECT_EQ(form->ControlCount(), 4);
     EXPECT_EQ(GetParent(form->Edit->Handle), form->Handle);
+}
+
+// A form not yet shown only notes its active control (its window is made when the
+// form shows, and then has the focus); a noted control that is freed before the
+// form shows is forgotten, and the form shows without touching it.
+TEST(FormActiveControlTest, AFormNotShownNotesItsActiveControlAndFocusesItWhenShown)
+{
+    App();
+    for (bool freeFirst : {false, true}) {
+        SCOPED_TRACE(freeFirst);
+        auto form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(40, 40, 300, 200);
+        auto *other = new TEdit(form.get());
+        other->Parent = form.get();
+        auto *panel = new TPanel(form.get());
+        panel->Parent = form.get();
+        auto *edit = new TEdit(form.get());
+        edit->Parent = panel;
+        form->ActiveControl = edit;
+        EXPECT_FALSE(edit->HandleAllocated());
+        EXPECT_EQ(form->ActiveControl, edit);
+        if (freeFirst) {
+            delete panel;
+            EXPECT_EQ(form->ActiveControl, nullptr);
+        }
+        form->Show();
+        if (freeFirst)
+            continue;
+        EXPECT_TRUE(edit->HandleAllocated());
+        EXPECT_TRUE(PumpUntil([&] { return GetFocus() == edit->Handle && form->ActiveControl == edit; }));
+        // Named while shown: focused at once.
+        form->ActiveControl = other;
+        EXPECT_TRUE(PumpUntil([&] { return GetFocus() == other->Handle && form->ActiveControl == other; }));
+    }
 }
 
 // A form that records the positions its WM_MOVE messages carry.

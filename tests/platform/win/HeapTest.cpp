@@ -14,7 +14,11 @@ TEST(Heap, BlocksStartZeroedAndKnowTheirSize)
 {
     const HANDLE heap = GetProcessHeap();
     ASSERT_NE(heap, 0u);
-    for (SIZE_T size : {SIZE_T(0), SIZE_T(1), SIZE_T(17), SIZE_T(4096), SIZE_T(1) << 20}) {
+    // Small blocks, blocks either side of the size that gets a mapping of its
+    // own, one ending exactly on a page, and a large one; each size twice, so
+    // that the second block may reuse the first one's memory, written over.
+    for (SIZE_T size : {SIZE_T(0), SIZE_T(1), SIZE_T(17), SIZE_T(4096), SIZE_T(32 * 1024 - 1), SIZE_T(32 * 1024),
+                        SIZE_T(64 * 1024 - 16), SIZE_T(1) << 20}) {
         for (DWORD flags : {DWORD(0), HEAP_ZERO_MEMORY}) {
             auto *block = static_cast<unsigned char *>(HeapAlloc(heap, flags, size));
             ASSERT_NE(block, nullptr) << size;
