@@ -75,7 +75,9 @@ function(lumo_test_folder name)
            COMMAND ${PROJECT_SOURCE_DIR}/tests/sandbox/run-in-sandbox $<TARGET_FILE:${name}>)
   # A bound for a hung program, not a speed target: beside a full load of other
   # work the largest suites take ten minutes and more.
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED sandbox TIMEOUT 1800)
+  # The suites take a minute or more where a journey takes seconds: before ctest
+  # has timed a run (a new build folder), they start first.
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED sandbox TIMEOUT 1800 COST 100)
 endfunction()
 
 # lumo_test_folder_whole(): the check that ends a folder split into several test
