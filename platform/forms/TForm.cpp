@@ -251,8 +251,7 @@ void TForm::SetVisible(bool visible)
             OnShow(this);
         TWinControl::SetVisible(visible);
         if (visible)
-            if (TWinControl *active = std::exchange(pendingActive_, nullptr))
-                active->SetFocus();
+            FocusPendingActive();
         return;
     }
     QWidget *w = TopWidget();
@@ -267,8 +266,7 @@ void TForm::SetVisible(bool visible)
         PlaceOnScreen();
         if (OnShow)
             OnShow(this);
-        if (TWinControl *active = std::exchange(pendingActive_, nullptr))
-            active->SetFocus();
+        FocusPendingActive();
         if (windowState_ == wsMaximized)
             w->showMaximized();
         else if (windowState_ == wsMinimized)
@@ -358,6 +356,12 @@ void TForm::SetActiveControl(TWinControl *control)
         control->SetFocus();
     else
         pendingActive_ = control;
+}
+
+void TForm::FocusPendingActive()
+{
+    if (TWinControl *active = std::exchange(pendingActive_, nullptr))
+        active->SetFocus();
 }
 
 void TForm::SetModalResult(TModalResult result)

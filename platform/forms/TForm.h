@@ -101,6 +101,8 @@ protected:
     void CreateWnd() override;
 
 private:
+    // Focuses the active control noted while the form was not on the screen.
+    void FocusPendingActive();
     void ApplyWindowFlags();
     void KeepAboveOwner();
     void PlaceOnScreen();

@@ -37,13 +37,15 @@ void TWinControl::RemoveControl(TControl *control)
 {
     controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
     // A form's pending active control inside what leaves is forgotten.
+    auto inside = [control](TControl *c) {
+        for (; c; c = c->GetParent())
+            if (c == control)
+                return true;
+        return false;
+    };
     for (TWinControl *form = this; form; form = form->GetParent())
-        if (TWinControl *pending = form->pendingActive_)
-            for (TControl *c = pending; c; c = c->GetParent())
-                if (c == control) {
-                    form->pendingActive_ = nullptr;
-                    break;
-                }
+        if (inside(form->pendingActive_))
+            form->pendingActive_ = nullptr;
 }
 
 void TWinControl::CreateWnd()

@@ -114,9 +114,9 @@ BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID block)
         const size_t length = MappedLength(header[0]);
         ASAN_UNPOISON_MEMORY_REGION(base, length);
         ::munmap(base, length);
-    }
-    else
+    } else {
         std::free(base);
+    }
     return TRUE;
 }
 
