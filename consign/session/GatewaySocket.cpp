@@ -158,6 +158,8 @@ bool CGatewaySocket::ReceiveExact(void *destination, int count)
     case ReceiveResult::done:
         return true;
     case ReceiveResult::closed:
+        for (PendingWait *wait : m_Waits)
+            wait->closed = true;
         OnClose(-1);
         return false;
     case ReceiveResult::timedOut:
@@ -281,7 +283,7 @@ int CGatewaySocket::DispatchPacket()
 
 bool CGatewaySocket::WaitForAnswer(BYTE code, bool needLast, const AnswerMatch &match)
 {
-    PendingWait wait{code, needLast, &match, false, false, Answer{}};
+    PendingWait wait{code, needLast, &match, false, false, Answer{}, false};
     std::memset(&m_InHeader, 0, sizeof m_InHeader);
     m_szMessage[0] = 0;
     m_Waits.push_back(&wait);
@@ -300,7 +302,10 @@ bool CGatewaySocket::WaitForAnswer(BYTE code, bool needLast, const AnswerMatch &
         m_Waits.erase(std::find(m_Waits.begin(), m_Waits.end(), &wait));
     }
     if (readFailed) {
-        MessageBoxA(0, m_szMessage, ProgramName(), MB_OK);
+        // One fault, one box: a close has shown its own, and a read that failed
+        // without a text (a reset, which the close notice reports) has none to show.
+        if (!wait.closed && m_szMessage[0])
+            MessageBoxA(0, m_szMessage, ProgramName(), MB_OK);
         return false;
     }
     m_Answer = wait.answer;

@@ -159,6 +159,8 @@ private:
         bool done;
         bool result;
         Answer answer;
+        // The connection closed under the wait: its close handling has told the user.
+        bool closed;
     };
     void RefuseMalformedPacket();
     void AnswerHello(const GatewayPacket &packet);

@@ -137,7 +137,8 @@ int LoginLoop(int dialogFlag)
         }
 
         Log(session.m_szMessage);
-        if (dialogFlag)
+        // A login ended by the connection closing has no text: the close's own box told it.
+        if (dialogFlag && session.m_szMessage[0])
             AfxMessageBox(session.m_szMessage);
         if (refusals > 2)
             return 0;

@@ -264,6 +264,9 @@ TEST_F(TradeSessionTest, PeerCloseRunsTheCloseHandling)
     EXPECT_EQ(session.disconnects, 1);
     EXPECT_STREQ(session.m_Cipher.m_SendKey, "MOLTRAVE");
     EXPECT_EQ(session.m_Cipher.m_Encipher, 0);
+    // The close is told once, by its own box; the wait it ended adds no empty one.
+    ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(ShownMessageBoxes()[0].text, "网络连接中断");
 }
 
 TEST_F(TradeSessionTest, SplitPacketsAreJoinedAndReadAsynchronously)

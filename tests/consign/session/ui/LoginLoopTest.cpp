@@ -187,3 +187,21 @@ TEST_F(LoginLoopTest, FailuresAreToldAndEndTheLogin)
     EXPECT_EQ(Logins().size() - before, 4u);
     EXPECT_EQ(BoxTexts().size(), 4u);
 }
+
+// The gateway closes the connection on the login without answering it: the close
+// is told once, in its own box; neither the ended wait nor the failed login adds
+// a box of no text. The dialog comes again.
+TEST_F(LoginLoopTest, AConnectionClosedOnTheLoginIsToldOnce)
+{
+    gateway.Stop();
+    ASSERT_TRUE(gateway.StartGateway({"--silent-after", "1", "--close-after", "2"}, "gateway.log"));
+    WriteSettings({Site{"模拟网关", {"127.0.0.1:" + std::to_string(gateway.Port()), "", ""}}});
+    RecordMessageBoxes(true);
+    {
+        auto login = TypeLogin("8001", "123456");
+        EXPECT_EQ(LoginLoop(1), 0);
+        EXPECT_EQ(login->Count(), 2);
+    }
+    EXPECT_EQ(Logins().size(), 1u);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"网络连接中断"});
+}
