@@ -70,6 +70,28 @@ bool ReadWholeFile(LPCSTR path, std::string &bytes)
     }
 }
 
+// Whether the file holds exactly these bytes (a file of another size is not read).
+bool HoldsExactly(LPCSTR path, const std::string &bytes)
+{
+    FileHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, 0));
+    if (!file.Ok())
+        return false;
+    DWORD high = 0;
+    const DWORD low = GetFileSize(file.Get(), &high);
+    if (high != 0 || low == INVALID_FILE_SIZE || low != bytes.size())
+        return false;
+    std::string current(bytes.size(), '\0');
+    DWORD done = 0;
+    while (done < low) {
+        DWORD got = 0;
+        if (!ReadFile(file.Get(), current.data() + done, low - done, &got, nullptr) || got == 0)
+            return false;
+        done += got;
+    }
+    return current == bytes;
+}
+
 // The folder part of a path as the programs write it (up to and with its last
 // separator), or "" for a bare name; a GBK trail byte is never taken for '\'.
 std::string FolderOf(LPCSTR path)
@@ -190,6 +212,11 @@ bool CDesCipher::EncryptToFile(const std::string &plain, LPCSTR cipherPath) cons
 {
     if (!m_hasKey || plain.size() > 0xFFFFFFFFu)
         return false;
+    const std::string sealed = Seal(plain);
+    // The profile is enciphered back at every close, mostly unchanged: a file that
+    // holds these very bytes already is left as it is, unwritten.
+    if (HoldsExactly(cipherPath, sealed))
+        return true;
     // The new file is written beside the target under a fresh name and renamed
     // over it only once it is whole: the profile is never missing or cut, and a
     // second saver at the same moment writes a file of its own.
@@ -201,7 +228,7 @@ bool CDesCipher::EncryptToFile(const std::string &plain, LPCSTR cipherPath) cons
     {
         FileHandle out(CreateFileA(sibling, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                                    FILE_FLAG_SEQUENTIAL_SCAN, 0));
-        ok = out.Ok() && WriteAll(out.Get(), Seal(plain)) && FlushFileBuffers(out.Get());
+        ok = out.Ok() && WriteAll(out.Get(), sealed) && FlushFileBuffers(out.Get());
     }
     ok = ok && MoveFileExA(sibling, cipherPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
     if (!ok)

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,34 @@ TEST(DesCipherFile, KnownProfileBytes)
               "010000001A000000"
               "0A8CAD5CA603EF05AB13936636465F35"
               "8F0B6B43D71F1E2B2EF8B2AE2178237B1B23C72907865B4594F8430EA27E0B93");
+}
+
+// Enciphering the same text again leaves the file as it is (the same file, not
+// rewritten); another text, or a file changed meanwhile, is written.
+TEST(DesCipherFile, TheSameTextLeavesTheFileUnwritten)
+{
+    const CDesCipher des("K4QZWT7RMBN2HPX8");
+    auto inode = [] {
+        struct stat st {};
+        return ::stat("profile.bin", &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const std::string text = "[General]\r\nMsgNotify=1\r\n";
+    ASSERT_TRUE(des.EncryptToFile(text, "profile.bin"));
+    const Bytes first = ReadFileBytes("profile.bin");
+    const ino_t written = inode();
+    ASSERT_NE(written, ino_t(0));
+    ASSERT_TRUE(des.EncryptToFile(text, "profile.bin"));
+    EXPECT_EQ(inode(), written) << "the same bytes were written again";
+    EXPECT_EQ(ReadFileBytes("profile.bin"), first);
+
+    ASSERT_TRUE(des.EncryptToFile(text + "Version=2\r\n", "profile.bin"));
+    EXPECT_NE(ReadFileBytes("profile.bin"), first);
+    // A file of the same size but other bytes (changed by someone else) is replaced.
+    Bytes tampered = first;
+    tampered.back() ^= 1;
+    WriteFileBytes("profile.bin", tampered);
+    ASSERT_TRUE(des.EncryptToFile(text, "profile.bin"));
+    EXPECT_EQ(ReadFileBytes("profile.bin"), first);
 }
 
 TEST(DesCipherFile, BadFilesFailAndLeaveThePlainFileEmpty)
