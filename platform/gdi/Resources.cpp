@@ -31,8 +31,51 @@ Tables &T()
     return *tables;
 }
 
+// An uncompressed BMP of 24 or 32 bits a pixel, the kind the programs build for
+// their own pictures, read here; null for any other. The toolkit's reader would
+// first look through every image plugin installed, some milliseconds of a
+// program's start.
+QImage DecodePlainBitmap(const uint8_t *b, size_t size)
+{
+    constexpr size_t kHeaders = 14 + 40;
+    if (size < kHeaders || b[0] != 'B' || b[1] != 'M')
+        return QImage();
+    auto u16 = [b](size_t at) { return uint16_t(b[at] | b[at + 1] << 8); };
+    auto u32 = [b](size_t at) { return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24); };
+    const uint32_t offset = u32(10);
+    const int32_t width = int32_t(u32(18));
+    const int32_t height = int32_t(u32(22));
+    const int bits = u16(28);
+    // BI_RGB only: bit fields, run lengths and palettes go to the toolkit.
+    if (u32(14) < 40 || u16(26) != 1 || (bits != 24 && bits != 32) || u32(30) != 0)
+        return QImage();
+    if (width <= 0 || width > 0x8000 || height == 0 || height < -0x8000 || height > 0x8000)
+        return QImage();
+    const int rows = height < 0 ? -height : height;
+    const size_t stride = (size_t(width) * size_t(bits) + 31) / 32 * 4;
+    if (offset < kHeaders || offset > size || stride * size_t(rows) > size - offset)
+        return QImage();
+    QImage picture(width, rows, QImage::Format_RGB32);
+    if (picture.isNull())
+        return picture;
+    const size_t step = size_t(bits / 8);
+    for (int y = 0; y < rows; ++y) {
+        // Rows run from the bottom up unless the height is negative.
+        const uint8_t *from = b + offset + stride * size_t(height > 0 ? rows - 1 - y : y);
+        auto *to = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x, from += step)
+            to[x] = qRgb(from[2], from[1], from[0]);
+    }
+    return picture;
+}
+
 QImage Decode(const void *bytes, size_t size)
 {
+    if (bytes) {
+        QImage plain = DecodePlainBitmap(static_cast<const uint8_t *>(bytes), size);
+        if (!plain.isNull())
+            return plain;
+    }
     QImage picture;
     if (bytes && size > 0 && size <= size_t(INT32_MAX))
         picture.loadFromData(static_cast<const uchar *>(bytes), static_cast<int>(size));

@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QByteArray>
 
+#include <vector>
+
 #include "GdiFixture.h"
 #include "platform/gdi/IconImage.h"
 #include "platform/gdi/Resources.h"
@@ -85,6 +87,89 @@ TEST_F(GdiTest, PictureFileBitmapsLoadByNameAndScale)
     DeleteDC(memory);
     DeleteObject(same);
     DeleteObject(small);
+}
+
+// The bytes of a BMP file with BITMAPINFOHEADER: `bits` 8 (a grey palette), 24
+// or 32, rows bottom-up for a positive height and top-down for a negative one.
+std::vector<uint8_t> Bmp(int width, int height, int bits, uint32_t compression = 0)
+{
+    const int rows = height < 0 ? -height : height;
+    const size_t palette = bits == 8 ? 256 * 4 : 0;
+    const size_t stride = (size_t(width) * size_t(bits) + 31) / 32 * 4;
+    const size_t offset = 54 + palette;
+    std::vector<uint8_t> f(offset + stride * size_t(rows), 0);
+    auto put = [&f](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            f[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    f[0] = 'B';
+    f[1] = 'M';
+    put(2, uint32_t(f.size()), 4);
+    put(10, uint32_t(offset), 4);
+    put(14, 40, 4);
+    put(18, uint32_t(width), 4);
+    put(22, uint32_t(height), 4);
+    put(26, 1, 2);
+    put(28, uint32_t(bits), 2);
+    put(30, compression, 4);
+    for (size_t i = 0; i < palette / 4; ++i)
+        put(54 + i * 4, uint32_t(i * 0x010101u), 4);
+    for (int r = 0; r < rows; ++r)
+        for (int x = 0; x < width; ++x) {
+            uint8_t *p = &f[offset + stride * size_t(r) + size_t(x) * size_t(bits / 8)];
+            for (int c = 0; c < bits / 8; ++c)
+                p[c] = uint8_t(r * 40 + x * 7 + c * 90 + 1);
+        }
+    return f;
+}
+
+// Uncompressed BMPs of 24 and 32 bits are read by the layer itself; each kind
+// gives the pixels the toolkit's own reader gives, and a file cut short or of a
+// size no picture has is refused.
+TEST_F(GdiTest, BmpFileBitmapsGiveTheToolkitsPixels)
+{
+    struct Case {
+        const char *what;
+        int width, height, bits;
+    } cases[] = {
+        {"24 bits, bottom-up", 4, 3, 24},  {"24 bits, rows padded", 3, 2, 24}, {"24 bits, top-down", 5, -3, 24},
+        {"32 bits", 3, 3, 32},            {"8 bits, a palette", 5, 2, 8},     {"one pixel", 1, 1, 24},
+    };
+    int number = 300;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> bytes = Bmp(c.width, c.height, c.bits);
+        const QImage expected = QImage::fromData(bytes.data(), int(bytes.size()), "BMP").convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(expected.isNull());
+        ASSERT_TRUE(RegisterBitmapResource(MAKEINTRESOURCE(++number), bytes.data(), bytes.size()));
+        HBITMAP bitmap = LoadBitmapA(kProgram, MAKEINTRESOURCE(number));
+        ASSERT_NE(bitmap, 0u);
+        ASSERT_EQ(SizeOf(bitmap).cx, expected.width());
+        ASSERT_EQ(SizeOf(bitmap).cy, expected.height());
+        HDC memory = CreateCompatibleDC(0);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x) {
+                const QRgb want = expected.pixel(x, y);
+                EXPECT_EQ(GetPixel(memory, x, y), RGB(qRed(want), qGreen(want), qBlue(want))) << x << "," << y;
+            }
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        DeleteObject(bitmap);
+    }
+    // The pixels cut short, a width past any screen, no rows: taken or refused as
+    // the toolkit's reader takes or refuses them, and never read past their end.
+    std::vector<uint8_t> cut = Bmp(4, 3, 24);
+    cut.resize(cut.size() - 1);
+    std::vector<uint8_t> wide = Bmp(4, 3, 24);
+    wide[21] = 0x7F;
+    std::vector<uint8_t> empty = Bmp(4, 0, 24);
+    for (const auto *bad : {&cut, &wide, &empty}) {
+        const bool readable = !QImage::fromData(bad->data(), int(bad->size()), "BMP").isNull();
+        EXPECT_EQ(RegisterBitmapResource("BADBMP", bad->data(), bad->size()) != FALSE, readable);
+        EXPECT_EQ(RegisterIconResource("BADBMP", bad->data(), bad->size()) != FALSE, readable);
+    }
+    EXPECT_TRUE(QImage::fromData(wide.data(), int(wide.size()), "BMP").isNull());
 }
 
 TEST_F(GdiTest, MissingOrUnreadableResourcesAreRefused)
