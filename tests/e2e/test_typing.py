@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from monkey import Querier  # noqa: E402
 from user import EndToEndTest, settled, wait_menu, wait_menus_gone  # noqa: E402
-from world import TIMEOUT, wait_until  # noqa: E402
+from world import TIMEOUT, stand_still, wait_until  # noqa: E402
 import demorun  # noqa: E402
 import mkinstall  # noqa: E402
 from tradegw.records import field as gateway_field  # noqa: E402
@@ -492,6 +492,42 @@ class TypingTest(EndToEndTest):
                 self.assertTrue(d.wait_gone(wizard, TIMEOUT), 'the wizard stayed after Esc')
                 self.typed_code(lumon, 0.005, lambda: d.click(*where))
         d.save_png(os.path.join(world.dir, 'names-typed.png'))
+
+    def test_an_enter_read_for_the_wizard_waits_for_the_digits_read_before_it(self):
+        # On a slow machine the keyboard goes over to the wizard in the middle of
+        # a code: the first digits were read for the chart (the window manager
+        # had not yet given the wizard the keyboard) and go on to the wizard as
+        # messages, the Enter was read for the wizard itself. The Enter must not
+        # overtake the digits: it took nothing, and the wizard stayed with the
+        # whole code in its box. Here the window manager stands still while the
+        # first digit calls the wizard up, the terminal while the rest of the
+        # code is typed, and the Enter comes once the wizard has the keyboard.
+        world, lumon = self.logged_in()
+        d = world.driver
+        self.chart_made_active(world, lumon)
+        code = next(self.codes)
+        asked = len(lumon.asked_about(code))
+        wm = world.wm.pid
+        self.addCleanup(os.kill, wm, signal.SIGCONT)
+        self.addCleanup(os.kill, lumon.pid, signal.SIGCONT)
+
+        def wizard_up():
+            return any(pid == lumon.pid and title == WIZARD and world._entry_lines(handle)[3] not in (b'', b'0')
+                       for handle, (pid, _, title) in world.window_entries().items())
+
+        stand_still(wm)
+        d.type_quickly(code[0])
+        wait_until(wizard_up, message='the first digit did not call the wizard up')
+        stand_still(lumon.pid)
+        d.type_quickly(code[1:])
+        os.kill(wm, signal.SIGCONT)
+        wizard = d.wait_window(WIZARD, pid=lumon.pid, timeout=TIMEOUT)
+        wait_until(lambda: d.has_focus(wizard), message='the window manager did not give the wizard the keyboard')
+        d.key('Return')
+        os.kill(lumon.pid, signal.SIGCONT)
+        wait_until(lambda: len(lumon.asked_about(code)) > asked,
+                   message='the Enter read for the wizard did not take the stock %s' % code)
+        self.assertTrue(d.wait_gone(wizard, TIMEOUT), 'the wizard stayed after Enter')
 
     def test_a_hot_key_typed_into_the_wizard_acts_and_closes_it(self):
         """F6 typed into the wizard called up over the K-line chart brings the
