@@ -1,10 +1,17 @@
 #include "platform/win/ClockWait.h"
 
+#include <atomic>
 #include <chrono>
 
 #include "platform/win/Time.h"
 
 namespace win {
+
+namespace {
+
+std::atomic<int> waitsUnderWay{0};
+
+} // namespace
 
 bool WaitOnClock(std::condition_variable &cv, std::unique_lock<std::mutex> &lock, DWORD timeoutMs,
                  const std::function<bool()> &ready)
@@ -14,6 +21,10 @@ bool WaitOnClock(std::condition_variable &cv, std::unique_lock<std::mutex> &lock
         return true;
     }
     const ULONGLONG deadline = MonotonicNowMs() + timeoutMs;
+    struct UnderWay {
+        UnderWay() { ++waitsUnderWay; }
+        ~UnderWay() { --waitsUnderWay; }
+    } underWay;
     while (!ready()) {
         const ULONGLONG now = MonotonicNowMs();
         if (now >= deadline)
@@ -25,5 +36,7 @@ bool WaitOnClock(std::condition_variable &cv, std::unique_lock<std::mutex> &lock
     }
     return true;
 }
+
+int ClockWaitsUnderWay() { return waitsUnderWay.load(); }
 
 } // namespace win

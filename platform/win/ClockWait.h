@@ -17,4 +17,8 @@ namespace win {
 bool WaitOnClock(std::condition_variable &cv, std::unique_lock<std::mutex> &lock, DWORD timeoutMs,
                  const std::function<bool()> &ready);
 
+// How many time-out waits have fixed their deadline and not yet returned: a test
+// that moves a test clock under a wait knows from it that the wait has begun.
+int ClockWaitsUnderWay();
+
 } // namespace win

@@ -1,5 +1,6 @@
 #include "platform/win/Thread.h"
 
+#include "platform/win/ClockWait.h"
 #include "platform/win/Time.h"
 
 #include <gtest/gtest.h>
@@ -100,16 +101,12 @@ TEST(Thread, TimeOutFollowsTheTestClock)
     Gate gate;
     const HANDLE h = CreateThread(nullptr, 0, WaitAtGate, &gate, 0, nullptr);
     ASSERT_NE(h, 0u);
-    std::atomic<bool> waiting{false};
-    auto result = std::async(std::launch::async, [h, &waiting] {
-        waiting = true;
-        return WaitForSingleObject(h, 10000);
-    });
+    const int waits = ClockWaitsUnderWay();
+    auto result = std::async(std::launch::async, [h] { return WaitForSingleObject(h, 10000); });
     // The test clock stands still until advanced, so the waiter's deadline is
-    // 11000 however late it starts, as long as it starts before the first step.
-    while (!waiting)
+    // 11000 once its wait has begun, however late that is.
+    while (ClockWaitsUnderWay() == waits)
         std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     AdvanceTestClock(9999);
     EXPECT_EQ(result.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
     AdvanceTestClock(1);
