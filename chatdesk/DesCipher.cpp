@@ -48,9 +48,9 @@ private:
     HANDLE h_;
 };
 
-// The whole file; false when it cannot be opened or read, or is larger than the
-// format's 32-bit sizes allow.
-bool ReadWholeFile(LPCSTR path, std::string &bytes)
+// The whole file; false when it cannot be opened or read, or holds more than
+// `limit` bytes (by default what the format's 32-bit sizes allow).
+bool ReadWholeFile(LPCSTR path, std::string &bytes, size_t limit = 0xFFFFFFFFu)
 {
     bytes.clear();
     FileHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -64,32 +64,17 @@ bool ReadWholeFile(LPCSTR path, std::string &bytes)
             return false;
         if (got == 0)
             return true;
-        if (bytes.size() + got > 0xFFFFFFFFu)
+        if (bytes.size() + got > limit)
             return false;
         bytes.append(buffer, got);
     }
 }
 
-// Whether the file holds exactly these bytes (a file of another size is not read).
+// Whether the file holds exactly these bytes (a larger file is read no further).
 bool HoldsExactly(LPCSTR path, const std::string &bytes)
 {
-    FileHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_SEQUENTIAL_SCAN, 0));
-    if (!file.Ok())
-        return false;
-    DWORD high = 0;
-    const DWORD low = GetFileSize(file.Get(), &high);
-    if (high != 0 || low == INVALID_FILE_SIZE || low != bytes.size())
-        return false;
-    std::string current(bytes.size(), '\0');
-    DWORD done = 0;
-    while (done < low) {
-        DWORD got = 0;
-        if (!ReadFile(file.Get(), current.data() + done, low - done, &got, nullptr) || got == 0)
-            return false;
-        done += got;
-    }
-    return current == bytes;
+    std::string current;
+    return ReadWholeFile(path, current, bytes.size()) && current == bytes;
 }
 
 // The folder part of a path as the programs write it (up to and with its last

@@ -512,7 +512,8 @@ class TypingTest(EndToEndTest):
         self.addCleanup(os.kill, lumon.pid, signal.SIGCONT)
 
         def wizard_up():
-            return any(pid == lumon.pid and title == WIZARD and world._entry_lines(handle)[3] not in (b'', b'0')
+            # Its entry comes with its first showing.
+            return any(pid == lumon.pid and title == WIZARD and world.window_shown(handle) == 'shown'
                        for handle, (pid, _, title) in world.window_entries().items())
 
         stand_still(wm)
