@@ -16,7 +16,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from monkey import Querier  # noqa: E402
-from user import EndToEndTest, settled, wait_menu, wait_menus_gone  # noqa: E402
+from user import ANSWER_WITHIN, EndToEndTest, settled, wait_menu, wait_menus_gone  # noqa: E402
 from world import TIMEOUT, stand_still, wait_until  # noqa: E402
 import demorun  # noqa: E402
 import mkinstall  # noqa: E402
@@ -33,8 +33,6 @@ GAPS = (0.0, 0.005, 0.030)
 # Names typed over the panes: two, and four, double-byte characters; a code's
 # first digit and two of them.
 NAMES = ('资金', '浦发', '白云机场', '6浦发')
-# Seconds the terminal has to answer a question about its windows.
-ANSWER_WITHIN = 10
 
 
 class Box:

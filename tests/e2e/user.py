@@ -16,6 +16,8 @@ import demorun  # noqa: E402  (tools/, on the path through world)
 CHAT_CAPTION = '在线服务 客户端'
 # The demo market's first contract (copper, the order bridge's product code 0100).
 FUTURES_CODE = '010012'
+# Seconds the terminal has to answer another program's question about its windows.
+ANSWER_WITHIN = 10
 CUSTOMER = ('10000003', '333333')
 ORDER_LINE = re.compile(r'\|1001\|veve\|\|([a-z]+\d{4})\|\|0\|\|\|(\d+)\|\|0\|(\d+)\|4025\|4026\|')
 AUTOREPLY = '好的，我来帮您查看。'
@@ -209,7 +211,22 @@ class Terminal:
         self.d.type_text(code[1:])
         self.d.key('Return')
         wait_until(opened or (lambda: len(self.asked_about(code)) > asked),
-                   message='the terminal did not open the stock %s' % code)
+                   message=lambda: self.unopened(code))
+
+    def unopened(self, code):
+        """What the screen and the terminal tell when a code and Enter did not
+        open the stock: whether the wizard is up, which window has the keyboard,
+        and the terminal's text field with the focus and its text (the terminal
+        asked as another program asks it; None when it did not answer)."""
+        from monkey import Querier  # the monkey's module imports this one
+        querier = Querier(self.world.runtime)
+        windows = self.d.windows()
+        wizard = any(w.caption == '智能键盘' and w.pid == self.pid for w in windows)
+        keyboard = [(w.caption, w.pid) for w in windows if self.d.has_focus(w)]
+        field = querier.typing_focus(self.pid, self.handle(), ANSWER_WITHIN, Querier.TEXT)
+        text = querier.text(self.pid, field, ANSWER_WITHIN) if field else None
+        return ('the terminal did not open the stock %s (wizard %s; the keyboard with %r; the terminal\'s '
+                'text field with the focus %r holds %r)' % (code, 'up' if wizard else 'gone', keyboard, field, text))
 
     def dismiss_wizard(self):
         """Sends the keyboard wizard away by its close box, when it is on the
