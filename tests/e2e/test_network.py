@@ -163,15 +163,23 @@ class NetworkTest(EndToEndTest):
             # The session's boxes are headed by the program's name.
             return [w for w in d.windows() if w.pid == consign and w.caption == title.split('--')[0]]
 
+        def too_many(count):
+            # A picture of each box, in front in its turn, for a person looking
+            # into what the extra one says.
+            shown = boxes()
+            for i, box in enumerate(sorted(shown, key=lambda w: w.id)):
+                d.activate(box)
+                d.save_png(os.path.join(world.dir, 'drop%d-box%d.png' % (count, i)))
+            return 'the order client shows %d box(es) after drop %d, not %d (pictures in %s)' % (
+                len(shown), count, count, world.dir)
+
         dropped = []
         for count in (1, 2):
             conn = wait_until(lambda: [c for c in logged_in() if c not in dropped],
                               message='the order client did not log in again (drop %d)' % count)[0]
             control(world.gateway, {'cmd': 'close', 'conn': conn})
             dropped.append(conn)
-            wait_until(lambda: len(boxes()) == count,
-                       message=lambda: 'the order client shows %d box(es) after drop %d, not %d'
-                       % (len(boxes()), count, count))
+            wait_until(lambda: len(boxes()) == count, message=lambda: too_many(count))
         d.save_png(os.path.join(world.dir, 'dropped-twice.png'))
         # Both boxes answer, the newer one (the one over the other, made later,
         # so with the higher window id) first; the sheet then logs in again.
