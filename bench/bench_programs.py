@@ -43,10 +43,9 @@ import demorun  # noqa: E402
 import lumodrive  # noqa: E402
 import procs  # noqa: E402
 from demorun import CONSIGN_LOGIN, LUMON_LOGIN  # noqa: E402
-from user import CHAT_CAPTION, CUSTOMER, FUTURES_CODE, Terminal  # noqa: E402
+from user import CHAT_CAPTION, CUSTOMER, FUTURES_CODE, WIZARD, Terminal  # noqa: E402
 
 TOOLPICK_FORM = 'ConfigTool'
-WIZARD = '智能键盘'
 # A point inside the order page's contract edit, as fractions of the sheet's width
 # and height; where the edit lies exactly is then found by emptying it.
 CONTRACT_EDIT = (0.85, 0.31)

@@ -12,12 +12,11 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import ORDER_LINE, EndToEndTest, OrderClient, settled, wait_menu, wait_menus_gone  # noqa: E402
+from user import ORDER_LINE, WIZARD, EndToEndTest, OrderClient, settled, wait_menu, wait_menus_gone  # noqa: E402
 from world import TIMEOUT, command_line, wait_until  # noqa: E402
 from datasrv.answers import HISTORY  # noqa: E402
 from test_terminal import highlighted_rows  # noqa: E402
 
-WIZARD = '智能键盘'
 
 # The demo theme's colours of the intraday chart: its grid, axis and day lines,
 # and the labels of its time axis.

@@ -16,7 +16,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import CHAT_CAPTION, EndToEndTest, OrderClient  # noqa: E402
+from user import CHAT_CAPTION, WIZARD, EndToEndTest, OrderClient  # noqa: E402
 from world import TIMEOUT, alive, wait_until  # noqa: E402
 
 MAGIC = 0x574D554C
@@ -28,7 +28,6 @@ WILD = 0x41414141
 # terminal's messages to itself (drop the clients; the markets are loaded).
 CM_RELEASE = 0x8000 + 0x3F21
 OWN_MESSAGES = (2528, 2727)
-WIZARD = '智能键盘'
 
 
 def forge(runtime, pid, kind, hwnd, message, wparam=WILD, lparam=WILD):

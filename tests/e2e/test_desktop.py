@@ -13,11 +13,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import CHAT_CAPTION, EndToEndTest, Terminal, wait_menu, wait_menus_gone  # noqa: E402
+from user import CHAT_CAPTION, WIZARD, EndToEndTest, Terminal, wait_menu, wait_menus_gone  # noqa: E402
 from world import TIMEOUT, control, process_state, stand_still, wait_until  # noqa: E402
 import procs  # noqa: E402  (tools/, on the path through world)
 
-WIZARD = '智能键盘'
 
 # The demo theme's colours of the intraday chart's price pane: its grid and
 # axis lines, its price line, and the scale's labels above, at and below the

@@ -11,10 +11,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import EndToEndTest, menus, settled, wait_menu  # noqa: E402
+from user import WIZARD, EndToEndTest, menus, settled, wait_menu  # noqa: E402
 from world import TIMEOUT, wait_until  # noqa: E402
 
-WIZARD = '智能键盘'
 
 
 class MenuJourney(EndToEndTest):

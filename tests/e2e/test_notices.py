@@ -13,10 +13,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import EndToEndTest  # noqa: E402
+from user import WIZARD, EndToEndTest  # noqa: E402
 from world import TIMEOUT, wait_until  # noqa: E402
 
-WIZARD = '智能键盘'
 NOTICE = '在线通知'
 # The terminal asks for the online notices five minutes after its start.
 NOTICE_WITHIN = 420

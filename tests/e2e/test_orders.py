@@ -15,7 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import CUSTOMER, ORDER_LINE, EndToEndTest, OrderClient, OrderSheet, settled, stacked_over  # noqa: E402
+from user import CUSTOMER, ORDER_LINE, WIZARD, EndToEndTest, OrderClient, OrderSheet, settled, stacked_over  # noqa: E402
 from world import TIMEOUT, TOOLS, alive, command_line, wait_until  # noqa: E402
 import demorun  # noqa: E402  (tools/, on the path through world)
 import procs  # noqa: E402
@@ -148,7 +148,7 @@ class OrdersTest(EndToEndTest):
         self.assertEqual(silent.stdout.readline().strip(), b'ready')
         d = world.driver
         lumon.dismiss_wizard()
-        wait_until(lambda: not d.find_window('智能键盘', pid=lumon.pid), message='the wizard stayed')
+        wait_until(lambda: not d.find_window(WIZARD, pid=lumon.pid), message='the wizard stayed')
 
         before = set(world.programs('consign'))
         lumon.buy()
@@ -159,7 +159,7 @@ class OrdersTest(EndToEndTest):
         # stall's, not a speed: a loaded machine is slow to show the wizard).
         d.activate(lumon.frame)
         d.type_text('6')
-        self.assertIsNotNone(d.find_window('智能键盘', pid=lumon.pid, timeout=20),
+        self.assertIsNotNone(d.find_window(WIZARD, pid=lumon.pid, timeout=20),
                              'the frame did not answer the keyboard while 买进 looked for the order client')
         d.save_png(os.path.join(world.dir, 'buy-beside-silent-windows.png'), lumon.frame)
 

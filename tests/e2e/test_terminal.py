@@ -14,7 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import EndToEndTest, Terminal, stacked_over, wait_menu  # noqa: E402
+from user import WIZARD, EndToEndTest, Terminal, stacked_over, wait_menu  # noqa: E402
 from world import TIMEOUT, control, wait_until  # noqa: E402
 import demorun  # noqa: E402
 import mkinstall  # noqa: E402
@@ -22,7 +22,6 @@ import procs  # noqa: E402
 
 # A stock of the demo's first market, as typed into the keyboard wizard.
 STOCK_CODE = '600000'
-WIZARD = '智能键盘'
 # CFG/ALARM.SET: the magic and a flags word, then 48-byte alarms whose upper
 # price limit is the float at offset 28.
 ALARM_HEAD = 10

@@ -16,13 +16,12 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from monkey import Querier  # noqa: E402
-from user import ANSWER_WITHIN, EndToEndTest, settled, wait_menu, wait_menus_gone  # noqa: E402
+from user import ANSWER_WITHIN, WIZARD, EndToEndTest, settled, wait_menu, wait_menus_gone  # noqa: E402
 from world import TIMEOUT, stand_still, wait_until  # noqa: E402
 import demorun  # noqa: E402
 import mkinstall  # noqa: E402
 from tradegw.records import field as gateway_field  # noqa: E402
 
-WIZARD = '智能键盘'
 HOT_KEYS = '热键说明'
 SWEEP_TEXT = 'ab cd 12.5'
 # The demo's first market, whose stocks the wizard finds by their whole code.

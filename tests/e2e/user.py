@@ -16,6 +16,8 @@ import demorun  # noqa: E402  (tools/, on the path through world)
 CHAT_CAPTION = '在线服务 客户端'
 # The demo market's first contract (copper, the order bridge's product code 0100).
 FUTURES_CODE = '010012'
+# The keyboard wizard's caption.
+WIZARD = '智能键盘'
 # Seconds the terminal has to answer another program's question about its windows.
 ANSWER_WITHIN = 10
 CUSTOMER = ('10000003', '333333')
@@ -206,7 +208,7 @@ class Terminal:
         asked = len(self.asked_about(code))
         self.d.activate(self.frame)
         self.d.type_text(code[0])
-        wizard = self.d.wait_window('智能键盘', pid=self.pid, timeout=TIMEOUT)
+        wizard = self.d.wait_window(WIZARD, pid=self.pid, timeout=TIMEOUT)
         wait_until(lambda: self.d.has_focus(wizard), message='the keyboard wizard did not get the keyboard')
         self.d.type_text(code[1:])
         self.d.key('Return')
@@ -220,9 +222,8 @@ class Terminal:
         asked as another program asks it; None when it did not answer)."""
         from monkey import Querier  # the monkey's module imports this one
         querier = Querier(self.world.runtime)
-        windows = self.d.windows()
-        wizard = any(w.caption == '智能键盘' and w.pid == self.pid for w in windows)
-        keyboard = [(w.caption, w.pid) for w in windows if self.d.has_focus(w)]
+        wizard = self.d.find_window(WIZARD, pid=self.pid)
+        keyboard = [(w.caption, w.pid) for w in self.d.windows() if self.d.has_focus(w)]
         field = querier.typing_focus(self.pid, self.handle(), ANSWER_WITHIN, Querier.TEXT)
         text = querier.text(self.pid, field, ANSWER_WITHIN) if field else None
         return ('the terminal did not open the stock %s (wizard %s; the keyboard with %r; the terminal\'s '
@@ -234,7 +235,7 @@ class Terminal:
         before closes the wizard with it, and the Esc then reaches the frame,
         where it steps the pane back. A close request that comes after the wizard
         has gone does nothing."""
-        self._close_every('智能键盘', 'the wizard stayed after its close box')
+        self._close_every(WIZARD, 'the wizard stayed after its close box')
 
     def dismiss_notices(self):
         """Closes the server's notices on the screen by their close boxes, as a
