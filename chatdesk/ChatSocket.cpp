@@ -15,7 +15,7 @@ using namespace win;
 
 namespace {
 
-uint32_t GetU32(const uint8_t *p)
+uint32_t RecordU32(const uint8_t *p)
 {
     uint32_t v;
     std::memcpy(&v, p, 4);
@@ -395,7 +395,7 @@ void CChatSocket::HandleChatMessage(const uint8_t *record, size_t length)
 {
     if (length < kChatMessageTextOffset)
         return;
-    ChatUser *sender = FindOnlineUser(GetU32(record + 4));
+    ChatUser *sender = FindOnlineUser(RecordU32(record + 4));
     if (!sender)
         return;
     const char *text;
@@ -479,7 +479,7 @@ void CChatSocket::HandleUsersOnline(const uint8_t *record, size_t length)
     if (length < kChatListOffset)
         return;
     // A count beyond the entries present is cut to them.
-    const size_t count = std::min<size_t>(GetU32(record + 4), (length - kChatListOffset) / sizeof(ChatUserRecord));
+    const size_t count = std::min<size_t>(RecordU32(record + 4), (length - kChatListOffset) / sizeof(ChatUserRecord));
     bool recentChanged = false, partnerBack = false;
     for (size_t i = 0; i < count; ++i) {
         ChatUserRecord entry;
@@ -528,7 +528,7 @@ void CChatSocket::HandleUsersOffline(const uint8_t *record, size_t length)
 {
     if (length < kChatListOffset)
         return;
-    const size_t count = std::min<size_t>(GetU32(record + 4), (length - kChatListOffset) / sizeof(ChatOfflineEntry));
+    const size_t count = std::min<size_t>(RecordU32(record + 4), (length - kChatListOffset) / sizeof(ChatOfflineEntry));
     for (size_t i = 0; i < count; ++i) {
         ChatOfflineEntry entry;
         std::memcpy(&entry, record + kChatListOffset + i * sizeof entry, sizeof entry);

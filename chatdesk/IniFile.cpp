@@ -41,7 +41,7 @@ int TextToInt(LPCSTR text)
     return static_cast<int>(v);
 }
 
-bool ReadWholeFile(LPCSTR path, std::string &bytes)
+bool ReadIniBytes(LPCSTR path, std::string &bytes)
 {
     const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_SEQUENTIAL_SCAN, 0);
@@ -174,7 +174,7 @@ bool CIniFile::Save() const
 
 bool CIniFile::ReadText(std::string &bytes) const
 {
-    return ReadWholeFile(m_fileName, bytes);
+    return ReadIniBytes(m_fileName, bytes);
 }
 
 bool CIniFile::WriteText(const std::string &bytes) const

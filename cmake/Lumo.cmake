@@ -42,6 +42,15 @@ function(lumo_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
+  # The sanitizer build compiles a folder's files eight to a unit (see
+  # lumo_test_folder): a file's helpers at file scope need names of their own in
+  # their folder. A file added to a folder can move the others to other units;
+  # a clash it brings is mended by a name of its own, not by leaving the unit.
+  # The Release build and the fuzz build compile each file alone, so a file
+  # still includes all it uses.
+  if(LUMO_UNITY_LIBS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
 endfunction()
 
 # lumo_test_folder(NAME [SOURCES ...] DEPS ...): one GoogleTest executable for a
@@ -59,6 +68,22 @@ function(lumo_test_folder name)
   set_property(DIRECTORY APPEND PROPERTY LUMO_TEST_SOURCES ${srcs})
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+  # The test files are compiled eight to a unit: each of them parses the same
+  # GoogleTest, Qt and platform headers, which is most of its compile time, and a
+  # cold build of the suite takes a third less processor time so. The files of a
+  # folder therefore share one scope: their helpers need names of their own, and a
+  # file that names the system's sockets beside the platform's qualifies them (the
+  # system's socket headers come first in every unit, before any file's using
+  # directives).
+  if(LUMO_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8
+      UNITY_BUILD_CODE_BEFORE_INCLUDE "#include <arpa/inet.h>\n#include <netinet/in.h>\n#include <sys/socket.h>")
+    # Classes of the test fixtures in a file's anonymous namespace, with TEST_F's
+    # classes outside it: GCC reports these outside the main file of a unit only.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   # GCC 12 at -O2 reports overlaps and out-of-bounds copies inside its own string
   # and vector code where it inlines "x" + std::string or a vector insert (false
   # reports, gone in later releases); and the tests fill fixed-width record fields

@@ -59,7 +59,7 @@ void WriteConfigInt(const char *key, int value)
     WritePrivateProfileStringA("Config", key, text, SettingsPath);
 }
 
-void Log(const char *text) { ConsignLog().WriteLine(text, 1); }
+void LogDialogEvent(const char *text) { ConsignLog().WriteLine(text, 1); }
 
 // The refresh empties a page's list first; a page not yet shown has none.
 void EmptyList(CListCtrl &list)
@@ -638,7 +638,7 @@ void CConsignDlg::OnSysCommand(UINT nID, LPARAM lParam)
 void CConsignDlg::Reconnect()
 {
     CTradeSession &session = TheTradeSession();
-    Log("正在进行重连");
+    LogDialogEvent("正在进行重连");
     session.SendLogout(ClientMode);
     RightsText.Empty();
     OrderMethod.Empty();
@@ -646,11 +646,11 @@ void CConsignDlg::Reconnect()
     const int loggedIn = LoginLoop(0);
     m_bLoggingIn = false;
     if (!loggedIn) {
-        Log("重连失败");
+        LogDialogEvent("重连失败");
         Invalidate();
         return;
     }
-    Log("重连成功");
+    LogDialogEvent("重连成功");
     m_OrderPage.m_TradeCodeBox.ResetContent();
     session.QueryContracts();
     if (ClientMode != 7) {

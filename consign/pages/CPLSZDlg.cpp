@@ -40,39 +40,39 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr UINT Label = 0xFFFF;
-constexpr DWORD EditStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD ButtonStyle = BS_PUSHBUTTON | WS_TABSTOP;
+constexpr UINT BatchLabel = 0xFFFF;
+constexpr DWORD BatchEditStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+constexpr DWORD BatchButtonStyle = BS_PUSHBUTTON | WS_TABSTOP;
 constexpr DWORD ListStyle = LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP;
 
 const DialogItemTemplate BatchItems[] = {
     {"SysListView32", 1069, 2, 2, 40, 84, ListStyle, 0, ""},
     {"SysListView32", 1093, 46, 2, 140, 84, ListStyle, 0, ""},
-    {"Button", 1095, 46, 88, 33, 14, ButtonStyle, 0, "向上"},
-    {"Button", 1097, 81, 88, 33, 14, ButtonStyle, 0, "向下"},
-    {"Button", 1102, 116, 88, 33, 14, ButtonStyle, 0, "最上"},
-    {"Button", 1099, 151, 88, 33, 14, ButtonStyle, 0, "最下"},
-    {"Static", Label, 190, 4, 28, 8, SS_LEFT, 0, "交易员"},
-    {"Edit", 1103, 220, 2, 62, 12, EditStyle | ES_READONLY, 0, ""},
-    {"Static", Label, 190, 19, 28, 8, SS_LEFT, 0, "客户号"},
-    {"Edit", 114, 220, 17, 62, 12, EditStyle, 0, ""},
-    {"Static", Label, 190, 34, 28, 8, SS_LEFT, 0, "数量"},
-    {"Edit", 116, 220, 32, 62, 12, EditStyle, 0, ""},
-    {"Static", Label, 190, 49, 28, 8, SS_LEFT, 0, "优先级"},
-    {"Edit", 117, 220, 47, 62, 12, EditStyle | ES_READONLY, 0, ""},
-    {"Button", 1043, 190, 62, 30, 13, ButtonStyle, 0, "查询"},
-    {"Button", 4, 221, 62, 30, 13, ButtonStyle, 0, "增加"},
-    {"Button", 3, 252, 62, 30, 13, ButtonStyle | WS_DISABLED, 0, "修改"},
-    {"Button", 6, 190, 76, 30, 13, ButtonStyle, 0, "删除"},
-    {"Button", 7, 221, 76, 30, 13, ButtonStyle, 0, "保存"},
-    {"Button", 1009, 190, 90, 45, 13, ButtonStyle, 0, "增加组"},
-    {"Button", 1010, 237, 90, 45, 13, ButtonStyle, 0, "删除组"},
+    {"Button", 1095, 46, 88, 33, 14, BatchButtonStyle, 0, "向上"},
+    {"Button", 1097, 81, 88, 33, 14, BatchButtonStyle, 0, "向下"},
+    {"Button", 1102, 116, 88, 33, 14, BatchButtonStyle, 0, "最上"},
+    {"Button", 1099, 151, 88, 33, 14, BatchButtonStyle, 0, "最下"},
+    {"Static", BatchLabel, 190, 4, 28, 8, SS_LEFT, 0, "交易员"},
+    {"Edit", 1103, 220, 2, 62, 12, BatchEditStyle | ES_READONLY, 0, ""},
+    {"Static", BatchLabel, 190, 19, 28, 8, SS_LEFT, 0, "客户号"},
+    {"Edit", 114, 220, 17, 62, 12, BatchEditStyle, 0, ""},
+    {"Static", BatchLabel, 190, 34, 28, 8, SS_LEFT, 0, "数量"},
+    {"Edit", 116, 220, 32, 62, 12, BatchEditStyle, 0, ""},
+    {"Static", BatchLabel, 190, 49, 28, 8, SS_LEFT, 0, "优先级"},
+    {"Edit", 117, 220, 47, 62, 12, BatchEditStyle | ES_READONLY, 0, ""},
+    {"Button", 1043, 190, 62, 30, 13, BatchButtonStyle, 0, "查询"},
+    {"Button", 4, 221, 62, 30, 13, BatchButtonStyle, 0, "增加"},
+    {"Button", 3, 252, 62, 30, 13, BatchButtonStyle | WS_DISABLED, 0, "修改"},
+    {"Button", 6, 190, 76, 30, 13, BatchButtonStyle, 0, "删除"},
+    {"Button", 7, 221, 76, 30, 13, BatchButtonStyle, 0, "保存"},
+    {"Button", 1009, 190, 90, 45, 13, BatchButtonStyle, 0, "增加组"},
+    {"Button", 1010, 237, 90, 45, 13, BatchButtonStyle, 0, "删除组"},
 };
 
 constexpr int MoveIds[4] = {1095, 1097, 1102, 1099};
 constexpr int AllIds[] = {1069, 1093, 1095, 1097, 1102, 1099, 1103, 114, 116, 117, 1043, 4, 3, 6, 7, 1009, 1010};
 
-CString Trimmed(CString text)
+CString TrimmedInput(CString text)
 {
     text.TrimLeft();
     text.TrimRight();
@@ -82,7 +82,7 @@ CString Trimmed(CString text)
 // A whole number from `min` to `max` in `text`, else false.
 bool ReadNumber(const CString &text, long min, long max, int &value)
 {
-    const CString t = Trimmed(text);
+    const CString t = TrimmedInput(text);
     if (t.IsEmpty())
         return false;
     char *end = nullptr;
@@ -358,7 +358,7 @@ bool CPLSZDlg::CheckMemberCustomer(CString &customer)
         FocusEdit(114);
         return false;
     }
-    customer = Trimmed(customer.Left(10));
+    customer = TrimmedInput(customer.Left(10));
     bool known = !customer.IsEmpty() && customer[0] == '*' && !ClientList.empty();
     for (const CClientRecord &r : ClientList)
         known = known || (!customer.IsEmpty() && customer == TrimmedField(r.customer, sizeof r.customer));
@@ -401,7 +401,7 @@ void CPLSZDlg::OnAddMember()
         FocusEdit(114);
         return;
     }
-    AddMemberRow(priority, Trimmed(trader), customer, quantity);
+    AddMemberRow(priority, TrimmedInput(trader), customer, quantity);
     SortByPriority();
     ShowNextPriority();
     EnableEditButtons(false);
@@ -418,7 +418,7 @@ void CPLSZDlg::OnModifyMember()
     GetDlgItemText(114, customer);
     GetDlgItemText(116, quantity);
     GetDlgItemText(1103, trader);
-    customer = Trimmed(customer);
+    customer = TrimmedInput(customer);
     if (customer != m_MemberList.GetItemText(m_nRememberedRow, 2) && FindCustomer(customer) >= 0) {
         AfxMessageBox("客户已经存在！");
         FocusEdit(114);
@@ -428,7 +428,7 @@ void CPLSZDlg::OnModifyMember()
     ReadNumber(quantity, 0, 65535, amount);
     const int row = m_nRememberedRow;
     m_MemberList.DeleteItem(row);
-    AddMemberRow(priority, Trimmed(trader), customer, amount);
+    AddMemberRow(priority, TrimmedInput(trader), customer, amount);
     SortByPriority();
     m_MemberList.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     ShowNextPriority();

@@ -42,7 +42,7 @@ const DialogItemTemplate PreOrderItems[] = {
     {"Button", 1012, 242, 58, 40, 14, ButtonStyle, 0, "全发"},
 };
 
-void Log(const char *text) { ConsignLog().WriteLine(text, 1); }
+void LogPreOrder(const char *text) { ConsignLog().WriteLine(text, 1); }
 
 bool IsBatch(const COrderRecord &order) { return order.customer[0] == '*'; }
 
@@ -162,7 +162,7 @@ void CPreOrderPage::OnSendSelected()
             continue;
         }
         if (!IsBatch(copy)) {
-            Log(OrderLogLine("委托发送(预埋) %s,%s,%s,%d,%s,%s", copy));
+            LogPreOrder(OrderLogLine("委托发送(预埋) %s,%s,%s,%d,%s,%s", copy));
             PutField(copy.source, sizeof copy.source, "consign");
             const char letter = ContractExchangeLetter(copy);
             // A pre-order leaves the list only when it went out.
@@ -204,7 +204,7 @@ void CPreOrderPage::OnSendAll()
             continue;
         }
         if (!IsBatch(copy)) {
-            Log(OrderLogLine("委托发送(预埋)--调用全部发送 %s,%s,%s,%d,%s,%s", copy));
+            LogPreOrder(OrderLogLine("委托发送(预埋)--调用全部发送 %s,%s,%s,%d,%s,%s", copy));
             PutField(copy.source, sizeof copy.source, "consign");
             const char letter = ContractExchangeLetter(copy);
             if (!session.SendOrder(copy, letter, "single"))

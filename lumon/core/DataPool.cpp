@@ -25,7 +25,7 @@ constexpr int IndexRecordSize = 232;
 constexpr int IndexParamSize = 512;
 constexpr int IndexTableRecords = 300;
 
-TMarketData *MarketAt(int m)
+TMarketData *MarketOrNull(int m)
 {
     return m >= 0 && m < MarketTable.Count && m < MaxMarkets ? MarketTable.Markets[m] : nullptr;
 }
@@ -236,7 +236,7 @@ int FetchBarsCached(int market, const char *code, int &count, int period, int fo
         cache = Min5DataCache;
     else if (period >= 1 && period <= 2)
         cache = Min1DataCache;
-    TMarketData *md = MarketAt(market);
+    TMarketData *md = MarketOrNull(market);
     if (!cache || !md)
         return 0;
     auto *raw = static_cast<KLineRecord *>(TUtilData::GetBarBuffer2());
@@ -259,7 +259,7 @@ const CacheEntry *DirectEntry(int market, const char *code, int period, int forc
 {
     direct = period == 1 || period == 4 || period == 8;
     fetched = 0;
-    if (!direct || !CreateDataCaches() || !MarketAt(market))
+    if (!direct || !CreateDataCaches() || !MarketOrNull(market))
         return nullptr;
     TDataCache *cache = period == 8   ? static_cast<TDataCache *>(DayDataCache)
                         : period == 4 ? static_cast<TDataCache *>(Min5DataCache)
@@ -299,11 +299,11 @@ int GetBarsCached(KLineRecord *&bars, int market, const char *code, int &count, 
     int fetched = 0;
     const CacheEntry *entry = DirectEntry(market, code, period, force, request, direct, fetched);
     if (direct)
-        return entry ? CopyTail(bars, *MarketAt(market), entry->Bars, fetched, n, count) : 0;
+        return entry ? CopyTail(bars, *MarketOrNull(market), entry->Bars, fetched, n, count) : 0;
     if (!FetchBarsCached(market, code, fetched, period, force, request))
         return 0;
     auto *out = static_cast<const KLineRecord *>(TUtilData::GetBarBuffer());
-    return CopyTail(bars, *MarketAt(market), out, fetched, n, count);
+    return CopyTail(bars, *MarketOrNull(market), out, fetched, n, count);
 }
 
 TDataPool::TDataPool()

@@ -12,7 +12,7 @@ using namespace win;
 
 namespace {
 
-constexpr int HeaderSize = 32;
+constexpr int DbfHeaderSize = 32;
 constexpr int DescriptorSize = 32;
 
 uint32_t Le32(const uint8_t *p)
@@ -55,12 +55,12 @@ int TDbfTable::Open(int keepOpen)
     }
     // A header must hold its own 32 bytes and the terminator of the descriptors,
     // and the table must have records to read.
-    if (m_RecordLength == 0 || headerLength < HeaderSize + 1 || fileSize < HeaderSize) {
+    if (m_RecordLength == 0 || headerLength < DbfHeaderSize + 1 || fileSize < DbfHeaderSize) {
         Close();
         return 0;
     }
-    int described = (headerLength - HeaderSize - 1) / DescriptorSize;
-    int present = (fileSize - HeaderSize) / DescriptorSize;
+    int described = (headerLength - DbfHeaderSize - 1) / DescriptorSize;
+    int present = (fileSize - DbfHeaderSize) / DescriptorSize;
     int fieldCount = described < present ? described : present;
     if (fieldCount > MaxFields)
         fieldCount = MaxFields;
@@ -73,7 +73,7 @@ int TDbfTable::Open(int keepOpen)
     m_RecordBuffer = static_cast<char *>(EMemAlloc(size_t(m_RecordLength) + 256));
     m_ValueBuffer = static_cast<char *>(EMemAlloc(size_t(m_RecordLength) + 256));
     bool read = m_Descriptors && m_Records && m_RecordBuffer && m_ValueBuffer;
-    read = read && FileSeek(m_File, HeaderSize, 0) == HeaderSize &&
+    read = read && FileSeek(m_File, DbfHeaderSize, 0) == DbfHeaderSize &&
            FileRead(m_File, m_Descriptors, DescriptorSize, fieldCount) == fieldCount * DescriptorSize;
     read = read && FileSeek(m_File, headerLength, 0) == headerLength &&
            FileRead(m_File, m_Records, m_RecordLength, m_RecordCount) == m_RecordCount * m_RecordLength;

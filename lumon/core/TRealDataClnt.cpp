@@ -24,7 +24,7 @@ int32_t QuoteChangeIndex = 0;
 
 namespace {
 
-constexpr char kServerIni[] = ".\\server.ini";
+constexpr char kRealDataServerIni[] = ".\\server.ini";
 constexpr int kMinutesPerDay = 1440;
 // Words 0-7 and 10-29 of a quote, as the records carry them.
 constexpr size_t kHeadBytes = 8 * 4;
@@ -34,7 +34,7 @@ constexpr size_t kBookOffset = 10 * 4;
 // The news record of the last flash, handed to the frame while it is handled.
 NewsRecord flashRecord;
 bool receiving = false;
-HWND FrameWindow()
+HWND RealDataFrameWindow()
 {
     return MFrame ? MFrame->GetFrameWindow() : 0;
 }
@@ -81,8 +81,8 @@ void TRealDataClnt::LoadServerConfig()
 {
     const uint8_t *a = reinterpret_cast<const uint8_t *>(&m_ServerAddr);
     std::snprintf(m_Host, sizeof m_Host, "%u.%u.%u.%u", a[0], a[1], a[2], a[3]);
-    m_Port = ProfilePort("Server", "R_Port", 6668, kServerIni);
-    LoadProxySettings(m_Proxy, kServerIni);
+    m_Port = ProfilePort("Server", "R_Port", 6668, kRealDataServerIni);
+    LoadProxySettings(m_Proxy, kRealDataServerIni);
 }
 
 int TRealDataClnt::Connect()
@@ -320,8 +320,8 @@ void TRealDataClnt::ApplyClock(int minutes)
     StartTime.wHour = WORD(minutes / 60);
     StartTime.wMinute = WORD(minutes % 60);
     SetMarketClocks(StartTime);
-    if (FrameWindow())
-        PostMessageA(FrameWindow(), WM_DATA_CHANGED, 2, LPARAM(minutes));
+    if (RealDataFrameWindow())
+        PostMessageA(RealDataFrameWindow(), WM_DATA_CHANGED, 2, LPARAM(minutes));
 }
 
 void TRealDataClnt::ApplyQuote(const uint8_t *record, int market)
@@ -395,8 +395,8 @@ void TRealDataClnt::ApplyQuote(const uint8_t *record, int market)
     entry.Stock = MakeStockId(market, cls, index);
     entry.Flags = flags;
     QuoteChangeIndex = (QuoteChangeIndex + 1) % QuoteChangeRingSize;
-    if (FrameWindow())
-        SendMessageA(FrameWindow(), WM_DATA_CHANGED, WPARAM(1u << 16 | 5u), reinterpret_cast<LPARAM>(&entry));
+    if (RealDataFrameWindow())
+        SendMessageA(RealDataFrameWindow(), WM_DATA_CHANGED, WPARAM(1u << 16 | 5u), reinterpret_cast<LPARAM>(&entry));
 }
 
 void TRealDataClnt::ApplyNewsFlash(const uint8_t *record)
@@ -428,7 +428,7 @@ void TRealDataClnt::StoreNewsFlashes()
     // flash before the next one reuses the record.
     std::vector<NewsRecord> flashes;
     flashes.swap(m_Flashes);
-    if (HWND frame = FrameWindow()) {
+    if (HWND frame = RealDataFrameWindow()) {
         for (const NewsRecord &flash : flashes) {
             flashRecord = flash;
             SendMessageA(frame, WM_NEWS_FLASH, 0, reinterpret_cast<LPARAM>(&flashRecord));

@@ -6,7 +6,7 @@
 namespace {
 
 // Line k (from `first`) shown when its parameter p_(k - first) is non-zero.
-void StylesFromParams(TIndex &index, const int32_t *p, int first)
+void StylesFromParamsFromLine(TIndex &index, const int32_t *p, int first)
 {
     for (int k = first; k < index.LineCount; ++k)
         index.Styles[k].Style = p[k - first] != 0 ? StyleLine : StyleNone;
@@ -29,7 +29,7 @@ bool TCloseAverages::Compute()
     const int32_t *p = CurrentParams();
     if (!p)
         return false;
-    StylesFromParams(*this, p, 0);
+    StylesFromParamsFromLine(*this, p, 0);
     FillLinesNone();
     float *w = WorkA[0];
     if (RecordCount == 0 || !w || RecordCount > WorkCapacity)
@@ -117,7 +117,7 @@ bool CloseLine::Compute()
     if (!p)
         return false;
     std::memcpy(Definition.LineNames[0], "收盘价", 7);
-    StylesFromParams(*this, p, 1);
+    StylesFromParamsFromLine(*this, p, 1);
     Styles[0].Style = StyleLine;
     FillLinesNone();
     if (RecordCount == 0 || !Lines[0])
@@ -162,7 +162,7 @@ bool TFieldColumns::Compute()
     const int32_t *p = CurrentParams();
     if (!p)
         return false;
-    StylesFromParams(*this, p, 1);
+    StylesFromParamsFromLine(*this, p, 1);
     FillLinesNone();
     if (RecordCount == 0 || !Lines[0])
         return false;

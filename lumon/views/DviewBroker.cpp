@@ -30,7 +30,7 @@ TDbfTable *BrokerTable = nullptr;
 
 namespace {
 
-const char kSettings[] = "..\\CFG\\SETTING.INI";
+const char kBrokerSettings[] = "..\\CFG\\SETTING.INI";
 constexpr int kMaxEntries = 40;
 
 // Entry `row` (1-based) of a side: its flag and number; false past the side's
@@ -75,7 +75,7 @@ bool TDrawView::LoadBrokerTable()
 
 void TDrawView::SetBrokerCaption()
 {
-    BrokerMode = TIniFile(kSettings).ReadInteger("TableDef", "BrokerMode", 0) == 1 ? 1 : 0;
+    BrokerMode = TIniFile(kBrokerSettings).ReadInteger("TableDef", "BrokerMode", 0) == 1 ? 1 : 0;
     showbroker->Caption = BrokerMode == 1 ? "显示成交明细" : "显示经纪队列";
 }
 
@@ -86,7 +86,7 @@ void TDrawView::showbrokerClick(TObject *)
     if (BrokerMode == 1) {
         showbroker->Caption = "显示经纪队列";
         BrokerMode = 0;
-        TIniFile(kSettings).WriteString("TableDef", "BrokerMode", "0");
+        TIniFile(kBrokerSettings).WriteString("TableDef", "BrokerMode", "0");
     } else {
         if (!LoadBrokerTable())
             return;
@@ -96,7 +96,7 @@ void TDrawView::showbrokerClick(TObject *)
                 v.Static->Market, std::string(v.Static->Code, strnlen(v.Static->Code, sizeof v.Static->Code)).c_str());
         showbroker->Caption = "显示成交明细";
         BrokerMode = 1;
-        TIniFile(kSettings).WriteString("TableDef", "BrokerMode", "1");
+        TIniFile(kBrokerSettings).WriteString("TableDef", "BrokerMode", "1");
     }
     MsgPage->Invalidate();
 }

@@ -87,7 +87,7 @@ BlockRecord *FindBlock(int id)
 
 bool ClientConnected() { return ConnectedRequestClient() != nullptr; }
 
-const TMarketData *MarketOf(int market)
+const TMarketData *MarketOrNull(int market)
 {
     if (market < 0 || market >= MarketTable.Count || market >= MaxMarkets)
         return nullptr;
@@ -387,7 +387,7 @@ int TReport::TableIndex() const
     const int market = BlockMarket(block);
     if (market == 2)
         return 5;
-    const TMarketData *md = MarketOf(market);
+    const TMarketData *md = MarketOrNull(market);
     switch (md ? md->Info.Type : 0) {
     case 1: return 2;
     case 2: return 1;
@@ -734,7 +734,7 @@ void TReport::AddStatsStocks(EArray<STKMS> *list)
     const int end = std::min(RowCount, top + int(DrawGrid1->VisibleRowCount) + 1);
     for (int i = top; i < end; ++i) {
         const int market = StockMarket(Rows[i].Id), index = StockIndex(Rows[i].Id);
-        const TMarketData *md = MarketOf(market);
+        const TMarketData *md = MarketOrNull(market);
         const StockStaticRecord *s = TDataIO::GetStock(Rows[i].Id);
         if (!md || !md->Aux || !s || index > 4095 || md->Aux[index].RefFlag != 0)
             continue;
@@ -1007,7 +1007,7 @@ void TReport::DrawGrid1DrawCell(TObject *, int ACol, int ARow, const TRect &Rect
         return;
     const BlockMember &row = Rows[ARow - 1];
     const StockStaticRecord *s = TDataIO::GetStock(row.Id);
-    const TMarketData *md = MarketOf(StockMarket(row.Id));
+    const TMarketData *md = MarketOrNull(StockMarket(row.Id));
     const int index = StockIndex(row.Id);
     const RealQuoteRecord *q = md && md->Quotes && s ? &md->Quotes[index] : nullptr;
     const bool marked = (row.Mask & MarkBit(field)) != 0 && MarkAge(row.Stamp, ViewStamp) <= 15;

@@ -22,8 +22,8 @@ namespace win {
 namespace {
 
 constexpr int kToolBarHeight = 32;
-constexpr int kButtonWidth = 88;
-constexpr int kButtonHeight = 24;
+constexpr int kToolButtonWidth = 88;
+constexpr int kToolButtonHeight = 24;
 constexpr int kGap = 4;
 constexpr int kPageMargin = 8;
 // The pictures kept at a time: the page shown and those just seen.
@@ -43,8 +43,8 @@ constexpr ToolButton kButtons[] = {
 
 CRect ButtonRect(size_t index)
 {
-    int left = kGap + int(index) * (kButtonWidth + kGap);
-    return CRect(left, kGap, left + kButtonWidth, kGap + kButtonHeight);
+    int left = kGap + int(index) * (kToolButtonWidth + kGap);
+    return CRect(left, kGap, left + kToolButtonWidth, kGap + kToolButtonHeight);
 }
 
 // Where the pages are drawn while they are previewed: a PDF file of our own that

@@ -8,7 +8,7 @@ namespace win {
 
 namespace {
 
-constexpr UINT kUnknownLastPage = 0xFFFF;
+constexpr UINT kUnknownMaxPage = 0xFFFF;
 
 } // namespace
 
@@ -18,15 +18,15 @@ CPrintInfo::CPrintInfo() : m_pPD(new CPrintDialog(FALSE)) {}
 
 CPrintInfo::~CPrintInfo() { delete m_pPD; }
 
-void CPrintInfo::SetMinPage(UINT nMinPage) { m_pPD->m_pd.nMinPage = WORD(std::clamp(nMinPage, 1u, kUnknownLastPage)); }
+void CPrintInfo::SetMinPage(UINT nMinPage) { m_pPD->m_pd.nMinPage = WORD(std::clamp(nMinPage, 1u, kUnknownMaxPage)); }
 
-void CPrintInfo::SetMaxPage(UINT nMaxPage) { m_pPD->m_pd.nMaxPage = WORD(std::clamp(nMaxPage, 1u, kUnknownLastPage)); }
+void CPrintInfo::SetMaxPage(UINT nMaxPage) { m_pPD->m_pd.nMaxPage = WORD(std::clamp(nMaxPage, 1u, kUnknownMaxPage)); }
 
 UINT CPrintInfo::GetMinPage() const { return m_pPD->m_pd.nMinPage; }
 
 UINT CPrintInfo::GetMaxPage() const { return m_pPD->m_pd.nMaxPage; }
 
-bool CPrintInfo::MaxPageKnown() const { return m_pPD->m_pd.nMaxPage != kUnknownLastPage; }
+bool CPrintInfo::MaxPageKnown() const { return m_pPD->m_pd.nMaxPage != kUnknownMaxPage; }
 
 UINT CPrintInfo::GetFromPage() const
 {

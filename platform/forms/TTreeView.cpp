@@ -11,12 +11,11 @@
 
 namespace win {
 
-namespace {
-
-// Sees the events of an object and lets them through.
-class EventWatch : public QObject {
+// Sees the events of an object and lets them through. Named outside an
+// anonymous namespace: TreeViewPrivate, which holds one, has linkage.
+class TreeViewEventWatch : public QObject {
 public:
-    explicit EventWatch(std::function<void(QEvent *)> seen) : seen_(std::move(seen)) {}
+    explicit TreeViewEventWatch(std::function<void(QEvent *)> seen) : seen_(std::move(seen)) {}
     bool eventFilter(QObject *, QEvent *event) override
     {
         seen_(event);
@@ -27,12 +26,10 @@ private:
     std::function<void(QEvent *)> seen_;
 };
 
-} // namespace
-
 struct TreeViewPrivate {
     QPointer<QTreeWidget> tree;
     std::vector<QMetaObject::Connection> connections;
-    std::unique_ptr<EventWatch> mouse;
+    std::unique_ptr<TreeViewEventWatch> mouse;
     // A mouse button is down in the tree; the nodes AutoExpand opens and closes
     // meanwhile wait for its release (expandOld: the node selected before).
     bool pressed = false;
@@ -248,7 +245,7 @@ QWidget *TTreeView::CreateWidget(QWidget *parent)
     // A click selects on the button's press and goes on with the rows where they
     // were: nodes opened or closed under it would move the rows and take the
     // selection to another row, or to none. They open and close once it is up.
-    priv_->mouse = std::make_unique<EventWatch>([this](QEvent *event) {
+    priv_->mouse = std::make_unique<TreeViewEventWatch>([this](QEvent *event) {
         TreeViewPrivate &p = *priv_;
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
             p.pressed = true;

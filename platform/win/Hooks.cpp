@@ -29,7 +29,7 @@ struct HookTable {
     std::vector<Hook> hooks;
 };
 
-HookTable &Table()
+HookTable &InstalledHooks()
 {
     static auto *table = new HookTable;
     return *table;
@@ -47,7 +47,7 @@ thread_local MenuMode *currentMenu = nullptr;
 
 bool Installed(HHOOK handle)
 {
-    HookTable &t = Table();
+    HookTable &t = InstalledHooks();
     std::lock_guard<std::mutex> guard(t.lock);
     return std::any_of(t.hooks.begin(), t.hooks.end(), [&](const Hook &h) { return h.handle == handle; });
 }
@@ -62,7 +62,7 @@ LRESULT RunChain(int type, int code, WPARAM wParam, LPARAM lParam)
 {
     ChainCall call{{}, 0};
     {
-        HookTable &t = Table();
+        HookTable &t = InstalledHooks();
         std::lock_guard<std::mutex> guard(t.lock);
         const DWORD self = GetCurrentThreadId();
         for (const Hook &h : t.hooks)
@@ -103,7 +103,7 @@ HHOOK SetWindowsHookExA(int idHook, HOOKPROC proc, HINSTANCE hMod, DWORD threadI
         return 0;
     }
     const HHOOK handle = AllocateHandleNumber();
-    HookTable &t = Table();
+    HookTable &t = InstalledHooks();
     std::lock_guard<std::mutex> guard(t.lock);
     t.hooks.insert(t.hooks.begin(), Hook{handle, idHook, proc, threadId});
     return handle;
@@ -125,7 +125,7 @@ LRESULT CallNextHookEx(HHOOK, int code, WPARAM wParam, LPARAM lParam)
 
 BOOL UnhookWindowsHookEx(HHOOK hhk)
 {
-    HookTable &t = Table();
+    HookTable &t = InstalledHooks();
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = std::find_if(t.hooks.begin(), t.hooks.end(), [&](const Hook &h) { return h.handle == hhk; });
     if (hhk == 0 || it == t.hooks.end()) {

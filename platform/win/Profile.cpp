@@ -131,7 +131,7 @@ private:
     off_t totalBytes_ = 0;
 };
 
-DocumentCache &Cache()
+DocumentCache &CachedDocuments()
 {
     static DocumentCache *cache = new DocumentCache;
     return *cache;
@@ -510,14 +510,14 @@ BOOL EditBytes(std::string_view fileName, bool create, const ByteEditor &edit, b
             std::optional<FileId> written;
             ok = ReplaceFile(native, fd, st, mode, bytes, written);
             if (ok && written && parsed)
-                Cache().Store(native, *written, std::move(parsed));
+                CachedDocuments().Store(native, *written, std::move(parsed));
             else
-                Cache().Forget(native);
+                CachedDocuments().Forget(native);
         } else if (ok && mode != (st.st_mode & 07777)) {
             // A password already there: the file is narrowed all the same (by its
             // owner; another writer leaves the mode as it is).
             if (fchmod(fd, mode) == 0)
-                Cache().Forget(native);
+                CachedDocuments().Forget(native);
         }
         if (created && (!changed || !ok)) {
             unlink(native.c_str());
@@ -633,7 +633,7 @@ std::shared_ptr<const ProfileDocument> ProfileStore::Load(std::string_view fileN
     if (native.empty())
         return EmptyDocument();
     if (found && S_ISREG(st.st_mode)) {
-        if (auto doc = Cache().Find(native, FileId(st)))
+        if (auto doc = CachedDocuments().Find(native, FileId(st)))
             return doc;
     }
     int fd = OpenForReading(native, st);
@@ -661,7 +661,7 @@ std::shared_ptr<const ProfileDocument> ProfileStore::Load(std::string_view fileN
     auto doc = std::make_shared<const ProfileDocument>(std::move(bytes));
     FileId id(st);
     if (id.SettledBefore(readAt))
-        Cache().Store(native, id, doc);
+        CachedDocuments().Store(native, id, doc);
     return doc;
 }
 

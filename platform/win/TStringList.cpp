@@ -10,7 +10,7 @@
 namespace win {
 namespace {
 
-std::string_view Bytes(const AnsiString &s) { return std::string_view(s.c_str(), static_cast<size_t>(s.Length())); }
+std::string_view BytesOf(const AnsiString &s) { return std::string_view(s.c_str(), static_cast<size_t>(s.Length())); }
 
 } // namespace
 
@@ -45,7 +45,7 @@ const AnsiString &TStringList::Strings(int index) const
 int TStringList::IndexOf(const AnsiString &s) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (GbkEqualNoCase(Bytes(items_[static_cast<size_t>(i)]), Bytes(s)))
+        if (GbkEqualNoCase(BytesOf(items_[static_cast<size_t>(i)]), BytesOf(s)))
             return i;
     return -1;
 }
@@ -54,7 +54,7 @@ AnsiString TStringList::Text() const
 {
     std::string text;
     for (const AnsiString &s : items_) {
-        text += Bytes(s);
+        text += BytesOf(s);
         text += "\r\n";
     }
     return AnsiString(text.data(), static_cast<int>(text.size()));
@@ -62,7 +62,7 @@ AnsiString TStringList::Text() const
 
 void TStringList::SetText(const AnsiString &text)
 {
-    std::string_view t = Bytes(text);
+    std::string_view t = BytesOf(text);
     std::vector<AnsiString> lines;
     size_t start = 0;
     for (size_t i = 0; i < t.size(); ++i) {
@@ -81,7 +81,7 @@ void TStringList::SetText(const AnsiString &text)
 bool TStringList::LoadFromFile(const AnsiString &fileName)
 {
     std::string bytes;
-    if (!ProfileStore::ReadBytes(Bytes(fileName), bytes))
+    if (!ProfileStore::ReadBytes(BytesOf(fileName), bytes))
         return false;
     if (bytes.size() > static_cast<size_t>(INT_MAX)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY); // beyond what a string can hold
@@ -93,7 +93,7 @@ bool TStringList::LoadFromFile(const AnsiString &fileName)
 
 bool TStringList::SaveToFile(const AnsiString &fileName) const
 {
-    return ProfileStore::WriteBytes(Bytes(fileName), Bytes(Text())) != FALSE;
+    return ProfileStore::WriteBytes(BytesOf(fileName), BytesOf(Text())) != FALSE;
 }
 
 } // namespace win

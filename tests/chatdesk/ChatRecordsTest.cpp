@@ -43,7 +43,7 @@ protected:
     FedSocket socket{windows};
 };
 
-Bytes Compressed(const std::string &text)
+Bytes Deflated(const std::string &text)
 {
     uLongf size = compressBound(text.size());
     Bytes out(size);
@@ -191,8 +191,8 @@ TEST_F(ChatRecordsTest, CompressedTextsExpandUpTo4096Bytes)
         Bytes payload;
         bool shown;
     } cases[] = {
-        {"exactly 4096", Compressed(full), true},
-        {"4097", Compressed(over), false},
+        {"exactly 4096", Deflated(full), true},
+        {"4097", Deflated(over), false},
         {"corrupt", Bytes{1, 2, 3, 4, 5}, false},
         {"empty", Bytes{}, false},
     };

@@ -29,12 +29,12 @@ bool ChatServerPeer::Start(const std::vector<std::string> &options)
     int controlPort = 0;
     if (std::sscanf(line.c_str(), "%d %d", &port_, &controlPort) != 2)
         return false;
-    control_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
+    control_ = ::socket(AF_INET, ::SOCK_STREAM, 0);
+    ::sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(controlPort));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return ::connect(control_, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    a.sin_port = ::htons(static_cast<uint16_t>(controlPort));
+    a.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+    return ::connect(control_, reinterpret_cast<::sockaddr *>(&a), sizeof a) == 0;
 }
 
 void ChatServerPeer::Stop()

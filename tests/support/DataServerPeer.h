@@ -83,13 +83,13 @@ public:
     // One control command; the answer line parsed.
     Json Command(const std::string &json)
     {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in sa{};
+        int fd = ::socket(AF_INET, ::SOCK_STREAM, 0);
+        ::sockaddr_in sa{};
         sa.sin_family = AF_INET;
-        sa.sin_port = htons(control);
+        sa.sin_port = ::htons(control);
         inet_pton(AF_INET, host_.c_str(), &sa.sin_addr);
         std::string answer;
-        if (::connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0) {
+        if (::connect(fd, reinterpret_cast<::sockaddr *>(&sa), sizeof sa) == 0) {
             std::string line = json + "\n";
             (void)::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
             char c;

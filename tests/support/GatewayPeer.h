@@ -84,13 +84,13 @@ private:
 // Sends one JSON command line to the gateway's control port and returns its answer line.
 inline std::string GatewayCommand(int controlPort, const std::string &json)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
+    const int fd = ::socket(AF_INET, ::SOCK_STREAM, 0);
+    ::sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(controlPort));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = ::htons(static_cast<uint16_t>(controlPort));
+    a.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
     std::string answer;
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0) {
+    if (::connect(fd, reinterpret_cast<::sockaddr *>(&a), sizeof a) == 0) {
         const std::string line = json + "\n";
         size_t sent = 0;
         while (sent < line.size()) {

@@ -143,26 +143,26 @@ private:
 // A loopback port nobody listens on at the time of the call.
 inline uint16_t FreeLoopbackPort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
+    const int fd = ::socket(AF_INET, ::SOCK_STREAM, 0);
+    ::sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    a.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<::sockaddr *>(&a), sizeof a);
     socklen_t length = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length);
+    ::getsockname(fd, reinterpret_cast<::sockaddr *>(&a), &length);
     ::close(fd);
-    return ntohs(a.sin_port);
+    return ::ntohs(a.sin_port);
 }
 
 // Whether a connection to the loopback port is accepted (and at once closed).
 inline bool CanConnect(int port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
+    const int fd = ::socket(AF_INET, ::SOCK_STREAM, 0);
+    ::sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    a.sin_port = ::htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<::sockaddr *>(&a), sizeof a) == 0;
     ::close(fd);
     return ok;
 }

@@ -13,7 +13,7 @@ using namespace win;
 
 namespace {
 
-const int DigitBitmapIds[10] = {180, 170, 173, 174, 175, 176, 177, 178, 179, 172};
+const int DigitKeyBitmapIds[10] = {180, 170, 173, 174, 175, 176, 177, 178, 179, 172};
 
 void FreeSlotBitmaps()
 {
@@ -55,7 +55,7 @@ void CPasswordPadDlg::LayOutSlots(bool shuffle)
     FreeSlotBitmaps();
     RegisterPadBitmaps();
     for (PadKeySlot &slot : PadKeySlots)
-        slot.bitmap = LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(DigitBitmapIds[slot.digit - '0']));
+        slot.bitmap = LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(DigitKeyBitmapIds[slot.digit - '0']));
 }
 
 BOOL CPasswordPadDlg::OnInitDialog()

@@ -12,8 +12,8 @@ using namespace win;
 namespace {
 
 const int CheckIds[3] = {1225, 1237, 1243};
-const int AddressIds[3] = {1233, 1231, 1240};
-const int PortIds[3] = {1206, 1236, 1242};
+const int GroupAddressIds[3] = {1233, 1231, 1240};
+const int GroupPortIds[3] = {1206, 1236, 1242};
 
 } // namespace
 
@@ -57,9 +57,9 @@ BOOL CServerGroupDlg::OnInitDialog()
             std::snprintf(key, sizeof key, "UseServer%d", k + 1);
             CheckDlgButton(CheckIds[k], ReadGroupInt(site, key) != 0);
             std::snprintf(key, sizeof key, "Server%dIP", k + 1);
-            SetDlgItemText(AddressIds[k], ReadGroupText(site, key));
+            SetDlgItemText(GroupAddressIds[k], ReadGroupText(site, key));
             std::snprintf(key, sizeof key, "Server%dPort", k + 1);
-            SetDlgItemText(PortIds[k], ReadGroupText(site, key));
+            SetDlgItemText(GroupPortIds[k], ReadGroupText(site, key));
         }
         SetDlgItemText(1234, ReadGroupText(site, "ValidateIP"));
         SetDlgItemText(1235, ReadGroupText(site, "ValidatePort"));
@@ -88,8 +88,8 @@ void CServerGroupDlg::EnableFields()
     GetDlgItem(1235)->EnableWindow(identity);
     for (int k = 0; k < 3; ++k) {
         const BOOL on = IsDlgButtonChecked(CheckIds[k]) ? TRUE : FALSE;
-        GetDlgItem(AddressIds[k])->EnableWindow(on);
-        GetDlgItem(PortIds[k])->EnableWindow(on);
+        GetDlgItem(GroupAddressIds[k])->EnableWindow(on);
+        GetDlgItem(GroupPortIds[k])->EnableWindow(on);
     }
 }
 
@@ -134,8 +134,8 @@ void CServerGroupDlg::OnOK()
     int first = 0;
     for (int k = 0; k < 3; ++k) {
         enabled[k] = IsDlgButtonChecked(CheckIds[k]) != 0;
-        GetDlgItemText(AddressIds[k], addresses[k]);
-        GetDlgItemText(PortIds[k], ports[k]);
+        GetDlgItemText(GroupAddressIds[k], addresses[k]);
+        GetDlgItemText(GroupPortIds[k], ports[k]);
         if (enabled[k] && first == 0)
             first = k + 1;
     }

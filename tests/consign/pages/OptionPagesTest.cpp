@@ -66,7 +66,7 @@ std::string Hex(const char *text)
 
 
 // A control of a page as the user sees it: its text and its place in the page.
-struct Placed {
+struct PlacedControl {
     int id;
     std::string text;
     RECT r;
@@ -74,13 +74,13 @@ struct Placed {
     bool plain; // a label or a push button, whose text has the whole width
 };
 
-std::vector<Placed> ControlsOf(CWnd &page)
+std::vector<PlacedControl> ControlsOf(CWnd &page)
 {
-    std::vector<Placed> out;
+    std::vector<PlacedControl> out;
     for (CWnd *c = page.GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
         if (!c->IsWindowVisible())
             continue;
-        Placed p{c->GetDlgCtrlID(), {}, {}, false, false};
+        PlacedControl p{c->GetDlgCtrlID(), {}, {}, false, false};
         CString text;
         c->GetWindowText(text);
         p.text = static_cast<LPCSTR>(text);
@@ -118,13 +118,13 @@ bool Holds(const RECT &outer, const RECT &inner)
 // whole or not at all.
 void ExpectApart(CWnd &page)
 {
-    const std::vector<Placed> controls = ControlsOf(page);
+    const std::vector<PlacedControl> controls = ControlsOf(page);
     for (size_t i = 0; i < controls.size(); ++i)
         for (size_t j = i + 1; j < controls.size(); ++j) {
-            const Placed &a = controls[i], &b = controls[j];
+            const PlacedControl &a = controls[i], &b = controls[j];
             if (!Meet(a.r, b.r) || (a.group && b.group))
                 continue;
-            const Placed &box = a.group ? a : b, &inside = a.group ? b : a;
+            const PlacedControl &box = a.group ? a : b, &inside = a.group ? b : a;
             if (a.group || b.group) {
                 EXPECT_TRUE(Holds(box.r, inside.r)) << "\"" << inside.text << "\" (" << inside.id
                                                     << ") sticks out of the box \"" << box.text << "\"";
@@ -441,7 +441,7 @@ TEST_F(OptionPagesTest, ThePagesControlsLieApartAndShowTheirTexts)
         sheet.SetActivePage(page);
         pagestest::Pump(20);
         ExpectApart(*sheet.GetActivePage());
-        for (const Placed &c : ControlsOf(*sheet.GetActivePage())) {
+        for (const PlacedControl &c : ControlsOf(*sheet.GetActivePage())) {
             if (c.id == 1293)
                 continue; // the list follows the page's size
             EXPECT_LE(c.r.right, 514) << c.id << " " << c.text;

@@ -154,7 +154,7 @@ TEST(ConsignSettingsTest, ConnectionRecordFollowsFirstServer)
         "UseServer3=1\r\nServer3IP=gw.example\r\nServer3Port=7003\r\n";
     struct Case {
         const char *first;
-        int slots[3]; // port of each slot in trying order (0: disabled)
+        int ports[3]; // port of each slot in trying order (0: disabled)
     };
     const Case cases[] = {{"3", {7003, 7001, 0}}, {"2", {0, 7003, 7001}}, {"1", {7001, 0, 7003}},
                           {"0", {7001, 0, 7003}}, {"7", {7001, 0, 7003}}};
@@ -167,9 +167,9 @@ TEST(ConsignSettingsTest, ConnectionRecordFollowsFirstServer)
         ConnectionSettings s;
         LoadConnectionSettings(path, 2, "8001", "pw", "1234", s);
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(s.servers[i].port, c.slots[i]) << c.first << " slot " << i;
-            EXPECT_EQ(s.servers[i].enabled != 0, c.slots[i] != 0);
-            if (c.slots[i] == 0) {
+            EXPECT_EQ(s.servers[i].port, c.ports[i]) << c.first << " slot " << i;
+            EXPECT_EQ(s.servers[i].enabled != 0, c.ports[i] != 0);
+            if (c.ports[i] == 0) {
                 EXPECT_STREQ(s.servers[i].address, "");
             }
         }

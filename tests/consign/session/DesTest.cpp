@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string Hex(const unsigned char *p, int n)
+std::string BlockHex(const unsigned char *p, int n)
 {
     static const char digits[] = "0123456789abcdef";
     std::string s;
@@ -26,7 +26,7 @@ std::string Hex(const unsigned char *p, int n)
     return s;
 }
 
-void FromHex(const char *hex, unsigned char *out)
+void BlockFromHex(const char *hex, unsigned char *out)
 {
     for (int i = 0; i < 8; ++i)
         out[i] = static_cast<unsigned char>(std::stoi(std::string(hex + 2 * i, 2), nullptr, 16));
@@ -51,15 +51,15 @@ TEST_F(DesTest, KnownVectors)
     };
     for (const Case &c : cases) {
         unsigned char key[8], block[8];
-        FromHex(c.key, key);
-        FromHex(c.plain, block);
+        BlockFromHex(c.key, key);
+        BlockFromHex(c.plain, block);
         ASSERT_EQ(DesSetKey(key), 0);
         DesEncryptBlock(block);
-        EXPECT_EQ(Hex(block, 8), c.cipher) << c.key;
+        EXPECT_EQ(BlockHex(block, 8), c.cipher) << c.key;
         DesDecryptBlock(block);
         unsigned char plain[8];
-        FromHex(c.plain, plain);
-        EXPECT_EQ(Hex(block, 8), Hex(plain, 8)) << c.key;
+        BlockFromHex(c.plain, plain);
+        EXPECT_EQ(BlockHex(block, 8), BlockHex(plain, 8)) << c.key;
     }
 }
 
@@ -83,9 +83,9 @@ TEST_F(DesTest, AgreesWithOpenSslOnRandomKeysAndBlocks)
         std::memcpy(ours, block, 8);
         DesSetKey(key);
         DesEncryptBlock(ours);
-        ASSERT_EQ(Hex(ours, 8), Hex(out, 8)) << "key " << Hex(key, 8) << " block " << Hex(block, 8);
+        ASSERT_EQ(BlockHex(ours, 8), BlockHex(out, 8)) << "key " << BlockHex(key, 8) << " block " << BlockHex(block, 8);
         DesDecryptBlock(ours);
-        ASSERT_EQ(Hex(ours, 8), Hex(block, 8));
+        ASSERT_EQ(BlockHex(ours, 8), BlockHex(block, 8));
     }
 }
 

@@ -18,7 +18,7 @@ using namespace win;
 
 namespace {
 
-std::string ReadAll(const std::string &path)
+std::string ReadWholeFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -75,7 +75,7 @@ TEST_F(LogFileTest, TheLogIsTheUsersAlone)
         struct stat st;
         ASSERT_EQ(stat(path.c_str(), &st), 0) << c.name;
         EXPECT_EQ(st.st_mode & 0777, 0600u) << c.name;
-        EXPECT_EQ(ReadAll(path), std::string(c.before ? c.before : "") + "09:05:07-abc  \r\n") << c.name;
+        EXPECT_EQ(ReadWholeFile(path), std::string(c.before ? c.before : "") + "09:05:07-abc  \r\n") << c.name;
         std::remove(path.c_str());
     }
     umask(oldMask);
@@ -102,7 +102,7 @@ TEST_F(LogFileTest, LinesArePaddedToWholeBlocks)
         expected += c.line;
     }
     log.Close();
-    EXPECT_EQ(ReadAll("Log/Consign1210.Log"), expected);
+    EXPECT_EQ(ReadWholeFile("Log/Consign1210.Log"), expected);
 }
 
 TEST_F(LogFileTest, EncipheredLinesReadBackWithOpenssl)
@@ -112,7 +112,7 @@ TEST_F(LogFileTest, EncipheredLinesReadBackWithOpenssl)
         ASSERT_EQ(log.Open("Consign1210.Log"), 1);
         EXPECT_EQ(log.WriteLine("abc", 1), 1);
     }
-    EXPECT_EQ(Hex(ReadAll("Log/Consign1210.Log")), "307be276ebf291d55d1b4bc08ac9acb3");
+    EXPECT_EQ(Hex(ReadWholeFile("Log/Consign1210.Log")), "307be276ebf291d55d1b4bc08ac9acb3");
 
     // Reopening appends; GBK text and a long text are enciphered as written.
     const std::string chinese = "委托发送 IF2612 买入 1手";
@@ -125,7 +125,7 @@ TEST_F(LogFileTest, EncipheredLinesReadBackWithOpenssl)
     const int rc = std::system("openssl enc -d -des-ecb -nopad -provider legacy -provider default "
                                "-K 7772656e666f6c64 -in Log/Consign1210.Log -out plain.txt");
     ASSERT_EQ(rc, 0);
-    const std::string plain = ReadAll("plain.txt");
+    const std::string plain = ReadWholeFile("plain.txt");
     std::string expected = "09:05:07-abc  \r\n";
     std::string line = "09:05:07-" + chinese;
     line += std::string((line.size() / 8 * 8 + 8) - line.size() - 2, ' ') + "\r\n";

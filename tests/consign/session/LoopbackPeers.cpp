@@ -44,15 +44,15 @@ std::string Field(const std::string &line, const std::string &name)
 
 ScriptedPeer::ScriptedPeer(Script script)
 {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
+    listener_ = ::socket(AF_INET, ::SOCK_STREAM, 0);
+    ::sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    a.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<::sockaddr *>(&a), sizeof a);
     ::listen(listener_, 1);
     socklen_t length = sizeof a;
-    ::getsockname(listener_, reinterpret_cast<sockaddr *>(&a), &length);
-    port_ = ntohs(a.sin_port);
+    ::getsockname(listener_, reinterpret_cast<::sockaddr *>(&a), &length);
+    port_ = ::ntohs(a.sin_port);
     thread_ = std::thread([this, script] {
         const int fd = ::accept(listener_, nullptr, nullptr);
         if (fd < 0)

@@ -111,16 +111,16 @@ TEST(EMap, RemovingTheLastKeyFreesAndTheNextInsertStartsAfresh)
 {
     EMap<void *, int> m(10);
     m.InitHashTable(131, false);
-    std::vector<int> slots(40);
-    for (int &s : slots)
+    std::vector<int> cells(40);
+    for (int &s : cells)
         m[&s] = 1;
-    for (int &s : slots)
+    for (int &s : cells)
         EXPECT_EQ(m.RemoveKey(&s), 1);
     EXPECT_EQ(m.GetCount(), 0);
     int v = 0;
-    EXPECT_EQ(m.Lookup(&slots[0], v), 0);
-    m[&slots[3]] = 9; // a new table and a new block
-    EXPECT_EQ(m.Lookup(&slots[3], v), 1);
+    EXPECT_EQ(m.Lookup(&cells[0], v), 0);
+    m[&cells[3]] = 9; // a new table and a new block
+    EXPECT_EQ(m.Lookup(&cells[3], v), 1);
     EXPECT_EQ(v, 9);
     EXPECT_EQ(m.GetCount(), 1);
 }

@@ -30,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace socktest;
 
-std::string Hex(const uint8_t *p, size_t n)
+std::string FrameHex(const uint8_t *p, size_t n)
 {
     static const char digits[] = "0123456789abcdef";
     std::string s;
@@ -151,7 +151,7 @@ private:
     LinkClient &link_;
 };
 
-DataRequest Req(int type, int subKind, const char *code, int32_t first = 0, int32_t second = 0)
+DataRequest LinkReq(int type, int subKind, const char *code, int32_t first = 0, int32_t second = 0)
 {
     DataRequest r{};
     r.Type = type;
@@ -222,11 +222,11 @@ TEST_F(DataServerLinkTest, RequestsGoOutAndCompressedAnswersComeBackInOrder)
     ASSERT_TRUE(link.StartNotifications());
 
     const std::vector<DataRequest> requests = {
-        Req(kRequestStockInfo, 0, "000001"),
-        Req(kRequestDayHistory, 8, "000001"),
-        Req(kRequestBaseText, 0, "000001"),
-        Req(kRequestSystemMessages, 0, ""),
-        Req(kRequestMinuteHistory, 0, "600000"),
+        LinkReq(kRequestStockInfo, 0, "000001"),
+        LinkReq(kRequestDayHistory, 8, "000001"),
+        LinkReq(kRequestBaseText, 0, "000001"),
+        LinkReq(kRequestSystemMessages, 0, ""),
+        LinkReq(kRequestMinuteHistory, 0, "600000"),
     };
     for (const DataRequest &r : requests)
         EXPECT_EQ(ring.QueueRequest(r), 1);
@@ -258,11 +258,11 @@ TEST_F(DataServerLinkTest, RequestsGoOutAndCompressedAnswersComeBackInOrder)
     }
 
     // The server received exactly the frames the builders made.
-    std::vector<std::string> expected = {Hex(login, size_t(n))};
+    std::vector<std::string> expected = {FrameHex(login, size_t(n))};
     for (const DataRequest &r : requests) {
         uint8_t bytes[kMaxRequestFrame];
         int size = BuildRequestFrame(r, bytes);
-        expected.push_back(Hex(bytes, size_t(size)));
+        expected.push_back(FrameHex(bytes, size_t(size)));
     }
     ASSERT_TRUE(PumpUntil([&] { return LoggedFrames().size() >= expected.size(); }, testsupport::kPatienceMs));
     EXPECT_EQ(LoggedFrames(), expected);
@@ -298,9 +298,9 @@ TEST_F(DataServerLinkTest, AnswersSplitAtAnyByteStillExpand)
         LinkClient::Frame answer;
         ASSERT_TRUE(link.ReadFrame(answer));
         ASSERT_TRUE(link.StartNotifications());
-        ring.QueueRequest(Req(kRequestDayHistory, 8, "000001"));
-        ring.QueueRequest(Req(kRequestMinuteHistory, 0, "600036"));
-        ring.QueueRequest(Req(kRequestBaseText, 0, "000001"));
+        ring.QueueRequest(LinkReq(kRequestDayHistory, 8, "000001"));
+        ring.QueueRequest(LinkReq(kRequestMinuteHistory, 0, "600036"));
+        ring.QueueRequest(LinkReq(kRequestBaseText, 0, "000001"));
         ASSERT_TRUE(
             PumpUntil([&] { return ring.InFlightCount() + ring.WaitingCount() == 0 || link.closed; }, testsupport::kPatienceMs));
         EXPECT_EQ(link.badBodies, 0);

@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Field {
+struct DbfField {
     std::string name;
     char type;
     int length;
@@ -20,11 +20,11 @@ struct Field {
 
 // A table with the given fields and records (each record's values padded to
 // their field lengths); the header's counts can be overridden to make it lie.
-std::string MakeDbf(const std::vector<Field> &fields, const std::vector<std::vector<std::string>> &records,
+std::string MakeDbf(const std::vector<DbfField> &fields, const std::vector<std::vector<std::string>> &records,
                     int headerLength = -1, int recordLength = -1, int recordCount = -1)
 {
     int natural = 1;
-    for (const Field &f : fields)
+    for (const DbfField &f : fields)
         natural += f.length;
     if (headerLength < 0)
         headerLength = 33 + 32 * int(fields.size());
@@ -40,7 +40,7 @@ std::string MakeDbf(const std::vector<Field> &fields, const std::vector<std::vec
     out[9] = char(headerLength >> 8);
     out[10] = char(recordLength);
     out[11] = char(recordLength >> 8);
-    for (const Field &f : fields) {
+    for (const DbfField &f : fields) {
         std::string d(32, '\0');
         d.replace(0, f.name.size(), f.name);
         d[11] = f.type;
@@ -121,7 +121,7 @@ TEST(DbfTable, ReadsATableWrittenByShapelib)
 
 TEST(DbfTable, HeaderLengthGivesTheFieldCount)
 {
-    std::vector<Field> two = {{"A", 'C', 3}, {"B", 'N', 4}};
+    std::vector<DbfField> two = {{"A", 'C', 3}, {"B", 'N', 4}};
     struct Case {
         int headerLength, fields;
     } cases[] = {{65, 1}, {97, 2}, {96, 1}, {129, 3}};
@@ -135,7 +135,7 @@ TEST(DbfTable, HeaderLengthGivesTheFieldCount)
 
 TEST(DbfTable, LyingHeadersGiveWhatIsThereOrFail)
 {
-    std::vector<Field> two = {{"CODE", 'C', 6}, {"NUM", 'N', 4}};
+    std::vector<DbfField> two = {{"CODE", 'C', 6}, {"NUM", 'N', 4}};
     std::vector<std::vector<std::string>> rows = {{"600000", "1"}, {"600001", "2"}, {"600002", "3"}};
     struct Case {
         const char *what;
@@ -169,7 +169,7 @@ TEST(DbfTable, LyingHeadersGiveWhatIsThereOrFail)
 
 TEST(DbfTable, ManyFieldsAreCappedAt256)
 {
-    std::vector<Field> many;
+    std::vector<DbfField> many;
     for (int i = 0; i < 300; ++i)
         many.push_back({"F" + std::to_string(i), 'C', 1});
     Spit("wide.dbf", MakeDbf(many, {{"x"}}));

@@ -17,7 +17,7 @@ std::string Slurp(const char *path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void Spit(const char *path, const std::string &bytes)
+void WriteFileBytes(const char *path, const std::string &bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -38,7 +38,7 @@ TEST(FlatFile, ParseFileMode)
 
 TEST(FlatFile, WriteModesNeverTruncateAndAppendStartsAtTheEnd)
 {
-    Spit("keep.dat", "0123456789");
+    WriteFileBytes("keep.dat", "0123456789");
     int h = FileOpen("keep.dat", "w");
     ASSERT_GE(h, 1);
     EXPECT_EQ(FileTell(h), 0);
@@ -87,7 +87,7 @@ TEST(FlatFile, OpeningAndItsFailures)
 
 TEST(FlatFile, ReadsStopAtTheEndAndRefuseBadCounts)
 {
-    Spit("short.dat", std::string(50, 'x'));
+    WriteFileBytes("short.dat", std::string(50, 'x'));
     int h = FileOpen("short.dat", "rb");
     char buf[64];
     EXPECT_EQ(FileRead(h, buf, 32, 2), 50); // the partial record is the caller's to drop

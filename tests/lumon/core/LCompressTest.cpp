@@ -16,7 +16,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using ByteVector = std::vector<uint8_t>;
 
 constexpr uint16_t kFrameCapacity = 16384;
 constexpr uint16_t kUntouched = 0xBEEF;
@@ -24,7 +24,7 @@ constexpr uint16_t kUntouched = 0xBEEF;
 using wmc15::QuoteRecords;
 using wmc15::RandomBytes;
 
-Bytes Text(size_t n, unsigned seed)
+ByteVector Text(size_t n, unsigned seed)
 {
     static const char *const words[] = {"上证指数", "the ", "quote ", "成交量 ", "market ", "600000 ", "\r\n",
                                         "open ", "high ", "low ", "close ", "深证成指", "volume ", "amount "};
@@ -33,16 +33,16 @@ Bytes Text(size_t n, unsigned seed)
 
 // Long runs of one byte (the code being defined, again and again), with a few
 // changes of byte.
-Bytes Runs(size_t n)
+ByteVector Runs(size_t n)
 {
-    Bytes b(n);
+    ByteVector b(n);
     for (size_t i = 0; i < n; ++i)
         b[i] = uint8_t(i / 5000);
     return b;
 }
 
 // A stream of hand-picked codes and widths after the magic.
-Bytes Raw(std::initializer_list<std::pair<unsigned, unsigned>> codes)
+ByteVector Raw(std::initializer_list<std::pair<unsigned, unsigned>> codes)
 {
     wmc15::BitWriter w;
     for (char c : {'W', 'M', 'C', '1', '5'})
@@ -55,15 +55,15 @@ Bytes Raw(std::initializer_list<std::pair<unsigned, unsigned>> codes)
 struct Outcome {
     uint16_t result;
     uint16_t length;
-    Bytes out;
+    ByteVector out;
 };
 
 // Decodes into a buffer of exactly `capacity` bytes from an input buffer of exactly
 // its own size.
-Outcome Decode(LCompress &lzw, const Bytes &stream, uint16_t capacity)
+Outcome Decode(LCompress &lzw, const ByteVector &stream, uint16_t capacity)
 {
-    Bytes in(stream);
-    Bytes out(capacity);
+    ByteVector in(stream);
+    ByteVector out(capacity);
     uint16_t length = kUntouched;
     uint16_t result = lzw.Decompress(in.data(), uint16_t(in.size()), out.data(), capacity, &length);
     if (result == LCompress::kOk)
@@ -75,7 +75,7 @@ TEST(LCompressTest, ExpandsWhatTheEncoderProduces)
 {
     struct Case {
         const char *name;
-        Bytes data;
+        ByteVector data;
         wmc15::Options options;
         uint16_t capacity;
         unsigned minResets;
@@ -99,7 +99,7 @@ TEST(LCompressTest, ExpandsWhatTheEncoderProduces)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         wmc15::Stats stats;
-        Bytes stream = wmc15::Encode(c.data, c.options, &stats);
+        ByteVector stream = wmc15::Encode(c.data, c.options, &stats);
         ASSERT_LE(stream.size(), 65535u);
         EXPECT_GE(stats.resets, c.minResets);
         EXPECT_GE(stats.maxWidth, c.minWidth);
@@ -114,7 +114,7 @@ TEST(LCompressTest, SpecialCodesOfHandMadeStreams)
 {
     struct Case {
         const char *name;
-        Bytes stream;
+        ByteVector stream;
         std::string expected;
     };
     const Case cases[] = {
@@ -140,7 +140,7 @@ TEST(LCompressTest, SpecialCodesOfHandMadeStreams)
 
 // A run of literals: after the first, each defines the next code, so 34764 of
 // them fill the dictionary to its last slot and one more has nowhere to go.
-Bytes DictionaryOverflow(unsigned literals)
+ByteVector DictionaryOverflow(unsigned literals)
 {
     wmc15::BitWriter w;
     for (char c : {'W', 'M', 'C', '1', '5'})
@@ -154,17 +154,17 @@ Bytes DictionaryOverflow(unsigned literals)
 
 TEST(LCompressTest, MalformedStreamsEndWithTheirResult)
 {
-    Bytes good = wmc15::Encode(Text(2000, 10));
+    ByteVector good = wmc15::Encode(Text(2000, 10));
     // Eight 9-bit codes fill nine bytes; a tenth byte cannot hold the next code.
-    Bytes cut = Raw({{'a', 9}, {'b', 9}, {'c', 9}, {'d', 9}, {'e', 9}, {'f', 9}, {'g', 9}, {'h', 9}});
+    ByteVector cut = Raw({{'a', 9}, {'b', 9}, {'c', 9}, {'d', 9}, {'e', 9}, {'f', 9}, {'g', 9}, {'h', 9}});
     cut.push_back(0xFF);
-    Bytes wrongMagic = good;
+    ByteVector wrongMagic = good;
     wrongMagic[4] = '6';
-    Bytes longRun = wmc15::Encode(Runs(16379));
+    ByteVector longRun = wmc15::Encode(Runs(16379));
 
     struct Case {
         const char *name;
-        Bytes stream;
+        ByteVector stream;
         uint16_t capacity;
         uint16_t result;
     };
@@ -213,7 +213,7 @@ TEST(LCompressTest, MalformedStreamsEndWithTheirResult)
 TEST(LCompressTest, FrameBufferHoldsAtMost16379BytesBeforeTheNextCode)
 {
     LCompress lzw;
-    Bytes data = Text(16380, 11);
+    ByteVector data = Text(16380, 11);
     // 16379 bytes and the end code fit; one byte more, and the end code that
     // follows is refused.
     EXPECT_EQ(Decode(lzw, wmc15::Encode(data.data(), 16379), kFrameCapacity).result, LCompress::kOk);
@@ -224,9 +224,9 @@ TEST(LCompressTest, DamagedStreamsNeverPassTheirBuffers)
 {
     std::mt19937 rng(12);
     LCompress lzw;
-    Bytes clean = wmc15::Encode(Text(8000, 13), {300, false, true});
+    ByteVector clean = wmc15::Encode(Text(8000, 13), {300, false, true});
     for (int round = 0; round < 1500; ++round) {
-        Bytes stream = clean;
+        ByteVector stream = clean;
         int flips = 1 + int(rng() % 4);
         for (int i = 0; i < flips; ++i) {
             size_t at = 5 + rng() % (stream.size() - 5);

@@ -209,15 +209,15 @@ class ScriptedProxy {
 public:
     explicit ScriptedProxy(std::vector<std::vector<std::string>> replies) : replies_(std::move(replies))
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in sa{};
+        listener_ = ::socket(AF_INET, ::SOCK_STREAM, 0);
+        ::sockaddr_in sa{};
         sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr *>(&sa), sizeof sa);
+        sa.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<::sockaddr *>(&sa), sizeof sa);
         ::listen(listener_, 1);
         socklen_t len = sizeof sa;
-        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&sa), &len);
-        port = ntohs(sa.sin_port);
+        ::getsockname(listener_, reinterpret_cast<::sockaddr *>(&sa), &len);
+        port = ::ntohs(sa.sin_port);
         thread_ = std::thread([this] { Run(); });
     }
     ~ScriptedProxy()

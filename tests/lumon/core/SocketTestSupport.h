@@ -81,20 +81,20 @@ class Peer {
 public:
     Peer()
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        listener_ = ::socket(AF_INET, ::SOCK_STREAM, 0);
         // A receive buffer of fixed size (the accepted connection inherits it): the
         // system then never grows it while a test fills the connection, so a
         // connection found full stays full until the peer reads.
         const int receiveBuffer = 256 * 1024;
         ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-        sockaddr_in sa{};
+        ::sockaddr_in sa{};
         sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr *>(&sa), sizeof sa);
+        sa.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<::sockaddr *>(&sa), sizeof sa);
         ::listen(listener_, 4);
         socklen_t len = sizeof sa;
-        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&sa), &len);
-        port_ = ntohs(sa.sin_port);
+        ::getsockname(listener_, reinterpret_cast<::sockaddr *>(&sa), &len);
+        port_ = ::ntohs(sa.sin_port);
     }
     Peer(const Peer &) = delete;
     Peer &operator=(const Peer &) = delete;

@@ -104,7 +104,7 @@ inline std::vector<uint8_t> Encode(const uint8_t *data, size_t n, const Options 
     dictionary.reserve(kCodeLimit);
     unsigned nextCode = kFirstFree;
     unsigned codesInRun = 0;
-    auto emit = [&](unsigned code) {
+    auto emitCode = [&](unsigned code) {
         out.FitWidth(options.widenEarly && nextCode > code ? nextCode : code);
         out.Put(code);
         ++codesInRun;
@@ -120,7 +120,7 @@ inline std::vector<uint8_t> Encode(const uint8_t *data, size_t n, const Options 
             prefix = found->second;
             continue;
         }
-        emit(prefix);
+        emitCode(prefix);
         // The reader defines a code for every code it reads after the first of a
         // run; the entry for (prefix, byte) would go into nextCode.
         if (nextCode == kCodeLimit || (options.resetEvery && codesInRun >= options.resetEvery)) {
@@ -135,7 +135,7 @@ inline std::vector<uint8_t> Encode(const uint8_t *data, size_t n, const Options 
         }
         prefix = data[i];
     }
-    emit(prefix);
+    emitCode(prefix);
     if (options.endCode)
         out.Put(kEnd);
     return out.Finish();

@@ -5,8 +5,6 @@
 
 namespace {
 
-const StockId Index1A0001 = MakeStockId(0, 0, 0);
-
 void WriteIndexBars(IndexFixture &f, int count)
 {
     std::vector<KLineRecord> bars;

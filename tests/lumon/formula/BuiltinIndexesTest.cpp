@@ -19,7 +19,7 @@ const BuiltinDef Sound[] = {
     {241, 2, {3}},        {242, 2, {3, 2}},     {125, 6, {4}},      {122, 3, {5, 0}},
 };
 
-std::vector<std::vector<uint32_t>> Walk(int count)
+std::vector<std::vector<uint32_t>> OhlcWalk(int count)
 {
     std::vector<std::vector<uint32_t>> rows;
     uint32_t price = 1000;
@@ -31,7 +31,7 @@ std::vector<std::vector<uint32_t>> Walk(int count)
     return rows;
 }
 
-int Count(const std::vector<std::string> &calls, const std::string &prefix)
+int CallsStartingWith(const std::vector<std::string> &calls, const std::string &prefix)
 {
     return int(std::count_if(calls.begin(), calls.end(),
                              [&](const std::string &c) { return c.rfind(prefix, 0) == 0; }));
@@ -54,7 +54,7 @@ TEST(BuiltinIndexes, RefusedParametersAndEmptyHistoryComputeAndDrawNothing)
     for (const Case &c : refused) {
         BuiltinFixture f;
         f.Define({{c.id, c.lines, c.params}});
-        f.Ohlc(Walk(30));
+        f.Ohlc(OhlcWalk(30));
         auto index = f.Make(c.id);
         ASSERT_TRUE(index) << c.id;
         EXPECT_FALSE(index->Compute()) << c.id << " " << c.params[0];
@@ -80,7 +80,7 @@ TEST(BuiltinIndexes, ExtremeParametersStayInsideTheBuffers)
 {
     const int extremes[] = {INT_MAX, INT_MIN, -1000000, 1000000, -1};
     BuiltinFixture f;
-    f.Ohlc(Walk(20));
+    f.Ohlc(OhlcWalk(20));
     for (const BuiltinDef &d : Sound) {
         for (int x : extremes) {
             for (size_t k = 0; k < d.params.size(); ++k) {
@@ -113,7 +113,7 @@ TEST(BuiltinIndexes, ForcedReferenceLevels)
         const BuiltinDef *d = std::find_if(std::begin(Sound), std::end(Sound),
                                            [&](const BuiltinDef &s) { return s.id == c.id; });
         f.Define({*d});
-        f.Ohlc(Walk(30));
+        f.Ohlc(OhlcWalk(30));
         // A reference-line record for the slots would be overridden.
         auto index = f.Make(c.id);
         ASSERT_TRUE(index && index->Compute()) << c.id;
@@ -128,7 +128,7 @@ TEST(BuiltinIndexes, CrAveragesAreFixedAndDrawnIntoTheFuture)
 {
     BuiltinFixture f;
     f.Define({{162, 5, {3, 1, 2, 3, 4}}});
-    f.Ohlc(Walk(80));
+    f.Ohlc(OhlcWalk(80));
     auto index = f.Make(162);
     ASSERT_TRUE(index && index->Compute());
     const int32_t *p = index->CurrentParams();
@@ -152,7 +152,7 @@ TEST(BuiltinIndexes, CrAveragesAreFixedAndDrawnIntoTheFuture)
     EXPECT_EQ(index->Capacity, 53);
     EXPECT_EQ(index->VisibleCount, 53 + 30);
     EXPECT_EQ(index->ValueMax, 1e6f);
-    EXPECT_GT(Count(calls, "LineTo("), 0);
+    EXPECT_GT(CallsStartingWith(calls, "LineTo("), 0);
 }
 
 TEST(BuiltinIndexes, EachDrawsIntoAPane)
@@ -160,7 +160,7 @@ TEST(BuiltinIndexes, EachDrawsIntoAPane)
     for (const BuiltinDef &d : Sound) {
         BuiltinFixture f;
         f.Define({d});
-        f.Ohlc(Walk(60));
+        f.Ohlc(OhlcWalk(60));
         auto index = f.Make(d.id);
         ASSERT_TRUE(index && index->Compute()) << d.id;
         EXPECT_EQ(index->SubPane, d.id != 44 && d.id != 122 && d.id != 125) << d.id;
@@ -168,9 +168,9 @@ TEST(BuiltinIndexes, EachDrawsIntoAPane)
         bool drawn = false;
         auto calls = DrawRecorded(*index, drawn);
         EXPECT_TRUE(drawn) << d.id;
-        EXPECT_GT(Count(calls, "LineTo("), 20) << d.id;
+        EXPECT_GT(CallsStartingWith(calls, "LineTo("), 20) << d.id;
         if (d.id == 45) { // the MACD sticks around zero
-            EXPECT_GT(Count(calls, "MoveToEx("), 40);
+            EXPECT_GT(CallsStartingWith(calls, "MoveToEx("), 40);
         }
     }
 }

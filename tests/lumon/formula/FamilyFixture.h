@@ -43,6 +43,15 @@ inline std::vector<std::string> DrawCalls(TIndex &index, bool &drawn, int width 
     return calls;
 }
 
+// Closes of `n` records going up and down on a slow rise.
+inline std::vector<uint32_t> Walk(int n)
+{
+    std::vector<uint32_t> c;
+    for (int i = 0; i < n; ++i)
+        c.push_back(uint32_t(1000 + (i * 37 % 23) * 7 + i * 3));
+    return c;
+}
+
 inline int CountCalls(const std::vector<std::string> &calls, const std::string &prefix)
 {
     return int(std::count_if(calls.begin(), calls.end(),

@@ -12,7 +12,7 @@
 
 namespace {
 
-uint32_t Bits(float x)
+uint32_t FloatBits(float x)
 {
     uint32_t b;
     std::memcpy(&b, &x, sizeof b);
@@ -37,8 +37,8 @@ TEST(HotLoops, ScaledSeriesIsTheFloatQuotientForEveryPrice)
                                                             divisor);
         for (int k = 0; k < Chunk - 3; ++k) {
             const KLineRecord &r = records[size_t(k)];
-            if (Bits(high[size_t(k)]) != Bits(float(r.High) / divisor) ||
-                Bits(low[size_t(k)]) != Bits(float(r.Low) / divisor)) {
+            if (FloatBits(high[size_t(k)]) != FloatBits(float(r.High) / divisor) ||
+                FloatBits(low[size_t(k)]) != FloatBits(float(r.Low) / divisor)) {
                 ADD_FAILURE() << "divisor " << divisor << " price " << r.High << " or " << r.Low;
                 return false;
             }

@@ -34,9 +34,14 @@ inline IndexParamBlock Params(std::vector<int> set)
     return b;
 }
 
-// Stock 600000 of market 0 (price divisor 100) and CU0612 of the futures market.
+// Stock 600000 of market 0 (price divisor 100), CU0612 of the futures market and
+// the index 1A0001 of market 0.
 inline const StockId Sh600000 = MakeStockId(0, 1, 1);
 inline const StockId FutCu = MakeStockId(1, 0, 0);
+inline const StockId Index1A0001 = MakeStockId(0, 0, 0);
+
+// Twelve daily closes, rising by 10 (by 20 into the last).
+inline const std::vector<uint32_t> RisingCloses = {1000, 1010, 1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090, 1100, 1120};
 
 struct IndexFixture : HistoryMarkets {
     IndexFixture()

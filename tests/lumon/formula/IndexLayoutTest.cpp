@@ -13,8 +13,6 @@
 
 namespace {
 
-const std::vector<uint32_t> Closes = {1000, 1010, 1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090, 1100, 1120};
-
 std::vector<std::string> Texts(win::HDC dc)
 {
     std::vector<std::string> texts;
@@ -41,7 +39,7 @@ bool ComputeVolume(IndexFixture &f, CVolume &vol)
 TEST(IndexLayout, LayoutAndMappings)
 {
     IndexFixture f;
-    f.DayBars(Closes);
+    f.DayBars(RisingCloses);
     f.Market(0).Statics[1].Decimals = 2;
     CKline k(Sh600000);
     ASSERT_TRUE(k.Compute());
@@ -191,7 +189,7 @@ TEST(IndexLayout, ValueLabelsStandWholeInTheAxisColumn)
 TEST(IndexLayout, HitTestsAndPicture)
 {
     IndexFixture f;
-    f.DayBars(Closes);
+    f.DayBars(RisingCloses);
     CKline k(Sh600000);
     ASSERT_TRUE(k.Compute());
     win::HDC dc = win::CreateRecordingDC(800, 300);

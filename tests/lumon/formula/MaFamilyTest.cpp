@@ -11,14 +11,6 @@
 
 namespace {
 
-std::vector<uint32_t> Walk(int n)
-{
-    std::vector<uint32_t> c;
-    for (int i = 0; i < n; ++i)
-        c.push_back(uint32_t(1000 + (i * 37 % 23) * 7 + i * 3));
-    return c;
-}
-
 double Sma(const std::vector<double> &x, int i, int n)
 {
     double s = 0;

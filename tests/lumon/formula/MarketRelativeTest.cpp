@@ -6,8 +6,6 @@
 
 namespace {
 
-const StockId Index1A0001 = MakeStockId(0, 0, 0);
-
 TEST(MarketRelative, LongStrengthIsTheRunningSumOfShort)
 {
     IndexFixture f;

@@ -11,8 +11,6 @@
 
 namespace {
 
-const std::vector<uint32_t> Closes = {1000, 1010, 1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090, 1100, 1120};
-
 std::string Colour(int n)
 {
     char text[16];
@@ -50,7 +48,7 @@ std::vector<std::string> Painted(TIndex &index, Paint paint)
 TEST(Painters, CandlesAndOhlcBars)
 {
     IndexFixture f;
-    f.DayBars(Closes);
+    f.DayBars(RisingCloses);
     CKline k(Sh600000);
     ASSERT_TRUE(k.Compute());
     auto y = [&](double v) { return k.PlotRect.bottom - int((v - k.ValueMin) * k.YScale); };
@@ -94,7 +92,7 @@ TEST(Painters, CandlesAndOhlcBars)
 TEST(Painters, SticksFromABase)
 {
     IndexFixture f;
-    f.DayBars(Closes);
+    f.DayBars(RisingCloses);
     TIndex t(Sh600000);
     t.Id = 77;
     t.LineCount = 1;

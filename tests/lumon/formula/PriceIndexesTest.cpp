@@ -11,12 +11,10 @@
 
 namespace {
 
-const std::vector<uint32_t> Closes = {1000, 1010, 1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090, 1100, 1120};
-
 TEST(PriceIndexes, CloseAveragesOfEachClass)
 {
     IndexFixture f;
-    f.DayBars(Closes);
+    f.DayBars(RisingCloses);
     // (index, line, value): MA5 and MA10 of the close / 100.
     struct Point {
         int record, line;
@@ -59,7 +57,7 @@ TEST(PriceIndexes, CloseAveragesOfEachClass)
 TEST(PriceIndexes, VolumeAndAmountColumns)
 {
     IndexFixture f;
-    f.DayBars(Closes);
+    f.DayBars(RisingCloses);
     CVolume vol(Sh600000);
     CAmount amo(Sh600000);
     ASSERT_TRUE(vol.Compute());
@@ -107,7 +105,7 @@ TEST(PriceIndexes, EmptyHistoryDrawsNothing)
 TEST(PriceIndexes, NoValueAndNaNAreNeverDrawn)
 {
     IndexFixture f;
-    std::vector<KLineRecord> bars = f.DayBars(Closes);
+    std::vector<KLineRecord> bars = f.DayBars(RisingCloses);
     bars[5].Volume = std::nanf("");
     f.WriteRecords("sh/day/600000.day", bars);
     ClearDataCaches();

@@ -19,8 +19,6 @@
 
 namespace {
 
-const std::vector<uint32_t> Closes = {1000, 1010, 1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090, 1100, 1120};
-
 const char *const MaDiff = "INDEXDEF\r\nNAME: MADIFF\r\nEND\r\n"
                            "PARAM\r\nN1 1 100 5\r\nN2 1 100 10\r\nN3\r\nN4 0 9 7\r\nEND\r\n"
                            "RESULT\r\nDIFF LINE\r\nEND\r\n"
@@ -49,7 +47,7 @@ struct FormulaFixture : IndexFixture {
         inst.Write("CFG/BAD.TXT", "RESULT\nC1\nEND\nBEGIN\nC1 = CLOSE\nEND\n");
         inst.Write("CFG/STYLES.TXT",
                    "RESULT\nA LINE\nB CANDLE\nC NONE\nEND\nBEGIN\nA = REF(CLOSE, 0)\nB = A\nC = A\nEND\n");
-        DayBars(Closes);
+        DayBars(RisingCloses);
     }
 
     std::unique_ptr<TIndex> Make(int id)
@@ -86,7 +84,7 @@ TEST(ScrIndex, MovingAverageDifferenceMatchesThePricePane)
     ASSERT_TRUE(kline.Compute());
     // A formula average of n records has a value from record n on (record n - 1
     // in the price pane).
-    for (int r = 10; r < int(Closes.size()); ++r)
+    for (int r = 10; r < int(RisingCloses.size()); ++r)
         EXPECT_NEAR(formula->Lines[0][r], kline.Lines[0][r] - kline.Lines[1][r], 1e-4) << r;
     EXPECT_NEAR(formula->Lines[0][11], 10.92f - 10.66f, 1e-4);
     // During the warm-up both averages are the no-value marker: the difference

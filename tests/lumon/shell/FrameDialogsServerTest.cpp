@@ -39,15 +39,10 @@
 
 using namespace win;
 using framefixture::App;
+using framefixture::PicturePath;
 using testsupport::PumpUntil;
 
 namespace {
-
-std::string PicturePath(const char *name)
-{
-    const char *folder = std::getenv("LUMO_PICTURES");
-    return folder ? std::string(folder) + "/" + name : std::string(name);
-}
 
 class FrameDialogsServerTest : public framefixture::FrameTest {
 protected:

@@ -44,6 +44,14 @@ inline std::string ReadFile(const fs::path &path)
     return s.str();
 }
 
+// Where a picture of a window goes: LUMO_PICTURES names a folder to look at them
+// in, else the test's own folder.
+inline std::string PicturePath(const char *name)
+{
+    const char *folder = std::getenv("LUMO_PICTURES");
+    return folder ? std::string(folder) + "/" + name : std::string(name);
+}
+
 // A pixel of the control's window as it was last painted.
 inline COLORREF Pixel(TControl *control, int x, int y)
 {

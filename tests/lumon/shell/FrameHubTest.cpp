@@ -34,6 +34,7 @@ using namespace win;
 using framefixture::App;
 using framefixture::AddTestView;
 using framefixture::FrameTestView;
+using framefixture::PicturePath;
 using framefixture::Pixel;
 
 namespace {
@@ -53,16 +54,8 @@ HWND MakeWindow()
     return CreateWindowExA(WS_EX_TOOLWINDOW, "Test Plain Window", "", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
 }
 
-// Where a picture of a window goes: LUMO_PICTURES names a folder to look at them
-// in, else the test's own folder.
-std::string PicturePath(const char *name)
-{
-    const char *folder = std::getenv("LUMO_PICTURES");
-    return folder ? std::string(folder) + "/" + name : std::string(name);
-}
-
 // Whether a pixel of the colour lies in the columns [x0, x1) of the control.
-bool HasColourIn(TControl *control, COLORREF colour, int x0, int x1)
+bool ColourInColumns(TControl *control, COLORREF colour, int x0, int x1)
 {
     for (int x = x0; x < x1; ++x)
         for (int y = 0; y < control->Height; ++y)
@@ -444,33 +437,33 @@ TEST_F(FrameHubTest, StatusBarShowsTheIndexesInTheirColours)
     EXPECT_EQ(box->Left, 0);
     EXPECT_GE(box->Height, 14);
     // "沪" in blue from x = 1, "深" from x = 189.
-    EXPECT_TRUE(HasColourIn(box, RGB(0, 0, 255), 1, 16));
-    EXPECT_FALSE(HasColourIn(box, RGB(0, 0, 255), 0, 1));
-    EXPECT_TRUE(HasColourIn(box, RGB(0, 0, 255), 189, 204));
+    EXPECT_TRUE(ColourInColumns(box, RGB(0, 0, 255), 1, 16));
+    EXPECT_FALSE(ColourInColumns(box, RGB(0, 0, 255), 0, 1));
+    EXPECT_TRUE(ColourInColumns(box, RGB(0, 0, 255), 189, 204));
     // Up in red before x = 70 and 122, down in green before 258 and 310.
-    EXPECT_TRUE(HasColourIn(box, RGB(255, 0, 0), 30, 70));
-    EXPECT_FALSE(HasColourIn(box, RGB(255, 0, 0), 71, 80));
-    EXPECT_TRUE(HasColourIn(box, RGB(255, 0, 0), 90, 122));
-    EXPECT_TRUE(HasColourIn(box, RGB(0, 128, 0), 220, 258));
-    EXPECT_TRUE(HasColourIn(box, RGB(0, 128, 0), 280, 310));
-    EXPECT_FALSE(HasColourIn(box, RGB(255, 0, 0), 189, 370));
+    EXPECT_TRUE(ColourInColumns(box, RGB(255, 0, 0), 30, 70));
+    EXPECT_FALSE(ColourInColumns(box, RGB(255, 0, 0), 71, 80));
+    EXPECT_TRUE(ColourInColumns(box, RGB(255, 0, 0), 90, 122));
+    EXPECT_TRUE(ColourInColumns(box, RGB(0, 128, 0), 220, 258));
+    EXPECT_TRUE(ColourInColumns(box, RGB(0, 128, 0), 280, 310));
+    EXPECT_FALSE(ColourInColumns(box, RGB(255, 0, 0), 189, 370));
     // The amounts in black up to 162 and 350.
-    EXPECT_TRUE(HasColourIn(box, RGB(0, 0, 0), 130, 162));
+    EXPECT_TRUE(ColourInColumns(box, RGB(0, 0, 0), 130, 162));
     frame->StatusBar->Widget()->grab().save(QString::fromUtf8(PicturePath("statusbar.png").c_str()));
     MarketTable.Markets[0]->Statics[0].ScaleDivisor = divisor0;
 
     // The clock box: 15:30 UTC is 23:30 on the UTC+8 basis, shifted by the zone table.
     frame->ServerMinutes = 15 * 60 + 30;
     frame->StatusBox5->Repaint();
-    EXPECT_TRUE(HasColourIn(frame->StatusBox5, RGB(0, 0, 0), 1, frame->StatusBox5->Width));
+    EXPECT_TRUE(ColourInColumns(frame->StatusBox5, RGB(0, 0, 0), 1, frame->StatusBox5->Width));
     // The ticker draws its text in the ticker colour from the right edge.
     AppendTickerItem(frame->TickerList, "NEWS", 4);
     frame->TickerOffset = 60;
     ColorTable[52] = 0x0000FF;
     frame->StatusBox6->Repaint();
     const int w = frame->StatusBox6->Width;
-    EXPECT_TRUE(HasColourIn(frame->StatusBox6, RGB(255, 0, 0), w - 60, w));
-    EXPECT_FALSE(HasColourIn(frame->StatusBox6, RGB(255, 0, 0), 0, w - 60));
+    EXPECT_TRUE(ColourInColumns(frame->StatusBox6, RGB(255, 0, 0), w - 60, w));
+    EXPECT_FALSE(ColourInColumns(frame->StatusBox6, RGB(255, 0, 0), 0, w - 60));
     frame->StatusBar->Widget()->grab().save(QString::fromUtf8(PicturePath("statusbar-ticker.png").c_str()));
 }
 

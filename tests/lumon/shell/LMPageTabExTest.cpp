@@ -12,9 +12,6 @@
 #include "platform/win/Messages.h"
 
 using namespace win;
-using tabtest::App;
-using tabtest::At;
-using tabtest::Pixel;
 
 namespace {
 
@@ -28,14 +25,14 @@ public:
     TRect RightSpin() const { return rightSpin_; }
 };
 
-using Form = tabtest::StripForm<ProbeTabEx>;
+using TabExForm = tabtest::StripForm<ProbeTabEx>;
 
 class LMPageTabExTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App();
-        form = new Form(&App(), 188);
+        tabtest::App();
+        form = new TabExForm(&tabtest::App(), 188);
         tab = form->strip;
         tab->OnTabChange = [this](TObject *sender, int index, bool &allow) {
             EXPECT_EQ(sender, tab);
@@ -62,7 +59,7 @@ protected:
     }
     HWND Wnd() { return tab->Handle; }
 
-    Form *form = nullptr;
+    TabExForm *form = nullptr;
     ProbeTabEx *tab = nullptr;
     std::vector<int> asked;
     bool allow_ = true;
@@ -83,24 +80,24 @@ TEST_F(LMPageTabExTest, CellsFillerAndColoursFollowTheStripColour)
 
     const TColor filler = ShadeColor(clGray, 50, false);
     const TColor active = ShadeColor(clGray, 40, true);
-    EXPECT_EQ(Pixel(Wnd(), 100, 12), ColorToRGB(filler));
-    EXPECT_EQ(Pixel(Wnd(), 100, 0), ColorToRGB(ShadeColor(filler, 20, true)));
-    EXPECT_EQ(Pixel(Wnd(), 100, 22), ColorToRGB(ShadeColor(filler, 10 * 20 / 12, false)));
-    EXPECT_EQ(Pixel(Wnd(), 27, 12), ColorToRGB(active));
-    EXPECT_EQ(Pixel(Wnd(), 27, 1), ColorToRGB(ShadeColor(active, 11 * 40 / 12, true)));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), 100, 12), ColorToRGB(filler));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), 100, 0), ColorToRGB(ShadeColor(filler, 20, true)));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), 100, 22), ColorToRGB(ShadeColor(filler, 10 * 20 / 12, false)));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), 27, 12), ColorToRGB(active));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), 27, 1), ColorToRGB(ShadeColor(active, 11 * 40 / 12, true)));
     // Light left edge, dark right edge.
-    EXPECT_EQ(Pixel(Wnd(), 25, 5), ColorToRGB(ShadeColor(clGray, 50, true)));
-    EXPECT_EQ(Pixel(Wnd(), 50, 5), ColorToRGB(ShadeColor(clGray, 50, false)));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), 25, 5), ColorToRGB(ShadeColor(clGray, 50, true)));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), 50, 5), ColorToRGB(ShadeColor(clGray, 50, false)));
     EXPECT_TRUE(tabtest::Shows(Wnd(), tab->Cell(0), ColorToRGB(clBlack)));
     // The left half-disc: dark outline at its leftmost point, the strip's colour
     // outside it, white arrows.
-    EXPECT_EQ(Pixel(Wnd(), 12, 12), ColorToRGB(ShadeColor(clGray, 50, false)));
-    EXPECT_EQ(Pixel(Wnd(), 13, 1), ColorToRGB(clGray));
-    EXPECT_EQ(Pixel(Wnd(), 18, 12), ColorToRGB(clWhite));
-    EXPECT_EQ(Pixel(Wnd(), 169, 12), ColorToRGB(clWhite));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), 12, 12), ColorToRGB(ShadeColor(clGray, 50, false)));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), 13, 1), ColorToRGB(clGray));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), 18, 12), ColorToRGB(clWhite));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), 169, 12), ColorToRGB(clWhite));
 
     tab->Color = clNavy;
-    EXPECT_EQ(Pixel(Wnd(), 100, 12), ColorToRGB(ShadeColor(clNavy, 50, false)));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), 100, 12), ColorToRGB(ShadeColor(clNavy, 50, false)));
 }
 
 TEST_F(LMPageTabExTest, SetFontKeepsBlackTitlesOfTheControlHeight)
@@ -124,7 +121,7 @@ TEST_F(LMPageTabExTest, RefusedChangesLeaveEverythingAsItWas)
     allow_ = false;
     auto before = tabtest::Picture(Wnd(), 188, 24);
     TRect second = tab->Cell(1);
-    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(second.Left + 3, 12));
+    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, tabtest::At(second.Left + 3, 12));
     tab->ActiveTab = 9;
     EXPECT_EQ(asked, (std::vector<int>{1, 9}));
     EXPECT_EQ(tab->ActiveTab, 0);
@@ -133,9 +130,9 @@ TEST_F(LMPageTabExTest, RefusedChangesLeaveEverythingAsItWas)
 
     allow_ = true;
     asked.clear();
-    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(second.Left + 3, 12));
+    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, tabtest::At(second.Left + 3, 12));
     EXPECT_EQ(tab->ActiveTab, 1);
-    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(second.Left + 3, 12));
+    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, tabtest::At(second.Left + 3, 12));
     tab->ActiveTab = 1;
     tab->ActiveTab = 10;
     EXPECT_EQ(asked, std::vector<int>{1});
@@ -157,15 +154,15 @@ TEST_F(LMPageTabExTest, SpinButtonsAndKeysScroll)
 
     // A held spin button shows a lighter half-disc.
     const TColor lighter = ShadeColor(clGray, 50, true);
-    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(20, 3));
+    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, tabtest::At(20, 3));
     EXPECT_EQ(tab->First(), 0);
-    EXPECT_EQ(Pixel(Wnd(), 22, 3), ColorToRGB(lighter));
-    tab->Perform(WM_LBUTTONUP, 0, At(20, 3));
-    EXPECT_EQ(Pixel(Wnd(), 22, 3), ColorToRGB(clGray));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), 22, 3), ColorToRGB(lighter));
+    tab->Perform(WM_LBUTTONUP, 0, tabtest::At(20, 3));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), 22, 3), ColorToRGB(clGray));
 
     for (int i = 0; i < 20; ++i) {
-        tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(167, 12));
-        tab->Perform(WM_LBUTTONUP, 0, At(167, 12));
+        tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, tabtest::At(167, 12));
+        tab->Perform(WM_LBUTTONUP, 0, tabtest::At(167, 12));
     }
     EXPECT_GT(tab->First(), 0);
     // Scrolled as far as it goes: the last title is whole.

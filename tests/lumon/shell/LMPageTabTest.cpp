@@ -13,10 +13,6 @@
 #include "tests/support/Patience.h"
 
 using namespace win;
-using tabtest::App;
-using tabtest::At;
-using tabtest::Pixel;
-using tabtest::PumpUntil;
 
 namespace {
 
@@ -34,7 +30,7 @@ public:
     bool Repeating() const { return repeat_->Enabled; }
 };
 
-using Form = tabtest::StripForm<ProbeTab>;
+using TabForm = tabtest::StripForm<ProbeTab>;
 
 TEST(ShadeColorTest, LightensAndDarkensEachByte)
 {
@@ -57,8 +53,8 @@ class LMPageTabTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        App();
-        form = new Form(&App(), 188);
+        tabtest::App();
+        form = new TabForm(&tabtest::App(), 188);
         tab = form->strip;
         tab->OnTitleChange = [this](TObject *sender, int index) {
             EXPECT_EQ(sender, tab);
@@ -78,7 +74,7 @@ protected:
     }
     HWND Wnd() { return tab->Handle; }
 
-    Form *form = nullptr;
+    TabForm *form = nullptr;
     ProbeTab *tab = nullptr;
     std::vector<int> changes;
 };
@@ -101,25 +97,25 @@ TEST_F(LMPageTabTest, TabsSitBetweenTheSpinButtonsInTheirColours)
     EXPECT_EQ(tab->End(), 3);
 
     // Spin buttons: grey frame, silver face, black arrows.
-    EXPECT_EQ(Pixel(Wnd(), 0, 0), ColorToRGB(clGray));
-    EXPECT_EQ(Pixel(Wnd(), 2, 2), ColorToRGB(clSilver));
-    EXPECT_EQ(Pixel(Wnd(), -fh / 3 + 2, 12), ColorToRGB(clBlack));
-    EXPECT_EQ(Pixel(Wnd(), 188 + fh / 3 - 3, 12), ColorToRGB(clBlack));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), 0, 0), ColorToRGB(clGray));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), 2, 2), ColorToRGB(clSilver));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), -fh / 3 + 2, 12), ColorToRGB(clBlack));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), 188 + fh / 3 - 3, 12), ColorToRGB(clBlack));
     // The active tab (0) in black with a blue title, the others silver with white
     // titles, the rest of the band in the strip's colour.
     TRect a = tab->Tab(0);
-    EXPECT_EQ(Pixel(Wnd(), a.Left + 5, 21), ColorToRGB(clBlack));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), a.Left + 5, 21), ColorToRGB(clBlack));
     EXPECT_TRUE(tabtest::Shows(Wnd(), a, ColorToRGB(clBlue)));
     EXPECT_FALSE(tabtest::Shows(Wnd(), a, ColorToRGB(clWhite)));
     TRect b = tab->Tab(1);
-    EXPECT_EQ(Pixel(Wnd(), b.Left + 5, 21), ColorToRGB(clSilver));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), b.Left + 5, 21), ColorToRGB(clSilver));
     EXPECT_TRUE(tabtest::Shows(Wnd(), b, ColorToRGB(clWhite)));
-    EXPECT_EQ(Pixel(Wnd(), tab->Tab(2).Right + s + 2, 12), ColorToRGB(clBackground));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), tab->Tab(2).Right + s + 2, 12), ColorToRGB(clBackground));
 
     tab->ActiveFontColor = clRed;
     EXPECT_TRUE(tabtest::Shows(Wnd(), a, ColorToRGB(clRed)));
     tab->ActiveButtonColor = clGreen;
-    EXPECT_EQ(Pixel(Wnd(), a.Left + 5, 21), ColorToRGB(clGreen));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), a.Left + 5, 21), ColorToRGB(clGreen));
 }
 
 TEST_F(LMPageTabTest, WithoutTitlesOnlyTheBandIsDrawn)
@@ -131,12 +127,12 @@ TEST_F(LMPageTabTest, WithoutTitlesOnlyTheBandIsDrawn)
     TRect r = tab->RightSpin();
     for (int x = l.Right; x < r.Left; x += 7)
         for (int y = 0; y < 24; y += 5)
-            ASSERT_EQ(Pixel(Wnd(), x, y), ColorToRGB(clNavy)) << x << "," << y;
-    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(80, 10));
-    tab->Perform(WM_LBUTTONUP, 0, At(80, 10));
+            ASSERT_EQ(tabtest::Pixel(Wnd(), x, y), ColorToRGB(clNavy)) << x << "," << y;
+    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, tabtest::At(80, 10));
+    tab->Perform(WM_LBUTTONUP, 0, tabtest::At(80, 10));
     tab->Perform(WM_KEYDOWN, VK_RIGHT, 1);
-    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(r.Left + 2, 10));
-    tab->Perform(WM_LBUTTONUP, 0, At(r.Left + 2, 10));
+    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, tabtest::At(r.Left + 2, 10));
+    tab->Perform(WM_LBUTTONUP, 0, tabtest::At(r.Left + 2, 10));
     EXPECT_TRUE(changes.empty());
     EXPECT_EQ(tab->First(), 0);
     EXPECT_FALSE(tab->Repeating());
@@ -163,12 +159,12 @@ TEST_F(LMPageTabTest, ArrowKeysScrollWithoutChangingTheActiveTab)
     Fill(12);
     ASSERT_LT(tab->End(), 12);
     PostMessageA(Wnd(), WM_KEYDOWN, VK_RIGHT, 1);
-    ASSERT_TRUE(PumpUntil([&] { return tab->First() == 1; }));
+    ASSERT_TRUE(tabtest::PumpUntil([&] { return tab->First() == 1; }));
     // The tab scrolled out leaves its sliver (and the active one is it).
     EXPECT_EQ(tab->Tab(0), TRect(tab->LeftSpin().Right, 0, tab->LeftSpin().Right + 4, 24));
-    EXPECT_EQ(Pixel(Wnd(), tab->LeftSpin().Right + 1, 1), ColorToRGB(clBlack));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), tab->LeftSpin().Right + 1, 1), ColorToRGB(clBlack));
     PostMessageA(Wnd(), WM_KEYDOWN, VK_LEFT, 1);
-    ASSERT_TRUE(PumpUntil([&] { return tab->First() == 0; }));
+    ASSERT_TRUE(tabtest::PumpUntil([&] { return tab->First() == 0; }));
     for (int i = 0; i < 20; ++i)
         tab->Perform(WM_KEYDOWN, VK_RIGHT, 1);
     EXPECT_EQ(tab->End(), 12);
@@ -187,42 +183,42 @@ TEST_F(LMPageTabTest, HeldSpinButtonRepeatsOnTheClock)
     SetTestClock(1'700'000'000'000, 1'000'000);
     TRect r = tab->RightSpin();
     int x = r.Left + 3;
-    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(x, 12));
+    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, tabtest::At(x, 12));
     EXPECT_EQ(tab->First(), 1);
     EXPECT_TRUE(tab->Repeating());
     // The held right arrow is drawn one pixel further right.
-    EXPECT_EQ(Pixel(Wnd(), 188 + tab->Font->Height / 3, 12), ColorToRGB(clBlack));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), 188 + tab->Font->Height / 3, 12), ColorToRGB(clBlack));
 
     // A tick is due by the test clock; the loop still wakes for it in real time.
     auto after = [&](DWORD ms, int expected, int waitMs = 1000) {
         AdvanceTestClock(ms);
-        return PumpUntil([&] { return tab->First() == expected; }, waitMs);
+        return tabtest::PumpUntil([&] { return tab->First() == expected; }, waitMs);
     };
     EXPECT_FALSE(after(399, 2, 300));
     EXPECT_TRUE(after(1, 2));
     EXPECT_TRUE(after(100, 3));
     EXPECT_TRUE(after(100, 4));
     // Off the button the repeat pauses; back on it resumes.
-    tab->Perform(WM_MOUSEMOVE, MK_LBUTTON, At(90, 12));
+    tab->Perform(WM_MOUSEMOVE, MK_LBUTTON, tabtest::At(90, 12));
     EXPECT_FALSE(after(100, 5, 300));
     EXPECT_FALSE(after(100, 5, 300));
-    tab->Perform(WM_MOUSEMOVE, MK_LBUTTON, At(x, 12));
+    tab->Perform(WM_MOUSEMOVE, MK_LBUTTON, tabtest::At(x, 12));
     EXPECT_TRUE(after(100, 5));
     // Until the last tab fits.
     for (int i = 0; i < 40 && tab->Repeating(); ++i) {
         int before = tab->First();
         AdvanceTestClock(100);
-        ASSERT_TRUE(PumpUntil([&] { return tab->First() != before || !tab->Repeating(); }, testsupport::kPatienceMs));
+        ASSERT_TRUE(tabtest::PumpUntil([&] { return tab->First() != before || !tab->Repeating(); }, testsupport::kPatienceMs));
     }
     EXPECT_FALSE(tab->Repeating());
     EXPECT_EQ(tab->End(), 20);
-    tab->Perform(WM_LBUTTONUP, 0, At(x, 12));
-    EXPECT_EQ(Pixel(Wnd(), 188 + tab->Font->Height / 3, 12), ColorToRGB(clSilver));
+    tab->Perform(WM_LBUTTONUP, 0, tabtest::At(x, 12));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), 188 + tab->Font->Height / 3, 12), ColorToRGB(clSilver));
 
     int first = tab->First();
-    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(tab->LeftSpin().Left + 3, 12));
+    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, tabtest::At(tab->LeftSpin().Left + 3, 12));
     EXPECT_EQ(tab->First(), first - 1);
-    tab->Perform(WM_LBUTTONUP, 0, At(3, 12));
+    tab->Perform(WM_LBUTTONUP, 0, tabtest::At(3, 12));
     EXPECT_FALSE(tab->Repeating());
 }
 
@@ -230,17 +226,17 @@ TEST_F(LMPageTabTest, ClicksSelectTabsAndTheSliverScrollsIn)
 {
     Fill(12);
     TRect b = tab->Tab(1);
-    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(b.Left + 5, 12));
+    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, tabtest::At(b.Left + 5, 12));
     EXPECT_EQ(changes, std::vector<int>{1});
-    EXPECT_EQ(Pixel(Wnd(), b.Left + 5, 21), ColorToRGB(clBlack));
-    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(b.Left + 5, 12));
+    EXPECT_EQ(tabtest::Pixel(Wnd(), b.Left + 5, 21), ColorToRGB(clBlack));
+    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, tabtest::At(b.Left + 5, 12));
     EXPECT_EQ(changes.size(), 1u);
 
     tab->Perform(WM_KEYDOWN, VK_RIGHT, 1);
     tab->Perform(WM_KEYDOWN, VK_RIGHT, 1);
     tab->Perform(WM_KEYDOWN, VK_RIGHT, 1);
     ASSERT_EQ(tab->First(), 3);
-    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(tab->LeftSpin().Right + 1, 3));
+    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, tabtest::At(tab->LeftSpin().Right + 1, 3));
     EXPECT_EQ(changes.back(), 2);
     EXPECT_EQ(tab->First(), 2);
     EXPECT_EQ(tab->Tab(2).Left, tab->LeftSpin().Right + 4);
@@ -253,7 +249,7 @@ TEST_F(LMPageTabTest, ClicksSelectTabsAndTheSliverScrollsIn)
     ASSERT_EQ(tab->End(), 4);
     TRect cut = tab->Tab(3);
     ASSERT_EQ(cut.Right, tab->RightSpin().Left - 4);
-    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(cut.Left + 2, 12));
+    tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, tabtest::At(cut.Left + 2, 12));
     EXPECT_EQ(changes.back(), 3);
     EXPECT_EQ(tab->First(), 2);
     EXPECT_EQ(tab->Tab(3).Right, tab->Tab(3).Left + tab->TitleWidth(3) + 24);
@@ -294,9 +290,9 @@ TEST_F(LMPageTabTest, FlatTabsShadeTheActiveOneTowardItsEdges)
     int c = (a.Top + a.Bottom) / 2;
     for (int y : {1, 5, c, 20, 23}) {
         TColor expected = ShadeColor(clSilver, std::abs(y - c) * 80 / (a.Bottom - a.Top), true);
-        EXPECT_EQ(Pixel(Wnd(), a.Left + 1, y), ColorToRGB(expected)) << y;
+        EXPECT_EQ(tabtest::Pixel(Wnd(), a.Left + 1, y), ColorToRGB(expected)) << y;
     }
-    EXPECT_NE(Pixel(Wnd(), a.Left + 1, 1), Pixel(Wnd(), a.Left + 1, c));
+    EXPECT_NE(tabtest::Pixel(Wnd(), a.Left + 1, 1), tabtest::Pixel(Wnd(), a.Left + 1, c));
 }
 
 TEST_F(LMPageTabTest, ArrowsReachTheStripInsideAForm)

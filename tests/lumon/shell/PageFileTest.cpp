@@ -189,7 +189,7 @@ TEST(PageFileTest, TheFuzzSeedsArePagesOfEachVersion)
     for (const Case &c : {Case{"v1", PageFileKind::Version1, 3}, Case{"v2", PageFileKind::Version2, 3},
                           Case{"v3", PageFileKind::Version3, 3}, Case{"single", PageFileKind::Version3, 1}}) {
         SCOPED_TRACE(c.file);
-        std::string image = ReadFile(seeds / c.file);
+        std::string image = pagetest::ReadFile(seeds / c.file);
         PageFileData d = ParsePageFile(reinterpret_cast<const uint8_t *>(image.data()), image.size(), false);
         EXPECT_EQ(d.Kind, c.kind);
         EXPECT_EQ(d.Nodes.size(), c.nodes);

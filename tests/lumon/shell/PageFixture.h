@@ -232,4 +232,7 @@ inline win::COLORREF Pixel(win::HWND hwnd, int x, int y)
     return c;
 }
 
+// The position (x, y) as a mouse message carries it.
+inline win::LPARAM At(int x, int y) { return win::MAKELONG(static_cast<win::WORD>(x), static_cast<win::WORD>(y)); }
+
 } // namespace pagetest

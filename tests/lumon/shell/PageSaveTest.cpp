@@ -51,7 +51,7 @@ TEST_F(PageSaveTest, ASavedPageReadsBackWithItsTreeAttributesAndStates)
 {
     BuildThreePanes();
     SaveAs("..\\Cfg\\lmpage3.ppg");
-    std::string first = ReadFile(Cfg("lmpage3.ppg"));
+    std::string first = pagetest::ReadFile(Cfg("lmpage3.ppg"));
     PageFileData saved = LoadPageFile("..\\Cfg\\lmpage3.ppg", false);
     ASSERT_EQ(saved.Kind, PageFileKind::Version3);
     ASSERT_EQ(saved.Nodes.size(), 5u);
@@ -68,17 +68,17 @@ TEST_F(PageSaveTest, ASavedPageReadsBackWithItsTreeAttributesAndStates)
     EXPECT_STREQ(page->Path.c_str(), "..\\CFG\\LMPAGE3.PPG");
     EXPECT_EQ(page->ActivePane, Pane(0));
     SaveAs("..\\Cfg\\lmpage4.ppg");
-    EXPECT_EQ(ReadFile(Cfg("lmpage4.ppg")), first) << "the same tree, attributes and states";
+    EXPECT_EQ(pagetest::ReadFile(Cfg("lmpage4.ppg")), first) << "the same tree, attributes and states";
 }
 
 TEST_F(PageSaveTest, AShrunkLayoutKeepsTheFileSizeAndReadsBackNew)
 {
     BuildThreePanes();
     SaveAs("..\\Cfg\\lmpage1.ppg");
-    size_t size = ReadFile(Cfg("lmpage1.ppg")).size();
+    size_t size = pagetest::ReadFile(Cfg("lmpage1.ppg")).size();
     Command(WM_PANE_CLOSE, Pane(2));
     page->SavePage(0);
-    EXPECT_EQ(ReadFile(Cfg("lmpage1.ppg")).size(), size);
+    EXPECT_EQ(pagetest::ReadFile(Cfg("lmpage1.ppg")).size(), size);
     Open(PAGE_FILE, "..\\Cfg\\lmpage1.ppg");
     EXPECT_EQ(PaneCount(), 2);
 }
@@ -94,7 +94,7 @@ TEST_F(PageSaveTest, AVersion2PageBecomesAWholeVersion3Page)
     Open(PAGE_FILE, "..\\Cfg\\lmpage5.ppg");
     ASSERT_EQ(PaneCount(), 2);
     EXPECT_EQ(Pane(1)->Attr.ViewType, VIEW_KLINE);
-    std::string now = ReadFile(Cfg("lmpage5.ppg"));
+    std::string now = pagetest::ReadFile(Cfg("lmpage5.ppg"));
     EXPECT_EQ(now, Version3(body, "页面5"));
     PageFileData d = LoadPageFile("..\\Cfg\\lmpage5.ppg", false);
     EXPECT_EQ(d.Kind, PageFileKind::Version3);
@@ -115,8 +115,8 @@ TEST_F(PageSaveTest, BadMissingAndDefaultFilesAreNeverWritten)
         EXPECT_EQ(Pane(0)->Attr.ViewType, VIEW_REPORT);
         EXPECT_STREQ(page->Path.c_str(), "Default");
     }
-    EXPECT_EQ(ReadFile(Cfg("lmpage2.ppg")), offByOne);
-    EXPECT_EQ(ReadFile(Cfg("lmpage6.ppg")), "not a page at all, only some text");
+    EXPECT_EQ(pagetest::ReadFile(Cfg("lmpage2.ppg")), offByOne);
+    EXPECT_EQ(pagetest::ReadFile(Cfg("lmpage6.ppg")), "not a page at all, only some text");
     EXPECT_FALSE(fs::exists(Cfg("lmpage9.ppg")));
 
     // The default page is read from its file and never written.
@@ -127,7 +127,7 @@ TEST_F(PageSaveTest, BadMissingAndDefaultFilesAreNeverWritten)
         Command(WM_PANE_SPLIT_H, Pane(0));
         page->SavePage(0);
         page->SavePage(2);
-        EXPECT_EQ(ReadFile(Cfg("Default.ppg")), good);
+        EXPECT_EQ(pagetest::ReadFile(Cfg("Default.ppg")), good);
     }
     // A page in memory only is not written either.
     WriteFile(Cfg("Default.ppg"), offByOne);
@@ -135,7 +135,7 @@ TEST_F(PageSaveTest, BadMissingAndDefaultFilesAreNeverWritten)
     EXPECT_EQ(Pane(0)->Attr.ViewType, VIEW_REPORT);
     page->Path = "Default";
     page->SavePage(2);
-    EXPECT_EQ(ReadFile(Cfg("Default.ppg")), offByOne);
+    EXPECT_EQ(pagetest::ReadFile(Cfg("Default.ppg")), offByOne);
 }
 
 TEST_F(PageSaveTest, TheLastPageIsReadFromItsFile)

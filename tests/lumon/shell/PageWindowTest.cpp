@@ -11,8 +11,6 @@ using namespace win;
 
 namespace {
 
-LPARAM At(int x, int y) { return MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y)); }
-
 struct Rect {
     int left, top, width, height;
     bool operator==(const Rect &) const = default;

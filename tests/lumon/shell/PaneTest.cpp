@@ -13,8 +13,6 @@ using namespace win;
 
 namespace {
 
-LPARAM At(int x, int y) { return MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y)); }
-
 class PaneTest : public PageTest {
 protected:
     // The page as the user sees it, saved as a PNG beside the test's files.

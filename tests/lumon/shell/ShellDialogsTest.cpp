@@ -36,7 +36,7 @@ using testsupport::ModalScript;
 
 namespace {
 
-std::string Text(const AnsiString &s) { return s.c_str(); }
+std::string AnsiText(const AnsiString &s) { return s.c_str(); }
 
 std::string Key(const char *key)
 {
@@ -45,11 +45,11 @@ std::string Key(const char *key)
     return value;
 }
 
-std::vector<std::string> Lines(TListBox *list)
+std::vector<std::string> ListItems(TListBox *list)
 {
     std::vector<std::string> out;
     for (int i = 0; i < list->Items->Count(); ++i)
-        out.push_back(Text(list->Items->Strings(i)));
+        out.push_back(AnsiText(list->Items->Strings(i)));
     return out;
 }
 
@@ -58,7 +58,7 @@ struct EntryScript {
     EntryScript(TComponent *host, std::string name, std::string program)
         : script_("交易设置", [this, host, name, program](HWND h) {
               if (auto *d = dynamic_cast<TDealOption *>(testsupport::FormOfWindow(h, {host}))) {
-                  seen.push_back(Text(d->NameEdit->Text));
+                  seen.push_back(AnsiText(d->NameEdit->Text));
                   ++count;
                   d->NameEdit->Text = name.c_str();
                   d->ProgramEdit->Text = program.c_str();
@@ -81,7 +81,7 @@ TEST_F(ShellDialogsTest, TheOrderProgramEditorWritesTradingIni)
     auto dialog = std::make_unique<TEditConsignDlg>(host);
     int rebuilt = 0;
     dialog->OnListChanged = [&] { ++rebuilt; };
-    EXPECT_EQ(Lines(dialog->ListBox1), std::vector<std::string>{"期货"});
+    EXPECT_EQ(ListItems(dialog->ListBox1), std::vector<std::string>{"期货"});
     EXPECT_TRUE(dialog->Button1->Enabled);
 
     // New: slot 1 is the first free one; a bare file name gets the current folder.
@@ -114,7 +114,7 @@ TEST_F(ShellDialogsTest, TheOrderProgramEditorWritesTradingIni)
         EntryScript entries(host, "四", "/x/four");
         dialog->Button1Click(dialog.get());
     }
-    EXPECT_EQ(Lines(dialog->ListBox1), (std::vector<std::string>{"期货二", "券商", "第三", "四"}));
+    EXPECT_EQ(ListItems(dialog->ListBox1), (std::vector<std::string>{"期货二", "券商", "第三", "四"}));
     EXPECT_FALSE(dialog->Button1->Enabled);
     // Delete, answered No and then Yes.
     dialog->ListBox1->ItemIndex = 1;
@@ -125,7 +125,7 @@ TEST_F(ShellDialogsTest, TheOrderProgramEditorWritesTradingIni)
     EXPECT_EQ(Key("Name1"), "");
     EXPECT_EQ(Key("Exe1"), "");
     EXPECT_EQ(ShownMessageBoxes().back().text, "删除下单程序 券商 ?  ");
-    EXPECT_EQ(Lines(dialog->ListBox1), (std::vector<std::string>{"期货二", "第三", "四"}));
+    EXPECT_EQ(ListItems(dialog->ListBox1), (std::vector<std::string>{"期货二", "第三", "四"}));
     EXPECT_TRUE(dialog->Button1->Enabled);
     EXPECT_EQ(rebuilt, 5);
 }
@@ -156,9 +156,9 @@ TEST_F(ShellDialogsTest, TheEntryDialogWantsANameAndAProgramAndBrowsesForOne)
     entry.Button1Click(&entry);
     const auto shown = ShownDialogs();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(Text(shown[0].title), "选择交易程序");
-    EXPECT_EQ(Text(shown[0].filter), "执行程序|*.exe");
-    EXPECT_EQ(Text(entry.ProgramEdit->Text), (root / "order.exe").string());
+    EXPECT_EQ(AnsiText(shown[0].title), "选择交易程序");
+    EXPECT_EQ(AnsiText(shown[0].filter), "执行程序|*.exe");
+    EXPECT_EQ(AnsiText(entry.ProgramEdit->Text), (root / "order.exe").string());
     char folder[MAX_PATH];
     GetCurrentDirectoryA(sizeof folder, folder);
     EXPECT_EQ(std::string(folder), (root / "bin").string());
@@ -175,12 +175,12 @@ TEST_F(ShellDialogsTest, TheMessageWindowSaysWhichFileIsMissing)
     for (const Case &c : cases) {
         TSysMsgDlg missing(host, c.kind);
         EXPECT_EQ(missing.Memo1->Lines->Count(), c.missing[0] ? 1 : 0);
-        EXPECT_EQ(Text(missing.Memo1->Lines->Text()).find(c.missing), 0u);
+        EXPECT_EQ(AnsiText(missing.Memo1->Lines->Text()).find(c.missing), 0u);
         // The file the data-server client wrote in upper case is found.
         WriteFile(root / "bin" / c.file, "第一行\r\n第二行\r\n");
         TSysMsgDlg shown(host, c.kind);
         ASSERT_EQ(shown.Memo1->Lines->Count(), 2);
-        EXPECT_EQ(Text(shown.Memo1->Lines->Strings(1)), "第二行");
+        EXPECT_EQ(AnsiText(shown.Memo1->Lines->Strings(1)), "第二行");
     }
 }
 
@@ -221,7 +221,7 @@ TEST_F(ShellDialogsTest, NumberAndBigOrderDialogs)
         }
     }
     TInputNumberDlg number(host);
-    EXPECT_EQ(Text(number.Caption), "任意天技术分析");
+    EXPECT_EQ(AnsiText(number.Caption), "任意天技术分析");
     EXPECT_EQ(int(number.FormStyle), int(fsStayOnTop));
     FrameBusy = 0;
     TBigAmount big(host);
@@ -284,10 +284,10 @@ TEST_F(ShellDialogsTest, TheNewsTypeTableHoldsEnabledNamedTypesAndTheirBranches)
 TEST_F(ShellDialogsTest, TheTypeDialogMovesTypesAndCancelLeavesTheFileAlone)
 {
     WriteFile(root / "CFG" / "NEWSTYPE.INI", NewsIni);
-    const std::string before = ReadFile(root / "CFG" / "NEWSTYPE.INI");
+    const std::string before = pagetest::ReadFile(root / "CFG" / "NEWSTYPE.INI");
     auto dialog = std::make_unique<TSelNewsTypes>(host);
-    EXPECT_EQ(Lines(dialog->ListBox1), (std::vector<std::string>{"要闻", "期货"}));
-    EXPECT_EQ(Lines(dialog->ListBox2), (std::vector<std::string>{"公司", "其他"}));
+    EXPECT_EQ(ListItems(dialog->ListBox1), (std::vector<std::string>{"要闻", "期货"}));
+    EXPECT_EQ(ListItems(dialog->ListBox2), (std::vector<std::string>{"公司", "其他"}));
     EXPECT_EQ(dialog->SelectedIds[0], 1);
     EXPECT_EQ(dialog->SelectedIds[1], 3);
     EXPECT_EQ(dialog->AvailableIds[1], 100);
@@ -295,11 +295,11 @@ TEST_F(ShellDialogsTest, TheTypeDialogMovesTypesAndCancelLeavesTheFileAlone)
     // 期货 out and back in: the lists are as before, the flag is set.
     dialog->ListBox1->ItemIndex = 1;
     dialog->Button2->Click();
-    EXPECT_EQ(Lines(dialog->ListBox2), (std::vector<std::string>{"公司", "其他", "期货"}));
+    EXPECT_EQ(ListItems(dialog->ListBox2), (std::vector<std::string>{"公司", "其他", "期货"}));
     EXPECT_EQ(dialog->ListBox1->ItemIndex, 0);
     dialog->ListBox2->ItemIndex = 2;
     dialog->ListBox2DblClick(dialog.get());
-    EXPECT_EQ(Lines(dialog->ListBox1), (std::vector<std::string>{"要闻", "期货"}));
+    EXPECT_EQ(ListItems(dialog->ListBox1), (std::vector<std::string>{"要闻", "期货"}));
     EXPECT_EQ(dialog->SelectedIds[1], 3);
     EXPECT_EQ(dialog->SelectedIds[2], 0);
     EXPECT_EQ(dialog->Changed, 1);
@@ -308,12 +308,12 @@ TEST_F(ShellDialogsTest, TheTypeDialogMovesTypesAndCancelLeavesTheFileAlone)
     dialog->ListBox1DblClick(dialog.get());
     dialog->ListBox1DblClick(dialog.get());
     dialog->ListBox1DblClick(dialog.get());
-    EXPECT_TRUE(Lines(dialog->ListBox1).empty());
+    EXPECT_TRUE(ListItems(dialog->ListBox1).empty());
     EXPECT_EQ(dialog->SelectedIds[0], 0);
     EXPECT_EQ(dialog->ListBox2->Items->Count(), 4);
     ModalScript cancel("选择新闻类型", [](HWND h) { PostMessageA(h, WM_CLOSE, 0, 0); });
     EXPECT_EQ(dialog->ShowModal(), int(mrCancel));
-    EXPECT_EQ(ReadFile(root / "CFG" / "NEWSTYPE.INI"), before);
+    EXPECT_EQ(pagetest::ReadFile(root / "CFG" / "NEWSTYPE.INI"), before);
 }
 
 } // namespace

@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path &path)
+std::string ReadWholeFile(const fs::path &path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -94,7 +94,7 @@ protected:
     }
     int32_t Header(int kind, int which)
     {
-        const std::string bytes = ReadAll(ListFile(kind));
+        const std::string bytes = ReadWholeFile(ListFile(kind));
         int32_t v = -99;
         if (bytes.size() >= 8)
             std::memcpy(&v, bytes.data() + 4 * which, 4);
@@ -143,7 +143,7 @@ TEST_F(TextNotesTest, CompanyTextIsShownCopiedZoomedAndReloadedForItsStock)
     const fs::path saved = fs::current_path() / "f10.Txt";
     ScriptDialogAnswers({{true, saved.c_str()}});
     text->N2->Click();
-    EXPECT_EQ(ReadAll(saved).rfind("{\\rtf", 0), 0u);
+    EXPECT_EQ(ReadWholeFile(saved).rfind("{\\rtf", 0), 0u);
 }
 
 TEST_F(TextNotesTest, TheCompanyTextSavedAsRichTextReadsBackInTheArticleViewerInItsFont)

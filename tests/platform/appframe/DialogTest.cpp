@@ -29,7 +29,7 @@ namespace {
 constexpr UINT kDialogId = 900;
 constexpr UINT kEndLater = WM_USER + 40;
 
-const DialogItemTemplate kItems[] = {
+const DialogItemTemplate kQuantityItems[] = {
     {"Static", 1003, 7, 9, 40, 8, SS_LEFT, 0, "数量:"},
     {"Edit", 1004, 50, 7, 60, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP, 0, ""},
     {"Edit", 1005, 50, 24, 60, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, ""},
@@ -37,8 +37,8 @@ const DialogItemTemplate kItems[] = {
     {"Button", IDCANCEL, 120, 24, 50, 14, BS_PUSHBUTTON | WS_TABSTOP, 0, "取消"},
 };
 
-const DialogTemplate kDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-                                0, 0, 0, 180, 45, "数量", "宋体", 9, kItems, 5};
+const DialogTemplate kQuantityDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+                                        0, 0, 0, 180, 45, "数量", "宋体", 9, kQuantityItems, 5};
 
 class CQuantityDlg : public CDialog {
 public:
@@ -98,7 +98,7 @@ protected:
     void SetUp() override
     {
         AppframeFixture::SetUp();
-        RegisterDialogResource(kDialogId, kDialog);
+        RegisterDialogResource(kDialogId, kQuantityDialog);
     }
     // A shown modeless dialog of the template.
     void Open(CQuantityDlg &dlg)

@@ -24,7 +24,6 @@
 
 using namespace win;
 using servicestest::MessageWindow;
-using servicestest::PumpUntil;
 
 namespace {
 
@@ -101,7 +100,7 @@ TEST(HotKeyTest, WithoutADisplayTheProgramsOwnKeyPressesFireIt)
     EXPECT_EQ(widget.presses, 1);
     SendKey(&widget, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(widget.presses, 1);
-    ASSERT_TRUE(PumpUntil([] { return !MessageWindow::Seen().empty(); }));
+    ASSERT_TRUE(servicestest::PumpUntil([] { return !MessageWindow::Seen().empty(); }));
     EXPECT_EQ(MessageWindow::Seen()[0].wParam, 256u);
     EXPECT_EQ(MessageWindow::Seen()[0].lParam, kCtrlShiftF12);
 
@@ -124,7 +123,7 @@ TEST(HotKeyTest, RecorderKeepsRegistrationsAndPressesWithoutTouchingTheKeyboard)
 
     EXPECT_FALSE(PressHotKey(MOD_CONTROL, VK_F12));
     EXPECT_TRUE(PressHotKey(kCtrlShift, VK_F12));
-    ASSERT_TRUE(PumpUntil([] { return !MessageWindow::Seen().empty(); }));
+    ASSERT_TRUE(servicestest::PumpUntil([] { return !MessageWindow::Seen().empty(); }));
     EXPECT_EQ(MessageWindow::Seen()[0].wParam, 256u);
     EXPECT_EQ(MessageWindow::Seen()[0].lParam, kCtrlShiftF12);
 
@@ -201,14 +200,14 @@ TEST(HotKeyTest, OnAnXServerTheGrabCatchesKeysAndAnotherClientsGrabRefusesIt)
     ASSERT_TRUE(RegisterHotKey(window.hwnd, 256, kCtrlShift, VK_F12));
     HotKeyGuard guard{window.hwnd, 256};
     Press(other.get(), {XK_Control_L, XK_Shift_L}, XK_F12);
-    ASSERT_TRUE(PumpUntil([] { return MessageWindow::Seen().size() == 1; }));
+    ASSERT_TRUE(servicestest::PumpUntil([] { return MessageWindow::Seen().size() == 1; }));
     EXPECT_EQ(MessageWindow::Seen()[0].wParam, 256u);
     EXPECT_EQ(MessageWindow::Seen()[0].lParam, kCtrlShiftF12);
 
     Press(other.get(), {}, XK_Caps_Lock);
     Press(other.get(), {XK_Control_L, XK_Shift_L}, XK_F12);
     Press(other.get(), {}, XK_Caps_Lock);
-    ASSERT_TRUE(PumpUntil([] { return MessageWindow::Seen().size() == 2; }));
+    ASSERT_TRUE(servicestest::PumpUntil([] { return MessageWindow::Seen().size() == 2; }));
 
     // A combination another program holds is a conflict; ours stays.
     ASSERT_TRUE(GrabAsAnotherClient(other.get(), XK_F11, ControlMask | Mod1Mask));
@@ -220,3 +219,17 @@ TEST(HotKeyTest, OnAnXServerTheGrabCatchesKeysAndAnotherClientsGrabRefusesIt)
     ASSERT_TRUE(UnregisterHotKey(window.hwnd, 256));
     EXPECT_TRUE(GrabAsAnotherClient(other.get(), XK_F12, ControlMask | ShiftMask));
 }
+
+// Xlib's macros end with this file: the files compiled after it in the same unit
+// use Qt's names of the same spelling (QEvent::KeyPress, Qt::CursorShape ...).
+#undef Bool
+#undef CursorShape
+#undef Expose
+#undef FocusIn
+#undef FocusOut
+#undef FontChange
+#undef KeyPress
+#undef KeyRelease
+#undef None
+#undef Status
+#undef Unsorted

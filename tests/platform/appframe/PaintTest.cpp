@@ -21,7 +21,7 @@ using namespace win;
 namespace {
 
 constexpr UINT kPage = 9201;
-constexpr UINT kDialog = 9202;
+constexpr UINT kSettingsDialogId = 9202;
 constexpr int kLeastWidth = 480;
 constexpr int kLeastHeight = 330;
 constexpr COLORREF kMark = RGB(200, 0, 0);
@@ -32,7 +32,7 @@ void RegisterTemplates()
         {"Edit", 1011, 10, 10, 80, 12, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, ""},
     };
     RegisterDialogResource(kPage, DialogTemplate{WS_CHILD | DS_CONTROL, 0, 0, 0, 200, 100, "&1下单", nullptr, 0, items, 1});
-    RegisterDialogResource(kDialog, DialogTemplate{WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 0, 160, 80, "设置", nullptr, 0,
+    RegisterDialogResource(kSettingsDialogId, DialogTemplate{WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 0, 160, 80, "设置", nullptr, 0,
                                                    items, 1});
 }
 
@@ -143,7 +143,7 @@ TEST(PaintTest, DialogWithoutPaintHandlerShowsTheFace)
     liststest::App();
     RegisterTemplates();
     CDialog dialog;
-    ASSERT_TRUE(dialog.Create(kDialog));
+    ASSERT_TRUE(dialog.Create(kSettingsDialogId));
     dialog.ShowWindow(SW_SHOW);
     CRect client;
     dialog.GetClientRect(&client);

@@ -44,13 +44,13 @@ constexpr UINT kLastControlMessage = 0x15FF;
 constexpr UINT kRelease = WM_APP + 0x3F21;
 
 // The messages from another process each window's procedure saw.
-std::map<HWND, std::vector<UINT>> seen;
+std::map<HWND, std::vector<UINT>> remoteMessages;
 std::map<HWND, WNDPROC> original;
 
 LRESULT Recorder(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (InMessageFromOtherProcess() && msg >= WM_USER) {
-        seen[hwnd].push_back(msg);
+        remoteMessages[hwnd].push_back(msg);
         return 0;
     }
     return CallWindowProcA(original[hwnd], hwnd, msg, wParam, lParam);
@@ -59,7 +59,7 @@ LRESULT Recorder(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (InMessageFromOtherProcess() && msg >= WM_USER) {
-        seen[hwnd].push_back(msg);
+        remoteMessages[hwnd].push_back(msg);
         return 0;
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -79,7 +79,7 @@ protected:
             return RegisterClassA(&wc) != 0;
         }();
         ASSERT_TRUE(registered);
-        seen.clear();
+        remoteMessages.clear();
         original.clear();
         host = CreateFrameworkWindow(0, "TMFrame", "host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0,
                                      nullptr);
@@ -227,12 +227,12 @@ TEST_F(RemoteControlsTest, ASweepOfEveryProgramNumberReachesOnlyTheNoticesOfTheC
         EXPECT_EQ(answered[h], std::vector<UINT>{}) << name;
     // The frame's class got its notices, sent and then posted; no control got
     // anything at or above WM_USER, and each is as it was.
-    ASSERT_TRUE(appframetest::PumpUntil([&] { return seen[host].size() >= 2 * notices.size(); }));
+    ASSERT_TRUE(appframetest::PumpUntil([&] { return remoteMessages[host].size() >= 2 * notices.size(); }));
     std::vector<UINT> twice = notices;
     twice.insert(twice.end(), notices.begin(), notices.end());
-    EXPECT_EQ(seen[host], twice);
+    EXPECT_EQ(remoteMessages[host], twice);
     for (auto &[name, h] : controls) {
-        EXPECT_TRUE(seen[h].empty()) << name;
+        EXPECT_TRUE(remoteMessages[h].empty()) << name;
         EXPECT_TRUE(IsWindow(h)) << name;
     }
     EXPECT_EQ(SendMessageA(controls[WC_LISTVIEWA], LVM_GETITEMCOUNT, 0, 0), 1);

@@ -11,7 +11,6 @@
 
 using namespace win;
 using servicestest::MessageWindow;
-using servicestest::PumpUntil;
 
 namespace {
 
@@ -60,7 +59,7 @@ TEST(TrayTest, IconLivesFromAddToDeleteAndClicksPostItsCallback)
 
     ASSERT_TRUE(ClickTrayIcon(window.hwnd, 201, WM_LBUTTONDBLCLK));
     EXPECT_FALSE(ClickTrayIcon(window.hwnd, 202, WM_LBUTTONDBLCLK));
-    ASSERT_TRUE(PumpUntil([] { return !MessageWindow::Seen().empty(); }));
+    ASSERT_TRUE(servicestest::PumpUntil([] { return !MessageWindow::Seen().empty(); }));
     EXPECT_EQ(MessageWindow::Seen()[0].wParam, 201u);
     EXPECT_EQ(MessageWindow::Seen()[0].lParam, LPARAM(WM_LBUTTONDBLCLK));
 
@@ -126,7 +125,7 @@ TEST(TrayTest, WithoutATrayTheHiddenWindowIsMinimisedAndShowingItBringsItBack)
         ShowWindow(window.hwnd, SW_HIDE);
         ASSERT_FALSE(IsWindowVisible(window.hwnd));
         EXPECT_FALSE(Shell_NotifyIconA(NIM_ADD, &data));
-        EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(window.hwnd) && IsIconic(window.hwnd); })) << round;
+        EXPECT_TRUE(servicestest::PumpUntil([&] { return IsWindowVisible(window.hwnd) && IsIconic(window.hwnd); })) << round;
         ShowWindow(window.hwnd, SW_SHOW);
         EXPECT_FALSE(Shell_NotifyIconA(NIM_DELETE, &data));
         EXPECT_TRUE(IsWindowVisible(window.hwnd)) << round;

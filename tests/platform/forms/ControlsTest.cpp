@@ -30,17 +30,10 @@
 
 using namespace win;
 using formstest::App;
+using formstest::Pixel;
 using formstest::PumpUntil;
 
 namespace {
-
-COLORREF Pixel(TControl *control, int x, int y)
-{
-    HDC dc = GetDC(control->Handle);
-    COLORREF c = GetPixel(dc, x, y);
-    ReleaseDC(control->Handle, dc);
-    return c;
-}
 
 class ControlsTest : public ::testing::Test {
 protected:

@@ -21,19 +21,11 @@
 
 using namespace win;
 using formstest::App;
+using formstest::At;
+using formstest::Pixel;
 using formstest::PumpUntil;
 
 namespace {
-
-LPARAM At(int x, int y) { return MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y)); }
-
-COLORREF Pixel(TControl *control, int x, int y)
-{
-    HDC dc = GetDC(control->Handle);
-    COLORREF c = GetPixel(dc, x, y);
-    ReleaseDC(control->Handle, dc);
-    return c;
-}
 
 struct Drawn {
     TRect rect;

@@ -28,10 +28,9 @@
 
 using namespace win;
 using formstest::App;
+using formstest::At;
 
 namespace {
-
-LPARAM At(int x, int y) { return MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
 class ListControlsTest : public formstest::ControlsOnForm {};
 

@@ -28,11 +28,10 @@
 
 using namespace win;
 using formstest::App;
+using formstest::At;
 using formstest::PumpUntil;
 
 namespace {
-
-LPARAM At(int x, int y) { return MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
 // Whether the rendered control shows `colour` at (x, y) once painted.
 bool Shows(TControl *control, int x, int y, TColor colour)

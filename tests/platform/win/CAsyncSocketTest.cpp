@@ -32,7 +32,7 @@ private:
 
 class FrameworkClient : public SocketClient {
 public:
-    bool Open() override { return socket_.Create(0, SOCK_STREAM, 0x33); }
+    bool Open() override { return socket_.Create(0, win::SOCK_STREAM, 0x33); }
     bool Connect(const char *host, uint16_t port) override
     {
         return socket_.Connect(host, port) || CAsyncSocket::GetLastError() == WSAEWOULDBLOCK;
@@ -107,7 +107,7 @@ TEST_F(CAsyncSocketTest, CreateBindsAndNamesBothEnds)
 {
     LoopbackPeer peer([](int &fd) { DrainUntilEof(fd); });
     FrameworkClient c;
-    ASSERT_TRUE(c.socket_.Create(0, SOCK_STREAM, 0, "127.0.0.1"));
+    ASSERT_TRUE(c.socket_.Create(0, win::SOCK_STREAM, 0, "127.0.0.1"));
     ASSERT_TRUE(c.socket_.Connect("127.0.0.1", peer.Port()));
     CString address;
     UINT port = 0;
@@ -126,7 +126,7 @@ TEST_F(CAsyncSocketTest, CreateBindsAndNamesBothEnds)
     EXPECT_FALSE(c.socket_.Create());
     EXPECT_EQ(CAsyncSocket::GetLastError(), WSAEINVAL);
     c.Close();
-    EXPECT_FALSE(c.socket_.Create(0, SOCK_STREAM, 0x33, "not-an-address"));
+    EXPECT_FALSE(c.socket_.Create(0, win::SOCK_STREAM, 0x33, "not-an-address"));
     EXPECT_EQ(CAsyncSocket::GetLastError(), WSAEINVAL);
     EXPECT_EQ(c.Handle(), INVALID_SOCKET);
 }

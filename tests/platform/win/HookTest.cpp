@@ -18,7 +18,7 @@ using namespace win;
 
 namespace {
 
-std::vector<std::string> seen;
+std::vector<std::string> hookCalls;
 HHOOK first = 0, second = 0;
 bool secondTakes = false;
 bool removeFirstFromSecond = false;
@@ -26,14 +26,14 @@ bool removeFirstFromSecond = false;
 LRESULT FirstProc(int code, WPARAM wParam, LPARAM lParam)
 {
     auto *msg = reinterpret_cast<MSG *>(lParam);
-    seen.push_back("first " + std::to_string(code) + " " + std::to_string(msg->message));
+    hookCalls.push_back("first " + std::to_string(code) + " " + std::to_string(msg->message));
     return CallNextHookEx(first, code, wParam, lParam);
 }
 
 LRESULT SecondProc(int code, WPARAM wParam, LPARAM lParam)
 {
     auto *msg = reinterpret_cast<MSG *>(lParam);
-    seen.push_back("second " + std::to_string(code) + " " + std::to_string(msg->message));
+    hookCalls.push_back("second " + std::to_string(code) + " " + std::to_string(msg->message));
     if (removeFirstFromSecond)
         UnhookWindowsHookEx(first);
     if (secondTakes && msg->message == WM_KEYDOWN)
@@ -43,7 +43,7 @@ LRESULT SecondProc(int code, WPARAM wParam, LPARAM lParam)
 
 LRESULT SystemProc(int code, WPARAM wParam, LPARAM lParam)
 {
-    seen.push_back("system");
+    hookCalls.push_back("system");
     return CallNextHookEx(0, code, wParam, lParam);
 }
 
@@ -51,7 +51,7 @@ class HookTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        seen.clear();
+        hookCalls.clear();
         secondTakes = removeFirstFromSecond = false;
         first = second = 0;
     }
@@ -76,12 +76,12 @@ TEST_F(HookTest, TheNewestRunsFirstAndHandsOnUntilOneTakesTheMessage)
     ASSERT_NE(first, 0u);
     ASSERT_NE(second, 0u);
     EXPECT_FALSE(Offer(WM_MOUSEMOVE));
-    EXPECT_EQ(seen, (std::vector<std::string>{"second 2 512", "first 2 512"}));
+    EXPECT_EQ(hookCalls, (std::vector<std::string>{"second 2 512", "first 2 512"}));
     // The newest takes the key: the one under it never sees it.
-    seen.clear();
+    hookCalls.clear();
     secondTakes = true;
     EXPECT_TRUE(Offer(WM_KEYDOWN));
-    EXPECT_EQ(seen, (std::vector<std::string>{"second 2 256"}));
+    EXPECT_EQ(hookCalls, (std::vector<std::string>{"second 2 256"}));
     // Outside a chain, the next procedure is nobody.
     EXPECT_EQ(CallNextHookEx(first, MSGF_MENU, 0, 0), 0);
 }
@@ -92,7 +92,7 @@ TEST_F(HookTest, AProcedureRemovedWhileTheChainRunsIsPassedOver)
     second = SetWindowsHookExA(WH_MSGFILTER, SecondProc, 0, GetCurrentThreadId());
     removeFirstFromSecond = true;
     EXPECT_FALSE(Offer(WM_CHAR));
-    EXPECT_EQ(seen, (std::vector<std::string>{"second 2 258"}));
+    EXPECT_EQ(hookCalls, (std::vector<std::string>{"second 2 258"}));
     // Gone for good: a second removal is refused.
     SetLastError(0);
     EXPECT_FALSE(UnhookWindowsHookEx(first));
@@ -100,9 +100,9 @@ TEST_F(HookTest, AProcedureRemovedWhileTheChainRunsIsPassedOver)
     first = 0;
     EXPECT_TRUE(UnhookWindowsHookEx(second));
     second = 0;
-    seen.clear();
+    hookCalls.clear();
     EXPECT_FALSE(Offer(WM_CHAR));
-    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(hookCalls.empty());
 }
 
 TEST_F(HookTest, RefusalsAndTheSystemWideFilterFirst)
@@ -133,7 +133,7 @@ TEST_F(HookTest, RefusalsAndTheSystemWideFilterFirst)
     second = SetWindowsHookExA(WH_SYSMSGFILTER, SystemProc, 1, 0);
     ASSERT_NE(second, 0u);
     EXPECT_FALSE(Offer(WM_KEYUP));
-    EXPECT_EQ(seen, (std::vector<std::string>{"system", "first 2 257"}));
+    EXPECT_EQ(hookCalls, (std::vector<std::string>{"system", "first 2 257"}));
 }
 
 TEST_F(HookTest, AThreadsFilterSeesOnlyItsOwnThreadsMessages)
@@ -146,7 +146,7 @@ TEST_F(HookTest, AThreadsFilterSeesOnlyItsOwnThreadsMessages)
     });
     other.join();
     EXPECT_FALSE(taken);
-    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(hookCalls.empty());
     // A hook for another thread of the process is accepted and stays off this one.
     DWORD otherId = 0;
     bool go = false;
@@ -171,7 +171,7 @@ TEST_F(HookTest, AThreadsFilterSeesOnlyItsOwnThreadsMessages)
     changed.notify_all();
     waiting.join();
     EXPECT_FALSE(Offer(WM_KEYDOWN));
-    EXPECT_EQ(seen, (std::vector<std::string>{"first 2 256"}));
+    EXPECT_EQ(hookCalls, (std::vector<std::string>{"first 2 256"}));
 }
 
 TEST(MenuModeTest, CancelModeEndsOnlyTheMenuOfItsOwner)

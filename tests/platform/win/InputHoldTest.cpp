@@ -122,7 +122,7 @@ protected:
     std::unique_ptr<Recorder> window_, box_;
 };
 
-using Seen = std::vector<std::string>;
+using InputsSeen = std::vector<std::string>;
 
 // Keys, clicks and a close given while the program waits reach the window only
 // when the wait is over, in the order given, nested waits included; what is
@@ -146,7 +146,7 @@ TEST_F(InputHoldTest, InputDuringAWaitGoesOnInOrderAfterIt)
     }
     Type(&window, Qt::Key_4, "4");
     ASSERT_TRUE(PumpUntil([&] { return window.seen.size() >= 7; }));
-    EXPECT_EQ(window.seen, (Seen{"1", "click", "2", "Enter", "close", "3", "4"}));
+    EXPECT_EQ(window.seen, (InputsSeen{"1", "click", "2", "Enter", "close", "3", "4"}));
     Type(&window, Qt::Key_5, "5");
     EXPECT_EQ(window.seen.back(), "5");
 }
@@ -167,12 +167,12 @@ TEST_F(InputHoldTest, ABoxThatTheWaitBringsUpTakesNoneOfTheHeldKeys)
     Type(&box, Qt::Key_Return);
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
-    EXPECT_EQ(box.seen, (Seen{"Enter"}));
+    EXPECT_EQ(box.seen, (InputsSeen{"Enter"}));
     EXPECT_TRUE(window.seen.empty());
     box.hide();
     ASSERT_TRUE(PumpUntil([&] { return window.seen.size() >= 3; }));
-    EXPECT_EQ(window.seen, (Seen{"7", "Enter", "8"}));
-    EXPECT_EQ(box.seen, (Seen{"Enter"}));
+    EXPECT_EQ(window.seen, (InputsSeen{"7", "Enter", "8"}));
+    EXPECT_EQ(box.seen, (InputsSeen{"Enter"}));
 }
 
 // A held key that brings up a box (a question before an order goes) hands the
@@ -201,8 +201,8 @@ TEST_F(InputHoldTest, ABoxThatAHeldKeyBringsUpTakesTheKeysAfterIt)
         Type(&window, Qt::Key_Z, "z");
     }
     ASSERT_TRUE(PumpUntil([&] { return window.seen.size() >= 2; }));
-    EXPECT_EQ(window.seen, (Seen{"o", "z"}));
-    EXPECT_EQ(box.seen, (Seen{"y", "Enter"}));
+    EXPECT_EQ(window.seen, (InputsSeen{"o", "z"}));
+    EXPECT_EQ(box.seen, (InputsSeen{"y", "Enter"}));
 }
 
 // The box that has the keyboard in a form whose Enter moves it to the next
@@ -253,7 +253,7 @@ TEST_F(InputHoldTest, AKeyAfterAnEnterFindsTheKeyboardWhereTheEnterPostedIt)
             Type(&window, Qt::Key_3, "3");
         }
         ASSERT_TRUE(PumpUntil([&] { return window.seen.size() >= 2; }));
-        EXPECT_EQ(window.seen, (Seen{"Enter", "3"}));
+        EXPECT_EQ(window.seen, (InputsSeen{"Enter", "3"}));
         EXPECT_EQ(where, (std::vector<std::string>{"next"}));
     }
     DestroyWindow(form);

@@ -565,7 +565,7 @@ TEST_F(ProfileTest, ReadsSeeChangesMadeByOthers)
             Put("c.ini", "[S]\r\nk=old\r\n");
         struct stat before {};
         if (start == Settled || start == TimeKept) {
-            struct timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+            struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
             ASSERT_EQ(utimensat(AT_FDCWD, Native("c.ini").c_str(), times, 0), 0);
         }
         ASSERT_EQ(stat(Native("c.ini").c_str(), &before), 0);
@@ -769,7 +769,7 @@ TEST_F(ProfileTest, HostileFilesAreReadOnceOrRefused)
     for (Case &c : cases) {
         SCOPED_TRACE(c.name);
         Put("h.ini", c.bytes);
-        struct timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+        struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, Native("h.ini").c_str(), times, 0), 0);
         const long long before = BytesReadByProcess();
         for (int i = 0; i < 40; ++i) {

@@ -158,11 +158,11 @@ TEST_F(RemoteTest, AKilledChildLeavesNothingInTheRuntimeFolder)
     ASSERT_NE(other, 0u);
     const std::string socket = ProcessSocketPath(peer.pi.dwProcessId);
     const std::string entry = RuntimeFolder() + "/w" + std::to_string(other);
-    ASSERT_EQ(access(socket.c_str(), F_OK), 0);
-    ASSERT_EQ(access(entry.c_str(), F_OK), 0);
+    ASSERT_EQ(::access(socket.c_str(), F_OK), 0);
+    ASSERT_EQ(::access(entry.c_str(), F_OK), 0);
     kill(static_cast<pid_t>(peer.pi.dwProcessId), SIGKILL);
     // Nothing asks about the window meanwhile: the folder is looked at directly.
-    EXPECT_TRUE(PumpUntil([&] { return access(socket.c_str(), F_OK) != 0 && access(entry.c_str(), F_OK) != 0; },
+    EXPECT_TRUE(PumpUntil([&] { return ::access(socket.c_str(), F_OK) != 0 && ::access(entry.c_str(), F_OK) != 0; },
                           testsupport::kPatienceMs))
         << "left: " << socket << " " << entry;
     peer.Finish();
@@ -412,11 +412,11 @@ TEST_F(RemoteTest, StaleEntriesAndSocketFilesAreCleanedUp)
     // A process id no process has: its socket file is left over, nobody listens.
     const DWORD gonePid = 4190000;
     std::string socketPath = ProcessSocketPath(gonePid);
-    int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<::sockaddr *>(&addr), sizeof addr), 0);
     close(fd);
 
     const HWND staleA = 0x7FFF0000u, staleB = 0x7FFF0004u, garbled = 0x7FFF0008u;
@@ -456,11 +456,11 @@ TEST_F(RemoteTest, AProgramStartingRemovesTheEntriesOfEndedProcesses)
         _exit(0);
     }
     auto bindSocket = [](const std::string &path) {
-        int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0) << path;
+        EXPECT_EQ(::bind(fd, reinterpret_cast<::sockaddr *>(&addr), sizeof addr), 0) << path;
         close(fd);
     };
     auto entry = [&](pid_t pid) { return std::to_string(pid) + " 1\nStaleWnd\nold\n"; };
@@ -535,22 +535,22 @@ TEST_F(RemoteTest, PlantedEntriesThatAreNoRegularFilesAreSkipped)
 // Sends one raw packet to this process's own socket; true when an answer came.
 bool RawExchange(const std::vector<char> &packet, RemoteFrame *answer)
 {
-    int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::string path = ProcessSocketPath(static_cast<DWORD>(getpid()));
     std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-    if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+    if (::connect(fd, reinterpret_cast<::sockaddr *>(&addr), sizeof addr) != 0) {
         close(fd);
         ADD_FAILURE() << "no socket at " << path;
         return false;
     }
-    send(fd, packet.data(), packet.size(), MSG_NOSIGNAL);
+    ::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL);
     RemoteFrame got{};
     ssize_t n = 0;
     // The answer of a send comes once the GUI thread has handled it.
     PumpUntil([&] {
-        n = recv(fd, &got, sizeof got, MSG_DONTWAIT);
+        n = ::recv(fd, &got, sizeof got, MSG_DONTWAIT);
         return n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
     });
     close(fd);

@@ -171,7 +171,7 @@ TEST(RuntimeFolderTest, AProgramWithoutTheVariableUsesItsHomeAndSaysWhenRefused)
     const std::string folder = home + "/.cache/lumo/run";
     peersupport::PeerProcess xvfb;
     std::string display;
-    if (access("/usr/bin/Xvfb", X_OK) == 0 &&
+    if (::access("/usr/bin/Xvfb", X_OK) == 0 &&
         xvfb.Start({"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x240x24"}, &display))
         display = ":" + display;
 

@@ -65,15 +65,15 @@ void Reset(int &fd)
 
 LoopbackPeer::LoopbackPeer(Script script)
 {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
+    listenFd_ = ::socket(AF_INET, ::SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ::sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
-    ::bind(listenFd_, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    ::bind(listenFd_, reinterpret_cast<::sockaddr *>(&a), sizeof a);
     ::listen(listenFd_, 4);
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr *>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    ::getsockname(listenFd_, reinterpret_cast<::sockaddr *>(&a), &len);
+    port_ = ::ntohs(a.sin_port);
     thread_ = std::thread([this, script] {
         pollfd p{listenFd_, POLLIN, 0};
         if (::poll(&p, 1, 5000) <= 0)
@@ -95,15 +95,15 @@ LoopbackPeer::~LoopbackPeer()
 
 uint16_t ClosedPort()
 {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
+    int fd = ::socket(AF_INET, ::SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ::sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+    ::bind(fd, reinterpret_cast<::sockaddr *>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<::sockaddr *>(&a), &len);
     ::close(fd);
-    return ntohs(a.sin_port);
+    return ::ntohs(a.sin_port);
 }
 
 std::string Payload(size_t size)

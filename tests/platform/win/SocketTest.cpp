@@ -39,27 +39,27 @@ public:
 
     bool Open() override
     {
-        s_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        s_ = win::socket(AF_INET, win::SOCK_STREAM, win::IPPROTO_TCP);
         return s_ != INVALID_SOCKET &&
                WSAAsyncSelect(s_, hwnd_, kSocketMsg, FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE) == 0;
     }
     bool Connect(const char *host, uint16_t port) override
     {
-        sockaddr_in sa{};
+        win::sockaddr_in sa{};
         sa.sin_family = AF_INET;
-        sa.sin_port = htons(port);
-        sa.sin_addr.s_addr = inet_addr(host);
+        sa.sin_port = win::htons(port);
+        sa.sin_addr.s_addr = win::inet_addr(host);
         if (sa.sin_addr.s_addr == INADDR_NONE) {
             hostent *he = gethostbyname(host);
             if (!he)
                 return false;
             std::memcpy(&sa.sin_addr, he->h_addr_list[0], 4);
         }
-        return connect(s_, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0 ||
+        return connect(s_, reinterpret_cast<win::sockaddr *>(&sa), sizeof sa) == 0 ||
                WSAGetLastError() == WSAEWOULDBLOCK;
     }
     int Send(const char *data, int len) override { return send(s_, data, len, 0); }
-    int Receive(char *buf, int len) override { return recv(s_, buf, len, 0); }
+    int Receive(char *buf, int len) override { return win::recv(s_, buf, len, 0); }
     long Pending() override
     {
         win::u_long n = 0;
@@ -171,7 +171,7 @@ TEST_F(WinsockTest, StaleEventOfAClosedSocketNeverReachesTheNewOne)
     EXPECT_EQ(c.foreign[0].first, old);
     EXPECT_EQ(c.foreign[0].second, "READ");
     char buf[16];
-    EXPECT_EQ(recv(old, buf, sizeof buf, 0), SOCKET_ERROR);
+    EXPECT_EQ(win::recv(old, buf, sizeof buf, 0), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
 }
 
@@ -275,14 +275,14 @@ TEST_F(WinsockTest, SocketSelectedOnAnEndedWorkerClosesForThePeer)
         nullptr, 0,
         [](LPVOID p) -> DWORD {
             auto &w = *static_cast<Work *>(p);
-            w.s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-            sockaddr_in sa{};
+            w.s = win::socket(AF_INET, win::SOCK_STREAM, win::IPPROTO_TCP);
+            win::sockaddr_in sa{};
             sa.sin_family = AF_INET;
-            sa.sin_port = htons(w.port);
-            sa.sin_addr.s_addr = inet_addr("127.0.0.1");
+            sa.sin_port = win::htons(w.port);
+            sa.sin_addr.s_addr = win::inet_addr("127.0.0.1");
             char buf[5];
-            w.ok = connect(w.s, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0 &&
-                   recv(w.s, buf, sizeof buf, 0) == 5 &&
+            w.ok = connect(w.s, reinterpret_cast<win::sockaddr *>(&sa), sizeof sa) == 0 &&
+                   win::recv(w.s, buf, sizeof buf, 0) == 5 &&
                    WSAAsyncSelect(w.s, w.window, kSocketMsg, FD_READ | FD_CONNECT | FD_CLOSE) == 0;
             return 0;
         },
@@ -306,14 +306,14 @@ TEST_F(WinsockTest, ConnectStartedBeforeSelectingIsReported)
 {
     LoopbackPeer peer([](int &fd) { DrainUntilEof(fd); });
     WinsockClient c;
-    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    SOCKET s = win::socket(AF_INET, win::SOCK_STREAM, 0);
     win::u_long on = 1;
     ASSERT_EQ(ioctlsocket(s, FIONBIO, &on), 0);
-    sockaddr_in sa{};
+    win::sockaddr_in sa{};
     sa.sin_family = AF_INET;
-    sa.sin_port = htons(peer.Port());
-    sa.sin_addr.s_addr = inet_addr("127.0.0.1");
-    EXPECT_EQ(connect(s, reinterpret_cast<sockaddr *>(&sa), sizeof sa), SOCKET_ERROR);
+    sa.sin_port = win::htons(peer.Port());
+    sa.sin_addr.s_addr = win::inet_addr("127.0.0.1");
+    EXPECT_EQ(connect(s, reinterpret_cast<win::sockaddr *>(&sa), sizeof sa), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
     ASSERT_EQ(WSAAsyncSelect(s, c.Window(), kSocketMsg, FD_CONNECT | FD_WRITE), 0);
     ASSERT_TRUE(wintest::PumpUntil([&] { return c.foreign.size() >= 2; }));
@@ -328,31 +328,31 @@ TEST_F(WinsockTest, BlockingConnectSendReceiveAndAddresses)
         WriteAll(fd, ReadSome(fd));
         DrainUntilEof(fd);
     });
-    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    SOCKET s = win::socket(AF_INET, win::SOCK_STREAM, 0);
     ASSERT_NE(s, INVALID_SOCKET);
-    sockaddr_in to{};
+    win::sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_port = htons(echo.Port());
-    to.sin_addr.s_addr = inet_addr("127.0.0.1");
-    ASSERT_EQ(connect(s, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
+    to.sin_port = win::htons(echo.Port());
+    to.sin_addr.s_addr = win::inet_addr("127.0.0.1");
+    ASSERT_EQ(connect(s, reinterpret_cast<win::sockaddr *>(&to), sizeof to), 0);
     EXPECT_EQ(send(s, "hello", 5, 0), 5);
     char buf[16] = {};
-    EXPECT_EQ(recv(s, buf, sizeof buf, 0), 5);
+    EXPECT_EQ(win::recv(s, buf, sizeof buf, 0), 5);
     EXPECT_STREQ(buf, "hello");
 
-    sockaddr_in local{};
-    sockaddr_in peer{};
+    win::sockaddr_in local{};
+    win::sockaddr_in peer{};
     int len = sizeof local;
-    ASSERT_EQ(getsockname(s, reinterpret_cast<sockaddr *>(&local), &len), 0);
+    ASSERT_EQ(getsockname(s, reinterpret_cast<win::sockaddr *>(&local), &len), 0);
     EXPECT_EQ(len, 16);
     EXPECT_NE(local.sin_port, 0);
     EXPECT_STREQ(inet_ntoa(local.sin_addr), "127.0.0.1");
     len = sizeof peer;
-    ASSERT_EQ(getpeername(s, reinterpret_cast<sockaddr *>(&peer), &len), 0);
+    ASSERT_EQ(getpeername(s, reinterpret_cast<win::sockaddr *>(&peer), &len), 0);
     EXPECT_EQ(peer.sin_family, AF_INET);
-    EXPECT_EQ(ntohs(peer.sin_port), echo.Port());
+    EXPECT_EQ(win::ntohs(peer.sin_port), echo.Port());
     len = 8;
-    EXPECT_EQ(getpeername(s, reinterpret_cast<sockaddr *>(&peer), &len), SOCKET_ERROR);
+    EXPECT_EQ(getpeername(s, reinterpret_cast<win::sockaddr *>(&peer), &len), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
     EXPECT_EQ(closesocket(s), 0);
 }
@@ -361,13 +361,13 @@ TEST_F(WinsockTest, FailuresReportWindowsErrorCodes)
 {
     LoopbackPeer quiet([](int &fd) { DrainUntilEof(fd); });
     WinsockClient window;
-    auto stream = [] { return socket(AF_INET, SOCK_STREAM, 0); };
+    auto stream = [] { return win::socket(AF_INET, win::SOCK_STREAM, 0); };
     auto connectTo = [](SOCKET s, const char *address, uint16_t port) {
-        sockaddr_in sa{};
+        win::sockaddr_in sa{};
         sa.sin_family = AF_INET;
-        sa.sin_port = htons(port);
-        sa.sin_addr.s_addr = inet_addr(address);
-        return connect(s, reinterpret_cast<sockaddr *>(&sa), sizeof sa);
+        sa.sin_port = win::htons(port);
+        sa.sin_addr.s_addr = win::inet_addr(address);
+        return connect(s, reinterpret_cast<win::sockaddr *>(&sa), sizeof sa);
     };
     struct Case {
         const char *name;
@@ -380,14 +380,14 @@ TEST_F(WinsockTest, FailuresReportWindowsErrorCodes)
          WSAECONNREFUSED},
         {"connect to the any-address", [&](SOCKET s) { return connectTo(s, "0.0.0.0", quiet.Port()); },
          WSAEADDRNOTAVAIL},
-        {"receive before connecting", [](SOCKET s) { char b; return recv(s, &b, 1, 0); }, WSAENOTCONN},
+        {"receive before connecting", [](SOCKET s) { char b; return win::recv(s, &b, 1, 0); }, WSAENOTCONN},
         {"non-blocking receive with nothing there",
          [&](SOCKET s) {
              win::u_long on = 1;
              EXPECT_EQ(connectTo(s, "127.0.0.1", quiet.Port()), 0);
              EXPECT_EQ(ioctlsocket(s, FIONBIO, &on), 0);
              char b;
-             return recv(s, &b, 1, 0);
+             return win::recv(s, &b, 1, 0);
          },
          WSAEWOULDBLOCK},
         {"blocking mode while events are selected",
@@ -404,7 +404,7 @@ TEST_F(WinsockTest, FailuresReportWindowsErrorCodes)
          [](SOCKET s) {
              closesocket(s);
              char b;
-             return recv(s, &b, 1, 0);
+             return win::recv(s, &b, 1, 0);
          },
          WSAENOTSOCK},
     };
@@ -416,7 +416,7 @@ TEST_F(WinsockTest, FailuresReportWindowsErrorCodes)
         EXPECT_EQ(WSAGetLastError(), c.error);
         closesocket(s);
     }
-    EXPECT_EQ(socket(AF_INET, SOCK_STREAM, IPPROTO_UDP), INVALID_SOCKET);
+    EXPECT_EQ(win::socket(AF_INET, win::SOCK_STREAM, win::IPPROTO_UDP), INVALID_SOCKET);
     EXPECT_EQ(WSAGetLastError(), WSAEPROTONOSUPPORT);
 }
 
@@ -427,15 +427,15 @@ TEST_F(WinsockTest, DottedAddressesParseWithoutLookUpWhileNamesResolve)
         win::u_long address; // network order
     };
     const Case cases[] = {
-        {"127.0.0.1", htonl(0x7F000001u)}, {"10.1.2.3", htonl(0x0A010203u)},
+        {"127.0.0.1", win::htonl(0x7F000001u)}, {"10.1.2.3", win::htonl(0x0A010203u)},
         {"0.0.0.0", 0},                    {"255.255.255.255", INADDR_NONE},
         {"1.2.3.256", INADDR_NONE},        {"", INADDR_NONE},
         {"localhost", INADDR_NONE},
     };
     const DWORD before = NameLookupCount();
     for (const Case &c : cases)
-        EXPECT_EQ(inet_addr(c.text), c.address) << c.text;
-    EXPECT_EQ(inet_addr(nullptr), INADDR_NONE);
+        EXPECT_EQ(win::inet_addr(c.text), c.address) << c.text;
+    EXPECT_EQ(win::inet_addr(nullptr), INADDR_NONE);
     EXPECT_EQ(NameLookupCount(), before);
 
     hostent *he = gethostbyname("localhost");
@@ -444,7 +444,7 @@ TEST_F(WinsockTest, DottedAddressesParseWithoutLookUpWhileNamesResolve)
     EXPECT_EQ(he->h_addrtype, AF_INET);
     EXPECT_EQ(he->h_length, 4);
     ASSERT_NE(he->h_addr_list[0], nullptr);
-    in_addr first;
+    win::in_addr first;
     std::memcpy(&first, he->h_addr_list[0], 4);
     EXPECT_STREQ(inet_ntoa(first), "127.0.0.1");
 }
@@ -453,12 +453,12 @@ TEST_F(WinsockTest, DottedAddressesParseWithoutLookUpWhileNamesResolve)
 TEST_F(WinsockTest, SendToAResetPeerFailsWithoutASignal)
 {
     LoopbackPeer peer([](int &fd) { Reset(fd); });
-    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
+    SOCKET s = win::socket(AF_INET, win::SOCK_STREAM, 0);
+    win::sockaddr_in sa{};
     sa.sin_family = AF_INET;
-    sa.sin_port = htons(peer.Port());
-    sa.sin_addr.s_addr = inet_addr("127.0.0.1");
-    ASSERT_EQ(connect(s, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
+    sa.sin_port = win::htons(peer.Port());
+    sa.sin_addr.s_addr = win::inet_addr("127.0.0.1");
+    ASSERT_EQ(connect(s, reinterpret_cast<win::sockaddr *>(&sa), sizeof sa), 0);
     int result = 0;
     for (int i = 0; i < 200 && result != SOCKET_ERROR; ++i) {
         result = send(s, "data", 4, 0);
@@ -476,12 +476,12 @@ TEST_F(WinsockTest, BlockedReceiveEndsOnThreadStopAndOnClose)
     for (bool byStop : {true, false}) {
         SCOPED_TRACE(byStop ? "stop" : "close");
         LoopbackPeer peer([](int &fd) { DrainUntilEof(fd); });
-        SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in sa{};
+        SOCKET s = win::socket(AF_INET, win::SOCK_STREAM, 0);
+        win::sockaddr_in sa{};
         sa.sin_family = AF_INET;
-        sa.sin_port = htons(peer.Port());
-        sa.sin_addr.s_addr = inet_addr("127.0.0.1");
-        ASSERT_EQ(connect(s, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
+        sa.sin_port = win::htons(peer.Port());
+        sa.sin_addr.s_addr = win::inet_addr("127.0.0.1");
+        ASSERT_EQ(connect(s, reinterpret_cast<win::sockaddr *>(&sa), sizeof sa), 0);
         struct Blocked {
             SOCKET s;
             std::atomic<int> result{1};
@@ -492,7 +492,7 @@ TEST_F(WinsockTest, BlockedReceiveEndsOnThreadStopAndOnClose)
             [](LPVOID p) -> DWORD {
                 auto *b = static_cast<Blocked *>(p);
                 char buf[8];
-                b->result = recv(b->s, buf, sizeof buf, 0);
+                b->result = win::recv(b->s, buf, sizeof buf, 0);
                 b->error = WSAGetLastError();
                 return 0;
             },
@@ -519,12 +519,12 @@ TEST_F(WinsockTest, SocketsNeedAStartUpInForce)
     WSADATA data;
     EXPECT_EQ(WSAStartup(MAKEWORD(2, 2), &data), WSASYSNOTREADY);
     SetWSAStartupResult(0);
-    EXPECT_EQ(socket(AF_INET, SOCK_STREAM, 0), INVALID_SOCKET);
+    EXPECT_EQ(win::socket(AF_INET, win::SOCK_STREAM, 0), INVALID_SOCKET);
     EXPECT_EQ(WSAGetLastError(), WSANOTINITIALISED);
     EXPECT_EQ(WSAStartup(MAKEWORD(1, 0), &data), WSAVERNOTSUPPORTED);
     ASSERT_EQ(WSAStartup(MAKEWORD(3, 0), &data), 0);
     EXPECT_EQ(data.wVersion, MAKEWORD(2, 2));
-    SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
+    SOCKET s = win::socket(AF_INET, win::SOCK_DGRAM, 0);
     EXPECT_NE(s, INVALID_SOCKET);
     closesocket(s);
 }

@@ -34,7 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TApplication &App() { return testsupport::TestApplication("test_lumon_core_ui"); }
+TApplication &TestApp() { return testsupport::TestApplication("test_lumon_core_ui"); }
 
 // The frame's connect as a terminal does it: a request client with the typed
 // user, the balancing login unless NoJH is set, then the data login. The login
@@ -88,7 +88,7 @@ class DialogLoginTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        App();
+        TestApp();
         root_ = fs::absolute("dialog-login").string();
         fs::remove_all(root_);
         std::string command = "/usr/bin/python3 '" + (peer::Repo() / "tools" / "mkinstall.py").string() + "' '" +
@@ -125,7 +125,7 @@ protected:
     // Types the user and password, connects and returns the dialog's result.
     int LogIn(const char *user, const char *password)
     {
-        auto *dialog = new TClientRight(&App(), 0);
+        auto *dialog = new TClientRight(&TestApp(), 0);
         dialog->AfterConstruction();
         QTimer::singleShot(0, [&] {
             dialog->Edit1->Text = user;
