@@ -464,6 +464,49 @@ void HostWidget::SendPaint()
     painting_ = false;
 }
 
+namespace {
+
+// Scratch images for windows without their own, one per paint in progress
+// (painting one window may paint another), grown to the largest window painted.
+struct Scratch {
+    std::shared_ptr<QImage> image = std::make_shared<QImage>();
+    bool busy = false;
+};
+
+std::vector<Scratch> &ScratchImages()
+{
+    static auto *pool = new std::vector<Scratch>;
+    return *pool;
+}
+
+class ScratchLease {
+public:
+    ScratchLease(QSize size)
+    {
+        auto &pool = ScratchImages();
+        for (index_ = 0; index_ < pool.size() && pool[index_].busy; ++index_) {
+        }
+        if (index_ == pool.size())
+            pool.emplace_back();
+        Scratch &s = pool[index_];
+        s.busy = true;
+        if (s.image->width() < size.width() || s.image->height() < size.height())
+            *s.image = QImage(std::max(size.width(), s.image->width()), std::max(size.height(), s.image->height()),
+                              QImage::Format_RGB32);
+        image_ = s.image;
+    }
+    ~ScratchLease() { ScratchImages()[index_].busy = false; }
+    ScratchLease(const ScratchLease &) = delete;
+    ScratchLease &operator=(const ScratchLease &) = delete;
+    const std::shared_ptr<QImage> &Image() const { return image_; }
+
+private:
+    size_t index_ = 0;
+    std::shared_ptr<QImage> image_;
+};
+
+} // namespace
+
 void HostWidget::PaintNow()
 {
     if (!image_ && paintsItself_ && paintsItself_())
@@ -471,8 +514,16 @@ void HostWidget::PaintNow()
     if (!image_) {
         // Painted through Qt now, when shown (a hidden window is painted when it
         // is shown, as on Windows).
-        if (!invalid_.isEmpty() && hwnd_ && isVisible())
+        if (!invalid_.isEmpty() && hwnd_ && isVisible()) {
             repaint(invalid_);
+            // Qt paints nothing while the screen does not show the window yet
+            // (its top level not yet exposed): the procedure paints now all the
+            // same, as UpdateWindow promises; the exposure brings its own paint.
+            if (!invalid_.isEmpty()) {
+                ScratchLease lease(size_);
+                SendPaintOn(lease.Image(), invalid_.boundingRect());
+            }
+        }
         return;
     }
     if (!invalid_.isEmpty() && hwnd_)
@@ -581,49 +632,6 @@ bool HostWidget::event(QEvent *e)
     return QWidget::event(e);
 }
 
-namespace {
-
-// Scratch images for windows without their own, one per paint in progress
-// (painting one window may paint another), grown to the largest window painted.
-struct Scratch {
-    std::shared_ptr<QImage> image = std::make_shared<QImage>();
-    bool busy = false;
-};
-
-std::vector<Scratch> &ScratchImages()
-{
-    static auto *pool = new std::vector<Scratch>;
-    return *pool;
-}
-
-class ScratchLease {
-public:
-    ScratchLease(QSize size)
-    {
-        auto &pool = ScratchImages();
-        for (index_ = 0; index_ < pool.size() && pool[index_].busy; ++index_) {
-        }
-        if (index_ == pool.size())
-            pool.emplace_back();
-        Scratch &s = pool[index_];
-        s.busy = true;
-        if (s.image->width() < size.width() || s.image->height() < size.height())
-            *s.image = QImage(std::max(size.width(), s.image->width()), std::max(size.height(), s.image->height()),
-                              QImage::Format_RGB32);
-        image_ = s.image;
-    }
-    ~ScratchLease() { ScratchImages()[index_].busy = false; }
-    ScratchLease(const ScratchLease &) = delete;
-    ScratchLease &operator=(const ScratchLease &) = delete;
-    const std::shared_ptr<QImage> &Image() const { return image_; }
-
-private:
-    size_t index_ = 0;
-    std::shared_ptr<QImage> image_;
-};
-
-} // namespace
-
 std::shared_ptr<QImage> HostWidget::Surface()
 {
     if (scratch_)
@@ -711,6 +719,18 @@ void HostWidget::SizeImage()
     }
 }
 
+void HostWidget::SendPaintOn(const std::shared_ptr<QImage> &scratch, const QRect &box)
+{
+    // The scratch holds another window's pixels: the area starts in the fill colour.
+    {
+        QPainter fill(scratch.get());
+        fill.fillRect(box, QColor::fromRgb(fill_));
+    }
+    scratch_ = scratch;
+    SendPaint();
+    scratch_.reset();
+}
+
 void HostWidget::PaintOnScratch(const QRegion &area)
 {
     QPainter p(this);
@@ -726,14 +746,7 @@ void HostWidget::PaintOnScratch(const QRegion &area)
         erase_ = true;
     invalid_ = area;
     ScratchLease lease(size_);
-    // The scratch holds another window's pixels: the area starts in the fill colour.
-    {
-        QPainter fill(lease.Image().get());
-        fill.fillRect(box, QColor::fromRgb(fill_));
-    }
-    scratch_ = lease.Image();
-    SendPaint();
-    scratch_.reset();
+    SendPaintOn(lease.Image(), box);
     // The procedure may have made this window keep an image (drawing on it
     // through GetDC): the image is what the window shows then.
     p.drawImage(box, image_ ? *image_ : *lease.Image(), box);
@@ -1398,7 +1411,7 @@ bool OnGuiThread()
     return app && app->thread() == QThread::currentThread();
 }
 
-// A raw window: a widget with its own image, placed as CreateWindowExA asks.
+// A raw window: a widget placed as CreateWindowExA asks.
 void HostRawWindow(HWND hwnd, const CREATESTRUCTA &cs)
 {
     if (creatingControlWindow || !OnGuiThread())
@@ -1427,8 +1440,10 @@ void HostRawWindow(HWND hwnd, const CREATESTRUCTA &cs)
     int h = cs.cy == kUseDefault ? 300 : std::max(0, cs.cy);
     host->setGeometry(x, y, w, h);
     host->setAttribute(Qt::WA_ShowWithoutActivating, child);
-    // A raw window's procedure paints it: it keeps its image.
-    host->KeepImage();
+    // A raw window's procedure paints it on every paint, as on Windows, on the
+    // shared scratch image; it keeps an image of its own only once it draws
+    // outside its paint (GetDC). A dialog of nested panes would otherwise hold
+    // a window-sized image per pane, megabytes made present at its start.
     SetWindowSurface(hwnd, new WidgetSurface(host, host, true));
 }
 

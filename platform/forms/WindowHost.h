@@ -83,6 +83,8 @@ private:
     void SendPaint();
     // The paint of a window without an image of its own.
     void PaintOnScratch(const QRegion &area);
+    // WM_PAINT of the marked area drawn on a scratch image.
+    void SendPaintOn(const std::shared_ptr<QImage> &scratch, const QRect &box);
 
     HWND hwnd_;
     QSize size_{1, 1};
