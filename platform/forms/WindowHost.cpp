@@ -456,6 +456,7 @@ void HostWidget::Invalidate(const QRect *rect, bool erase)
 void HostWidget::SendPaint()
 {
     painting_ = true;
+    ++paints_;
     SendMessageA(hwnd_, WM_PAINT, 0, 0);
     // A procedure that did not paint leaves the area validated, as the default
     // handling does.
@@ -515,11 +516,14 @@ void HostWidget::PaintNow()
         // Painted through Qt now, when shown (a hidden window is painted when it
         // is shown, as on Windows).
         if (!invalid_.isEmpty() && hwnd_ && isVisible()) {
+            const unsigned before = paints_;
             repaint(invalid_);
             // Qt paints nothing while the screen does not show the window yet
             // (its top level not yet exposed): the procedure paints now all the
             // same, as UpdateWindow promises; the exposure brings its own paint.
-            if (!invalid_.isEmpty()) {
+            // What a paint of Qt's left marked (under child windows) waits for
+            // Qt's next paint, as before.
+            if (paints_ == before) {
                 ScratchLease lease(size_);
                 SendPaintOn(lease.Image(), invalid_.boundingRect());
             }

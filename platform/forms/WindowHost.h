@@ -106,6 +106,8 @@ private:
     QRegion invalid_;
     bool erase_ = false;
     bool painting_ = false;
+    // WM_PAINTs sent so far: whether Qt painted the window when asked to.
+    unsigned paints_ = 0;
     bool sized_ = false;
     uint32_t fill_ = 0xFFFFFF;
 };
