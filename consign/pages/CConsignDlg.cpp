@@ -328,7 +328,7 @@ void CConsignDlg::UpdateTitle()
     m_strTitle = title;
     session.m_strTitle = title;
     if (m_hWnd)
-        SetWindowText(title);
+        SetTitleText(title);
 }
 
 void CConsignDlg::FillOrderFromCommandLine(const CCmdLineOrder &record)
@@ -401,7 +401,7 @@ void CConsignDlg::OnTimer(UINT_PTR nIDEvent)
                     title += CurrentServer;
                     title += "]";
                 }
-                SetWindowText(title);
+                SetTitleText(title);
                 m_nReconnectSkip = 0;
                 // Groups that never came (the connection went before their
                 // answer) are asked for again.
@@ -1024,7 +1024,13 @@ void CConsignDlg::ShowMessageLine(LPCSTR text) { ShowStatusText(text); }
 void CConsignDlg::SetMainTitle(LPCSTR text)
 {
     if (m_hWnd)
-        SetWindowText(text);
+        SetTitleText(text);
+}
+
+void CConsignDlg::SetTitleText(LPCSTR text)
+{
+    SetWindowText(text);
+    m_bConnectedLook = m_bBrokenLook = false;
 }
 
 void CConsignDlg::ShowClientName(LPCSTR text) { m_OrderPage.ShowClientName(text); }

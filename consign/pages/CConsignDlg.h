@@ -64,8 +64,11 @@ public:
     // login under it.
     bool m_bLoggingIn = false;
     bool m_bBlink = false;
+    // Which look the title shows, so that a paint sets it only when it changes.
     bool m_bConnectedLook = false;
     bool m_bBrokenLook = false;
+    // A title set outside the paint: the next paint gives it its look again.
+    void SetTitleText(win::LPCSTR text);
 
     COrderPage m_OrderPage;
     CQOrderPage m_QOrderPage;
