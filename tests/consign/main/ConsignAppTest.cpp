@@ -145,6 +145,9 @@ protected:
         MSG msg;
         while (PeekMessageA(&msg, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {
         }
+        // A case that stopped the layer's clock and failed before it let go.
+        if (TestClockActive())
+            ClearTestClock();
     }
     // The settings file with the gateway as the only site; the [Config] keys
     // are written through the profile functions, which see their own writes at
@@ -307,6 +310,13 @@ TEST_F(ConsignAppTest, ByItselfTheLoginLeadsToTheSheet)
     EXPECT_TRUE(Sheet().IsWindowVisible());
 
     // The gateway closes the connection: the broken look, then a silent new login.
+    // The layer's clock stands still meanwhile, so that the reconnection timer
+    // (2 s) is the one sent below: a loaded machine can stand still for longer
+    // between the close and the look at the blink, and the real timer then
+    // logged in again before it.
+    const auto wallMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    win::SetTestClock(wallMs.count(), win::MonotonicNowMs());
     ScriptMessageBoxAnswers({IDOK});
     GatewayCommand(gateway.ControlPort(), "{\"cmd\": \"close\"}");
     ASSERT_TRUE(PumpUntil([&] { return Status() == "网络连接中断"; }));
@@ -322,6 +332,7 @@ TEST_F(ConsignAppTest, ByItselfTheLoginLeadsToTheSheet)
     EXPECT_EQ(Logged("\"code\": 50,"), 2u);
     EXPECT_TRUE(TheTradeSession().m_bLoggedIn);
     EXPECT_NE(Title().find("[网关IP：127.0.0.1]"), std::string::npos);
+    win::ClearTestClock();
 
     // Closing: No keeps everything, Yes logs out and writes the rectangle.
     ScriptMessageBoxAnswers({IDNO});
