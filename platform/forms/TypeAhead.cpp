@@ -309,16 +309,5 @@ void InstallTypeAhead()
 
 } // namespace win
 
-// The X macros end here: the files built after this one in the same unit use
-// these names (QEvent::KeyPress, QEvent::None, Qt::CursorShape ...).
-#undef Bool
-#undef CursorShape
-#undef False
-#undef FocusIn
-#undef FocusOut
-#undef FontChange
-#undef KeyPress
-#undef KeyRelease
-#undef None
-#undef Status
-#undef True
+// Xlib's macros end with this file.
+#include "platform/forms/XlibEnd.h"

@@ -220,16 +220,5 @@ TEST(HotKeyTest, OnAnXServerTheGrabCatchesKeysAndAnotherClientsGrabRefusesIt)
     EXPECT_TRUE(GrabAsAnotherClient(other.get(), XK_F12, ControlMask | ShiftMask));
 }
 
-// Xlib's macros end with this file: the files compiled after it in the same unit
-// use Qt's names of the same spelling (QEvent::KeyPress, Qt::CursorShape ...).
-#undef Bool
-#undef CursorShape
-#undef Expose
-#undef FocusIn
-#undef FocusOut
-#undef FontChange
-#undef KeyPress
-#undef KeyRelease
-#undef None
-#undef Status
-#undef Unsorted
+// Xlib's macros end with this file.
+#include "platform/forms/XlibEnd.h"
