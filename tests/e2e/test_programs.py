@@ -37,7 +37,10 @@ class ProgramsTest(EndToEndTest):
         self.assertEqual(chat.caption, CHAT_CAPTION + ' - demo')
 
         # A support member chosen in the online list (the first row), a message
-        # typed into the input pane and sent with Ctrl+Enter.
+        # typed into the input pane and sent with Ctrl+Enter. The day's notice,
+        # which comes up in front some minutes after the login (on a loaded
+        # machine, during this journey), is closed first, as a trader does.
+        lumon.dismiss_notices()
         d.activate(chat)
         x, y, w, h = chat.rect
         online = (x + w - 170, y + 90, 150, 100)
@@ -58,9 +61,12 @@ class ProgramsTest(EndToEndTest):
         answer = world.chat.log.wait_for(lambda e: e.get('dir') == 'out' and e.get('name') == 'message',
                                          what='the answer')[0]
         self.assertEqual(answer['fields']['text'], AUTOREPLY)
-        # The transcript shows both: a heading and a line each.
-        wait_until(lambda: len(d.ink_lines(transcript)) >= before + 4,
-                   message='the transcript does not show the message and the answer')
+        # The transcript shows both: a heading and a line each, with no notice
+        # come up over it meanwhile.
+        def both_shown():
+            lumon.dismiss_notices()
+            return len(d.ink_lines(transcript)) >= before + 4
+        wait_until(both_shown, message='the transcript does not show the message and the answer')
         d.save_png(os.path.join(world.dir, 'chat.png'), chat)
 
     def chat_with_users(self):
