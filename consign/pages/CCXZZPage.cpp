@@ -20,7 +20,6 @@ using namespace win;
 
 namespace {
 
-constexpr UINT Label = 0xFFFF;
 constexpr DWORD TabStyle = WS_CHILD | DS_CONTROL | DS_SETFONT;
 constexpr DWORD EditStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr DWORD BoxStyle = BS_AUTOCHECKBOX | WS_TABSTOP;
@@ -34,14 +33,14 @@ const DialogItemTemplate PageItems[] = {
 };
 
 #define QUERY_TAB_ITEMS(serial, customer, start, end, box1, box2, box3, query, list, caption)                          \
-    {"Static", Label, 2, 6, 26, 8, SS_LEFT, 0, "流水号"},                                                             \
+    {"Static", IDC_STATIC, 2, 6, 26, 8, SS_LEFT, 0, "流水号"},                                                             \
     {"Edit", serial, 30, 4, 56, 12, EditStyle, 0, ""},                                                                 \
-    {"Static", Label, 92, 6, 26, 8, SS_LEFT, 0, "客户号"},                                                             \
+    {"Static", IDC_STATIC, 92, 6, 26, 8, SS_LEFT, 0, "客户号"},                                                             \
     {"Edit", customer, 128, 4, 42, 12, EditStyle, 0, ""},                                                              \
     {"Button", query, 176, 3, 62, 14, BS_PUSHBUTTON | WS_TABSTOP, 0, caption},                                         \
-    {"Static", Label, 2, 22, 34, 8, SS_LEFT, 0, "开始日期"},                                                           \
+    {"Static", IDC_STATIC, 2, 22, 34, 8, SS_LEFT, 0, "开始日期"},                                                           \
     {"Edit", start, 38, 20, 48, 12, EditStyle, 0, ""},                                                                 \
-    {"Static", Label, 92, 22, 34, 8, SS_LEFT, 0, "结束日期"},                                                          \
+    {"Static", IDC_STATIC, 92, 22, 34, 8, SS_LEFT, 0, "结束日期"},                                                          \
     {"Edit", end, 128, 20, 42, 12, EditStyle, 0, ""},                                                                  \
     {"Button", box1, 176, 21, 34, 10, BoxStyle, 0, "未处理"},                                                          \
     {"Button", box2, 212, 21, 40, 10, BoxStyle, 0, "处理失败"},                                                        \

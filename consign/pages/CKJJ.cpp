@@ -22,16 +22,15 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr UINT HotKeyLabel = 0xFFFF;
 constexpr DWORD HotKeyEditStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 
 const DialogItemTemplate HotKeyItems[] = {
     // Left of the list, which the page places 160 pixels from its left edge.
-    {"Static", HotKeyLabel, 4, 10, 32, 8, SS_LEFT, 0, "快捷键"},
+    {"Static", IDC_STATIC, 4, 10, 32, 8, SS_LEFT, 0, "快捷键"},
     {"Edit", 1294, 37, 8, 36, 12, HotKeyEditStyle | WS_DISABLED, 0, ""},
-    {"Static", HotKeyLabel, 4, 28, 32, 8, SS_LEFT, 0, "品种代码"},
+    {"Static", IDC_STATIC, 4, 28, 32, 8, SS_LEFT, 0, "品种代码"},
     {"Edit", 1295, 37, 26, 36, 12, HotKeyEditStyle, 0, ""},
-    {"Static", HotKeyLabel, 4, 46, 32, 8, SS_LEFT, 0, "品种名称"},
+    {"Static", IDC_STATIC, 4, 46, 32, 8, SS_LEFT, 0, "品种名称"},
     {"Edit", 1296, 37, 44, 36, 12, HotKeyEditStyle, 0, ""},
     {"Button", 1297, 37, 64, 36, 14, BS_PUSHBUTTON | WS_TABSTOP, 0, "确认"},
     {"SysListView32", 1293, 107, 5, 230, 125, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP,

@@ -26,8 +26,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr UINT Label = 0xFFFF;
-
 // True for a text of nothing but blanks (ASCII blanks, tabs, the full-width
 // blank), or of nothing at all.
 bool IsBlankPassword(const char *text)
@@ -51,22 +49,22 @@ constexpr DWORD CheckStyle = BS_AUTOCHECKBOX | WS_TABSTOP;
 // window; the help stands under the password group, the window option under
 // the message options.
 const DialogItemTemplate OtherItems[] = {
-    {"Button", Label, 4, 2, 160, 70, BS_GROUPBOX, 0, " 更改密码 "},
+    {"Button", IDC_STATIC, 4, 2, 160, 70, BS_GROUPBOX, 0, " 更改密码 "},
     {"Button", 1222, 10, 12, 46, 10, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 0, "交易密码"},
     {"Button", 1223, 58, 12, 46, 10, BS_AUTORADIOBUTTON, 0, "资金密码"},
     {"Button", 1228, 106, 12, 46, 10, BS_AUTORADIOBUTTON, 0, "通讯密码"},
-    {"Static", Label, 10, 27, 36, 8, SS_LEFT, 0, "旧密码"},
+    {"Static", IDC_STATIC, 10, 27, 36, 8, SS_LEFT, 0, "旧密码"},
     {"Edit", 1001, 50, 25, 66, 12, PasswordStyle | WS_GROUP, 0, ""},
-    {"Static", Label, 10, 41, 36, 8, SS_LEFT, 0, "新密码"},
+    {"Static", IDC_STATIC, 10, 41, 36, 8, SS_LEFT, 0, "新密码"},
     {"Edit", 1002, 50, 39, 66, 12, PasswordStyle, 0, ""},
-    {"Static", Label, 10, 55, 36, 8, SS_LEFT, 0, "确认密码"},
+    {"Static", IDC_STATIC, 10, 55, 36, 8, SS_LEFT, 0, "确认密码"},
     {"Edit", 1003, 50, 53, 66, 12, PasswordStyle, 0, ""},
     {"Button", 1010, 120, 52, 40, 14, BS_PUSHBUTTON | WS_TABSTOP, 0, "更改密码"},
-    {"Button", Label, 4, 74, 160, 38, BS_GROUPBOX, 0, " 帮助 "},
+    {"Button", IDC_STATIC, 4, 74, 160, 38, BS_GROUPBOX, 0, " 帮助 "},
     {"Static", 1051, 10, 84, 150, 8, SS_LEFT, 0, ""},
     {"Static", 1052, 10, 93, 150, 8, SS_LEFT, 0, "ALT + 数字键切换到相应页"},
     {"Static", 1053, 10, 102, 150, 8, SS_LEFT, 0, "上下箭头切换输入框"},
-    {"Button", Label, 170, 2, 120, 70, BS_GROUPBOX, 0, " 信息提示 "},
+    {"Button", IDC_STATIC, 170, 2, 120, 70, BS_GROUPBOX, 0, " 信息提示 "},
     {"Button", 1124, 176, 12, 60, 10, CheckStyle, 0, "弹出窗口"},
     {"Button", 1125, 186, 25, 48, 10, CheckStyle, 0, "系统信息"},
     {"Button", 1126, 238, 25, 48, 10, CheckStyle, 0, "人工信息"},
@@ -74,7 +72,7 @@ const DialogItemTemplate OtherItems[] = {
     {"Static", 1129, 186, 55, 50, 8, SS_LEFT, 0, "窗口停留时间"},
     {"Edit", 1128, 238, 53, 30, 12, EditStyle | ES_NUMBER, 0, ""},
     {"Static", 1130, 272, 55, 12, 8, SS_LEFT, 0, "秒"},
-    {"Static", Label, 176, 80, 40, 8, SS_LEFT, 0, "窗口样式："},
+    {"Static", IDC_STATIC, 176, 80, 40, 8, SS_LEFT, 0, "窗口样式："},
     {"Button", 1226, 220, 79, 60, 10, CheckStyle, 0, "始终在顶层"},
 };
 

@@ -40,7 +40,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr UINT BatchLabel = 0xFFFF;
 constexpr DWORD BatchEditStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr DWORD BatchButtonStyle = BS_PUSHBUTTON | WS_TABSTOP;
 constexpr DWORD ListStyle = LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP;
@@ -52,13 +51,13 @@ const DialogItemTemplate BatchItems[] = {
     {"Button", 1097, 81, 88, 33, 14, BatchButtonStyle, 0, "向下"},
     {"Button", 1102, 116, 88, 33, 14, BatchButtonStyle, 0, "最上"},
     {"Button", 1099, 151, 88, 33, 14, BatchButtonStyle, 0, "最下"},
-    {"Static", BatchLabel, 190, 4, 28, 8, SS_LEFT, 0, "交易员"},
+    {"Static", IDC_STATIC, 190, 4, 28, 8, SS_LEFT, 0, "交易员"},
     {"Edit", 1103, 220, 2, 62, 12, BatchEditStyle | ES_READONLY, 0, ""},
-    {"Static", BatchLabel, 190, 19, 28, 8, SS_LEFT, 0, "客户号"},
+    {"Static", IDC_STATIC, 190, 19, 28, 8, SS_LEFT, 0, "客户号"},
     {"Edit", 114, 220, 17, 62, 12, BatchEditStyle, 0, ""},
-    {"Static", BatchLabel, 190, 34, 28, 8, SS_LEFT, 0, "数量"},
+    {"Static", IDC_STATIC, 190, 34, 28, 8, SS_LEFT, 0, "数量"},
     {"Edit", 116, 220, 32, 62, 12, BatchEditStyle, 0, ""},
-    {"Static", BatchLabel, 190, 49, 28, 8, SS_LEFT, 0, "优先级"},
+    {"Static", IDC_STATIC, 190, 49, 28, 8, SS_LEFT, 0, "优先级"},
     {"Edit", 117, 220, 47, 62, 12, BatchEditStyle | ES_READONLY, 0, ""},
     {"Button", 1043, 190, 62, 30, 13, BatchButtonStyle, 0, "查询"},
     {"Button", 4, 221, 62, 30, 13, BatchButtonStyle, 0, "增加"},

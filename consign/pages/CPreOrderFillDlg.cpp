@@ -16,25 +16,24 @@ using namespace win;
 
 namespace {
 
-constexpr UINT FillLabel = 0xFFFF;
 constexpr DWORD PopupStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
 constexpr DWORD ShowStyle = WS_BORDER | ES_AUTOHSCROLL | ES_READONLY;
 constexpr DWORD InputStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER;
 
 const DialogItemTemplate FillItems[] = {
-    {"Static", FillLabel, 8, 10, 40, 8, SS_LEFT, 0, "客户编号"},
+    {"Static", IDC_STATIC, 8, 10, 40, 8, SS_LEFT, 0, "客户编号"},
     {"Edit", 1190, 50, 8, 70, 12, ShowStyle, 0, ""},
-    {"Static", FillLabel, 128, 10, 40, 8, SS_LEFT, 0, "买卖方向"},
+    {"Static", IDC_STATIC, 128, 10, 40, 8, SS_LEFT, 0, "买卖方向"},
     {"Edit", 1191, 170, 8, 50, 12, ShowStyle, 0, ""},
-    {"Static", FillLabel, 8, 26, 40, 8, SS_LEFT, 0, "合约编号"},
+    {"Static", IDC_STATIC, 8, 26, 40, 8, SS_LEFT, 0, "合约编号"},
     {"Edit", 1192, 50, 24, 70, 12, ShowStyle, 0, ""},
-    {"Static", FillLabel, 128, 26, 40, 8, SS_LEFT, 0, "开平"},
+    {"Static", IDC_STATIC, 128, 26, 40, 8, SS_LEFT, 0, "开平"},
     {"Edit", 1193, 170, 24, 50, 12, ShowStyle, 0, ""},
-    {"Static", FillLabel, 128, 42, 40, 8, SS_LEFT, 0, "投保"},
+    {"Static", IDC_STATIC, 128, 42, 40, 8, SS_LEFT, 0, "投保"},
     {"Edit", 1194, 170, 40, 50, 12, ShowStyle, 0, ""},
-    {"Static", FillLabel, 8, 42, 40, 8, SS_LEFT, 0, "申报数量"},
+    {"Static", IDC_STATIC, 8, 42, 40, 8, SS_LEFT, 0, "申报数量"},
     {"Edit", 1091, 50, 40, 70, 12, InputStyle, 0, ""},
-    {"Static", FillLabel, 8, 58, 40, 8, SS_LEFT, 0, "申报价格"},
+    {"Static", IDC_STATIC, 8, 58, 40, 8, SS_LEFT, 0, "申报价格"},
     {"Edit", 1007, 50, 56, 70, 12, InputStyle, 0, ""},
     {"Button", IDOK, 60, 78, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, "确定"},
     {"Button", IDCANCEL, 120, 78, 50, 14, BS_PUSHBUTTON | WS_TABSTOP, 0, "取消"},

@@ -29,16 +29,14 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr UINT SettleLabel = 0xFFFF;
-
 const DialogItemTemplate SettleItems[] = {
-    {"Static", SettleLabel, 4, 6, 30, 8, SS_LEFT, 0, "客 户 号"},
+    {"Static", IDC_STATIC, 4, 6, 30, 8, SS_LEFT, 0, "客 户 号"},
     {"ComboBox", 1105, 36, 4, 56, 80, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, 0, ""},
     {"Button", IDOK, 96, 3, 30, 13, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, "查询"},
     {"Button", 1132, 128, 3, 30, 13, BS_PUSHBUTTON | WS_TABSTOP, 0, "预览"},
     {"Button", 1115, 160, 3, 30, 13, BS_PUSHBUTTON | WS_TABSTOP, 0, "打印"},
     {"Button", 1143, 192, 3, 44, 13, BS_PUSHBUTTON | WS_TABSTOP, 0, "输出到文件"},
-    {"Static", SettleLabel, 238, 6, 28, 8, SS_LEFT, 0, "打印字号"},
+    {"Static", IDC_STATIC, 238, 6, 28, 8, SS_LEFT, 0, "打印字号"},
     {"ComboBox", 1116, 266, 4, 30, 80, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, 0, ""},
     {"RichEdit20A", 1106, 0, 20, 296, 84, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_HSCROLL | WS_BORDER | WS_TABSTOP, 0, ""},
     {"Static", 1149, 4, 20, 30, 8, SS_LEFT, 0, "查询日期", TRUE},

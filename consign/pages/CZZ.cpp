@@ -18,7 +18,6 @@ using namespace win;
 
 namespace {
 
-constexpr UINT Label = 0xFFFF;
 constexpr DWORD ChildStyle = WS_CHILD | DS_CONTROL | DS_SETFONT;
 constexpr DWORD EditStyle = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr DWORD PasswordStyle = EditStyle | ES_PASSWORD;
@@ -39,31 +38,31 @@ const DialogItemTemplate PageItems[] = {
 
 #define TRANSFER_ITEMS(customer, kind, passwordLabel, password, bankPassword, amount, list, send, local, infoLabel,     \
                        info, withdrawable, bankCode, bankAccount)                                                      \
-    {"Static", Label, 2, 4, 34, 8, SS_LEFT, 0, "客户号"},                                                              \
+    {"Static", IDC_STATIC, 2, 4, 34, 8, SS_LEFT, 0, "客户号"},                                                              \
     {"Edit", customer, 38, 2, 62, 11, EditStyle, 0, ""},                                                               \
-    {"Static", Label, 2, 17, 34, 8, SS_LEFT, 0, "转帐类别"},                                                           \
+    {"Static", IDC_STATIC, 2, 17, 34, 8, SS_LEFT, 0, "转帐类别"},                                                           \
     {"ComboBox", kind, 38, 15, 62, 60, KindStyle, 0, ""},                                                              \
     {"Static", passwordLabel, 2, 30, 34, 8, SS_LEFT, 0, "期货密码"},                                                   \
     {"Edit", password, 38, 28, 62, 11, PasswordStyle, 0, ""},                                                          \
-    {"Static", Label, 2, 43, 34, 8, SS_LEFT, 0, "银行密码"},                                                           \
+    {"Static", IDC_STATIC, 2, 43, 34, 8, SS_LEFT, 0, "银行密码"},                                                           \
     {"Edit", bankPassword, 38, 41, 62, 11, PasswordStyle, 0, ""},                                                      \
-    {"Static", Label, 2, 56, 34, 8, SS_LEFT, 0, "转帐金额"},                                                           \
+    {"Static", IDC_STATIC, 2, 56, 34, 8, SS_LEFT, 0, "转帐金额"},                                                           \
     {"Edit", amount, 38, 54, 62, 11, EditStyle, 0, ""},                                                                \
     {"SysListView32", list, 2, 70, 296, 36, ListStyle, 0, ""},                                                         \
     {"Button", send, 140, 53, 50, 13, BS_PUSHBUTTON | WS_TABSTOP, 0, "发送"},                                          \
-    {"Static", Label, 106, 4, 32, 8, SS_LEFT, 0, "本地信息"},                                                          \
+    {"Static", IDC_STATIC, 106, 4, 32, 8, SS_LEFT, 0, "本地信息"},                                                          \
     {"Edit", local, 140, 2, 158, 11, AnswerStyle, 0, ""},                                                              \
-    {"Static", Label, 106, 17, 32, 8, SS_LEFT, 0, infoLabel},                                                          \
+    {"Static", IDC_STATIC, 106, 17, 32, 8, SS_LEFT, 0, infoLabel},                                                          \
     {"Edit", info, 140, 15, 158, 11, AnswerStyle, 0, ""},                                                              \
-    {"Static", Label, 106, 30, 32, 8, SS_LEFT, 0, "银行代码"},                                                         \
+    {"Static", IDC_STATIC, 106, 30, 32, 8, SS_LEFT, 0, "银行代码"},                                                         \
     {"Edit", bankCode, 140, 28, 36, 11, InfoStyle, 0, ""},                                                             \
-    {"Static", Label, 182, 30, 32, 8, SS_LEFT, 0, "可提资金"},                                                         \
+    {"Static", IDC_STATIC, 182, 30, 32, 8, SS_LEFT, 0, "可提资金"},                                                         \
     {"Edit", withdrawable, 216, 28, 82, 11, InfoStyle, 0, ""},                                                         \
-    {"Static", Label, 106, 43, 32, 8, SS_LEFT, 0, "银行帐号"},                                                         \
+    {"Static", IDC_STATIC, 106, 43, 32, 8, SS_LEFT, 0, "银行帐号"},                                                         \
     {"Edit", bankAccount, 140, 41, 158, 11, InfoStyle, 0, ""}
 
 const DialogItemTemplate BankItems[] = {
-    TRANSFER_ITEMS(1272, 1273, Label, 1279, 1275, 1004, 1277, 1278, 1005, "银行信息", 1006, 1007, 1008, 1276),
+    TRANSFER_ITEMS(1272, 1273, IDC_STATIC, 1279, 1275, 1004, 1277, 1278, 1005, "银行信息", 1006, 1007, 1008, 1276),
 };
 const DialogItemTemplate SecuritiesItems[] = {
     TRANSFER_ITEMS(1281, 1282, 1292, 1283, 1280, 1284, 1290, 1291, 1285, "证券信息", 1286, 1287, 1288, 1289),

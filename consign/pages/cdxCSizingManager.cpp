@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/appframe/DialogTemplate.h"
 #include "platform/gdi/Resources.h"
 #include "platform/win/Window.h"
 
@@ -99,7 +100,7 @@ bool cdxCSizingManager::CreateGrip()
         return false;
     const CRect corner(m_InitialClientWidth - 24, m_InitialClientHeight - 24, m_InitialClientWidth,
                        m_InitialClientHeight);
-    if (!m_Grip.Create(nullptr, WS_CHILD | SS_BITMAP, corner, m_pWnd, 0xFFFF))
+    if (!m_Grip.Create(nullptr, WS_CHILD | SS_BITMAP, corner, m_pWnd, IDC_STATIC))
         return false;
     m_Grip.ModifyStyleEx(0, WS_EX_TRANSPARENT);
     m_Grip.SetBitmap(static_cast<HBITMAP>(m_GripBitmap.GetSafeHandle()));

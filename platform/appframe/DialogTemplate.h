@@ -12,6 +12,10 @@
 
 namespace win {
 
+// The id of a control nothing refers to (a label, a frame): a resource's
+// IDC_STATIC (-1), as a dialog template's 16-bit item id holds it.
+constexpr UINT IDC_STATIC = 0xFFFF;
+
 struct DialogItemTemplate {
     LPCSTR className; // "Button", "Edit", "Static", "ComboBox", "ListBox", ...
     UINT id;
