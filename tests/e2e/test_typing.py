@@ -97,7 +97,7 @@ class TypingTest(EndToEndTest):
             # The day's notice comes up in front some minutes after the login
             # (on a loaded machine, in the middle of a sweep), where a click on
             # the dialog behind it would land on it: the trader closes it first.
-            lumon.dismiss_notices()
+            lumon.dismiss_notices(dialog)
             before = self.focused_box(world, lumon)
 
             def moved():
@@ -307,6 +307,7 @@ class TypingTest(EndToEndTest):
         self.close(d, days)
         # The intraday chart's 大单提取: a number, which keeps only the digits.
         trend = (x + w * 2 // 3, y + h // 4)
+        lumon.dismiss_notices()
         d.click(*trend)
         d.click(*trend, button=3)
         wait_menu(d, what='the intraday chart\'s menu')

@@ -169,7 +169,10 @@ class Terminal:
         self.d.click((left + right) // 2, row)
 
     def menu_command(self, index, keys):
-        """Opens the menu bar's menu `index` and picks an item by keys."""
+        """Opens the menu bar's menu `index` and picks an item by keys, the
+        day's notice closed first: a dialog the item opens holds every window
+        the terminal showed before it, the notice among them, as on Windows."""
+        self.dismiss_notices()
         before = {p.id for p in menus(self.d)}
         self.menu_bar_item(index)
         wait_menu(self.d, before)
@@ -237,15 +240,23 @@ class Terminal:
         has gone does nothing."""
         self._close_every(WIZARD, 'the wizard stayed after its close box')
 
-    def dismiss_notices(self):
+    def dismiss_notices(self, dialog=None):
         """Closes the server's notices on the screen by their close boxes, as a
         trader does with the day's notice that comes up in front some minutes
-        after the login."""
-        self._close_every('在线通知', 'the notice stayed')
+        after the login. With `dialog`, a modal dialog of the terminal that is
+        up: a notice that came while it was up closes, while one that came just
+        before it opened is held by it until it ends (as on Windows) and lies
+        behind it, and is left."""
+        def held(window):
+            return (dialog is not None and not self.d.wait_gone(window, ANSWER_WITHIN)
+                    and self.d.find_window(dialog.caption, pid=self.pid) is not None)
+        self._close_every('在线通知', 'the notice stayed', held)
 
-    def _close_every(self, caption, stayed):
+    def _close_every(self, caption, stayed, held=lambda window: False):
         for window in [w for w in self.d.windows() if w.caption == caption and w.pid == self.pid]:
             self.d.close_window(window)
+            if held(window):
+                continue
             if not self.d.wait_gone(window, TIMEOUT):
                 raise AssertionError(stayed)
 
