@@ -261,7 +261,6 @@ class NetworkTest(EndToEndTest):
         # answered, then 是: the cancel goes out for that order, on the new
         # connection, and consign lives.
         world, d, consign, window, title, sheet, empty = self.fuel_sheet()
-        connected = title + CONNECTED
         sheet.click_row(empty[0])
         d.type_text(str(FUEL_LOTS))
         wait_until(lambda: not sheet.empty_rows(), message='the volume typed does not show')
