@@ -360,9 +360,15 @@ class FaultTest(ServerCase):
         peer = self.peer()
         began = time.monotonic()
         peer.send(record(KEEPALIVE))
-        pieces = [peer.sock.recv(100) for _ in range(4)]
+        # One byte every 100 ms: the four take at least 300 ms in all. A reader
+        # held up on a busy machine may find two or more of them at once.
+        answer = b''
+        while len(answer) < 4:
+            piece = peer.sock.recv(100)
+            self.assertTrue(piece, 'the server closed the connection')
+            answer += piece
         self.assertGreaterEqual(time.monotonic() - began, 0.29)
-        self.assertEqual(pieces, [b'\x04', b'\x00', b'\x1f', b'\x00'])
+        self.assertEqual(answer, b'\x04\x00\x1f\x00')
         self.ok(cmd='fault', split=7, split_delay=1)
         self.assertEqual(len(peer.enter('user01')), 3)
 

@@ -712,12 +712,14 @@ class FaultTests(ServerTest):
         server = self.start('--max-body', '200', '--compress', 'never')
         version = struct.pack('<i', 0)
 
+        sent = []
+
         def split(peer):
-            peer.sock.settimeout(5)
-            first = peer.sock.recv(100)
-            peer.buffer = first
-            self.assertEqual(len(first), 3)
+            # Cut after 3 and 12 bytes, 300 ms at each cut: the frame comes whole,
+            # 600 ms after it was asked for at the earliest (a reader held up on
+            # a busy machine may find the pieces together).
             self.assertEqual(peer.frame().body, version)
+            self.assertGreaterEqual(time.monotonic() - sent[-1], 0.55)
 
         def coalesce(peer):
             peer.sock.settimeout(5)
@@ -771,6 +773,7 @@ class FaultTests(ServerTest):
             with self.subTest(name):
                 peer = self.logged_in(server)
                 server.command(cmd='fault', **fault)
+                sent.append(time.monotonic())
                 peer.send(request, history_body(8, 0, b'600000') if request == 12
                           else b'\0' * 4)
                 check(peer)
@@ -805,17 +808,16 @@ class FaultTests(ServerTest):
             with self.subTest(name):
                 server = self.start(*options)
                 peer = self.peer(server)
+                started = time.monotonic()
                 peer.send(3, b'demo'.ljust(16, b'\0') + b'demo'.ljust(48, b'\0'))
                 if expect == 'silent':
                     self.assertTrue(peer.quiet(0.5))
                     continue
-                if expect == 'split':
-                    peer.sock.settimeout(5)
-                    self.assertEqual(len(peer.sock.recv(100)), 2)
-                    continue
-                started = time.monotonic()
                 self.assertEqual(peer.frame().type, 3)
-                if expect == 'late':
+                if expect in ('split', 'late'):
+                    # Cut after 2 bytes with a 300 ms pause, or sent 300 ms late:
+                    # whole, and not before (a reader held up on a busy machine
+                    # may find a cut frame's pieces together).
                     self.assertGreaterEqual(time.monotonic() - started, 0.25)
                     continue
                 peer.send(203, b'\0' * 4)
