@@ -359,16 +359,12 @@ class FaultTest(ServerCase):
         self.ok(cmd='fault', split=1, split_delay=100)
         peer = self.peer()
         began = time.monotonic()
-        peer.send(record(KEEPALIVE))
-        # One byte every 100 ms: the four take at least 300 ms in all. A reader
-        # held up on a busy machine may find two or more of them at once.
-        answer = b''
-        while len(answer) < 4:
-            piece = peer.sock.recv(100)
-            self.assertTrue(piece, 'the server closed the connection')
-            answer += piece
+        # The answer's four bytes one every 100 ms: at least 300 ms in all. The
+        # record reader takes them however they come (a reader held up on a
+        # busy machine finds two or more at once).
+        answer = peer.ping()
         self.assertGreaterEqual(time.monotonic() - began, 0.29)
-        self.assertEqual(answer, b'\x04\x00\x1f\x00')
+        self.assertEqual(answer, (KEEPALIVE, 0, b''))
         self.ok(cmd='fault', split=7, split_delay=1)
         self.assertEqual(len(peer.enter('user01')), 3)
 
