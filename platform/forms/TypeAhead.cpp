@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/forms/FormTypes.h"
+#include "platform/win/InputHold.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Text.h"
 #include "platform/win/WindowSurface.h"
@@ -42,18 +43,6 @@ QWindow *TopWindowOf(uint32_t xid)
         return w;
     }
     return nullptr;
-}
-
-// Whether the modal window shown last keeps the input from `w`.
-bool Blocked(const QWindow *w)
-{
-    const QWindow *modal = QGuiApplication::modalWindow();
-    if (!w || !modal || w == modal || w->type() == Qt::Popup || w->type() == Qt::ToolTip)
-        return false;
-    for (const QWindow *p = w->transientParent(); p; p = p->transientParent())
-        if (p == modal)
-            return false;
-    return true;
 }
 
 // The window of the modal window's control that takes the keys: its focused
@@ -115,7 +104,7 @@ public:
             return false;
         const auto *k = static_cast<const xcb_key_press_event_t *>(message);
         const TypedKey key{k->time, k->event, k->detail, k->state};
-        if (!Blocked(TopWindowOf(k->event))) {
+        if (!win::KeptFromInput(TopWindowOf(k->event))) {
             if (kind == XCB_KEY_PRESS)
                 waiting_.push_back(key);
             return false;
@@ -170,7 +159,7 @@ private:
         const HWND to = ModalTarget();
         std::deque<TypedKey> kept;
         for (const TypedKey &key : waiting_) {
-            if (!Blocked(TopWindowOf(key.window)))
+            if (!win::KeptFromInput(TopWindowOf(key.window)))
                 kept.push_back(key);
             else if (to) {
                 PostTyped(display_, key, to);

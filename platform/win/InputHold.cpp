@@ -18,6 +18,18 @@
 #include <xcb/xcb.h>
 
 namespace win {
+
+bool KeptFromInput(const QWindow *w)
+{
+    const QWindow *modal = QGuiApplication::modalWindow();
+    if (!w || !modal || w->type() == Qt::Popup || w->type() == Qt::ToolTip)
+        return false;
+    for (const QWindow *p = w; p; p = p->transientParent())
+        if (p == modal)
+            return false;
+    return true;
+}
+
 namespace {
 
 // The input the user gives by hand, as the window system hands it to a window.
@@ -53,18 +65,6 @@ void CatchUp()
 }
 
 bool IsKey(QEvent::Type type) { return type == QEvent::KeyPress || type == QEvent::KeyRelease; }
-
-// Whether the modal window shown last keeps the input from `w`.
-bool BlockedByModal(const QWindow *w)
-{
-    const QWindow *modal = QGuiApplication::modalWindow();
-    if (!w || !modal || w == modal)
-        return false;
-    for (const QWindow *p = w; p; p = p->transientParent())
-        if (p == modal)
-            return false;
-    return true;
-}
 
 class Holder : public QObject {
 public:
@@ -201,7 +201,7 @@ private:
                 to = focus;
         if (!to)
             return;
-        if (BlockedByModal(to)) {
+        if (KeptFromInput(to)) {
             // A box brought up by the input handed on before takes the keys;
             // a click or a close on the window behind it does nothing.
             if (!IsKey(e->type()))

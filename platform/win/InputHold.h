@@ -6,7 +6,15 @@
 // until the box is gone.
 #pragma once
 
+class QWindow;
+
 namespace win {
+
+// Whether the modal window shown last keeps the user's input from the window
+// `w`: one that is neither the modal window nor owned by it (directly or through
+// its owners). A pop-up or a tooltip is never kept from it: one shown while a
+// modal window is up is that window's own (its menu, its list) or above it.
+bool KeptFromInput(const QWindow *w);
 
 // Holds the user's input from its construction to its destruction; scopes nest.
 // When the outermost one ends, the input the window system has read meanwhile is

@@ -205,6 +205,31 @@ TEST_F(InputHoldTest, ABoxThatAHeldKeyBringsUpTakesTheKeysAfterIt)
     EXPECT_EQ(box.seen, (InputsSeen{"y", "Enter"}));
 }
 
+// A click held for a pop-up shown over a modal box (its list, a menu) reaches
+// the pop-up when the wait is over; a click held for the window behind the box
+// is dropped.
+TEST_F(InputHoldTest, AHeldClickOnAPopUpOverABoxReachesIt)
+{
+    Recorder &window = *window_, &box = *box_;
+    ShowBox();
+    Recorder popup;
+    popup.setFlags(Qt::Popup);
+    popup.setGeometry(50, 50, 40, 40);
+    popup.show();
+    ASSERT_TRUE(PumpUntil([&] { return popup.isExposed(); }));
+    {
+        const InputHold hold;
+        Click(&popup);
+        Click(&window);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !popup.seen.empty(); }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(popup.seen, (InputsSeen{"click"}));
+    EXPECT_TRUE(window.seen.empty());
+    EXPECT_TRUE(box.seen.empty());
+}
+
 // The box that has the keyboard in a form whose Enter moves it to the next
 // box by a posted message, as a dialog's Enter does.
 std::string keyboardAt;
