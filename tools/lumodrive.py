@@ -199,6 +199,7 @@ def _libraries():
         x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, XWindow, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                             ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
         x11.XConvertSelection.argtypes = [ctypes.c_void_p, Atom, Atom, Atom, XWindow, ctypes.c_ulong]
+        x11.XSetSelectionOwner.argtypes = [ctypes.c_void_p, Atom, XWindow, ctypes.c_ulong]
         x11.XCheckTypedWindowEvent.argtypes = [ctypes.c_void_p, XWindow, ctypes.c_int, ctypes.POINTER(XEvent)]
         x11.XCheckMaskEvent.argtypes = [ctypes.c_void_p, ctypes.c_long, ctypes.POINTER(XEvent)]
         x11.XSelectInput.argtypes = [ctypes.c_void_p, XWindow, ctypes.c_long]
@@ -458,6 +459,12 @@ class Display:
         if self._requestor is None:
             self._requestor = self.x11.XCreateSimpleWindow(self.dpy, self.root, 0, 0, 1, 1, 0, 0, 0)
         return self._requestor
+
+    def clear_clipboard(self):
+        """Leaves the clipboard without an owner (the owner is told it lost it),
+        so that what a program copies next is not taken for what was there."""
+        self.x11.XSetSelectionOwner(self.dpy, self._atom('CLIPBOARD'), 0, 0)
+        self.x11.XSync(self.dpy, False)
 
     def clipboard_text(self, timeout=10.0):
         """The text the clipboard holds (its owner asked for UTF-8), or None when

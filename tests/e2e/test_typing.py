@@ -56,7 +56,10 @@ class TypingTest(EndToEndTest):
         self.assertIsNone(d.find_window(WIZARD, pid=lumon.pid), 'a typed key called up the keyboard wizard')
 
     def read_back(self, d):
-        """The text of the box with the keyboard, as the user copies it out."""
+        """The text of the box with the keyboard, as the user copies it out. The
+        clipboard is emptied first: a terminal still behind on its keys (a
+        loaded machine) would otherwise leave the text copied before to be read."""
+        d.clear_clipboard()
         d.key('ctrl+a', 'ctrl+c')
         return wait_until(d.clipboard_text, message='the box gave nothing to the clipboard')
 
