@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/appframe/CWinApp.h"
+#include "platform/appframe/CWnd.h"
 #include "platform/forms/TCommonDialog.h"
 #include "platform/forms/WatchedDialog.h"
 #include "platform/forms/WindowHost.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Path.h"
+#include "platform/win/WindowSurface.h"
 
 namespace win {
 
@@ -26,7 +29,7 @@ constexpr WORD kUnknownLastPage = 0xFFFF;
 
 CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd *pParentWnd) : m_pd{}
 {
-    (void)pParentWnd;
+    m_pd.hwndOwner = pParentWnd ? pParentWnd->GetSafeHwnd() : 0;
     m_pd.Flags = dwFlags | (bPrintSetupOnly ? PD_PRINTSETUP : 0);
     m_pd.nFromPage = 1;
     m_pd.nToPage = kUnknownLastPage;
@@ -74,7 +77,7 @@ bool CPrintDialog::AskFile(const std::string &proposed)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(MapPath(proposed)));
-    WatchedDialog<QPrintDialog> dialog(new QPrintDialog(&printer, QApplication::activeWindow()));
+    WatchedDialog<QPrintDialog> dialog(new QPrintDialog(&printer, DialogParent(OwnerWindow())));
     dialog->setOptions(QAbstractPrintDialog::PrintToFile);
     dialog->setMinimumWidth(std::max(dialog->sizeHint().width(),
                                     dialog->fontMetrics().horizontalAdvance(printer.outputFileName()) + 260));
@@ -83,6 +86,14 @@ bool CPrintDialog::AskFile(const std::string &proposed)
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
         return SelectPrintFile(NativeToWinPath(printer.outputFileName().toStdString()));
     return true;
+}
+
+HWND CPrintDialog::OwnerWindow() const
+{
+    if (m_pd.hwndOwner)
+        return m_pd.hwndOwner;
+    CWnd *main = AfxGetMainWnd();
+    return main ? main->GetSafeHwnd() : 0;
 }
 
 BOOL CPrintDialog::GetDefaults()
@@ -101,7 +112,7 @@ bool CPrintDialog::Ask()
     if (info.isNull())
         return true;
     QPrinter printer(info);
-    WatchedDialog<QPrintDialog> dialog(new QPrintDialog(&printer, QApplication::activeWindow()));
+    WatchedDialog<QPrintDialog> dialog(new QPrintDialog(&printer, DialogParent(OwnerWindow())));
     QAbstractPrintDialog::PrintDialogOptions options;
     if (!(m_pd.Flags & PD_NOPAGENUMS))
         options |= QAbstractPrintDialog::PrintPageRange;

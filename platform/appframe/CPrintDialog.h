@@ -73,6 +73,8 @@ private:
     // Asks the person (a dialog on the screen); true when accepted.
     bool Ask();
     bool AskFile(const std::string &proposed);
+    // The window the dialog goes with: the parent given, else the main window.
+    HWND OwnerWindow() const;
     void ReleaseDC();
 };
 

@@ -7,6 +7,7 @@
 
 #include "platform/forms/WatchedDialog.h"
 #include "platform/forms/WindowHost.h"
+#include "platform/win/WindowSurface.h"
 
 namespace win {
 
@@ -24,7 +25,7 @@ bool TColorDialog::Execute()
     if (!CanShowDialogs())
         return false;
     WatchedDialog<QColorDialog> dialog(
-        new QColorDialog(QColor(GetRValue(preset), GetGValue(preset), GetBValue(preset)), QApplication::activeWindow()));
+        new QColorDialog(QColor(GetRValue(preset), GetGValue(preset), GetBValue(preset)), DialogParent(OwnerWindow())));
     dialog->setOption(QColorDialog::DontUseNativeDialog, true);
     if (!Title.IsEmpty())
         dialog->setWindowTitle(QtText(Title.c_str()));

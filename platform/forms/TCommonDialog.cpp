@@ -1,5 +1,7 @@
 #include "platform/forms/TCommonDialog.h"
 
+#include "platform/forms/TControl.h"
+
 #include "platform/win/ModalLoop.h"
 
 #include <QApplication>
@@ -83,6 +85,14 @@ bool CanShowDialogs()
         return false;
     QString platform = QGuiApplication::platformName();
     return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
+}
+
+HWND TCommonDialog::OwnerWindow() const
+{
+    for (TComponent *c = GetOwner(); c; c = c->GetOwner())
+        if (auto *control = dynamic_cast<TControl *>(c); control && control->HandleAllocated())
+            return control->Handle;
+    return 0;
 }
 
 } // namespace win

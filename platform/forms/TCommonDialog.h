@@ -89,6 +89,11 @@ public:
 
     // The caption; empty gives the dialog's own.
     AnsiString Title;
+
+protected:
+    // The window of the nearest owner that is a windowed control with its
+    // window made (the form or view that asked for the dialog), or 0.
+    HWND OwnerWindow() const;
 };
 
 } // namespace win

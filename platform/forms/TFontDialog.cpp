@@ -18,6 +18,7 @@
 #include "platform/forms/EditPaste.h"
 #include "platform/forms/WatchedDialog.h"
 #include "platform/forms/WindowHost.h"
+#include "platform/win/WindowSurface.h"
 
 namespace win {
 namespace {
@@ -48,9 +49,9 @@ struct Choice {
 
 // Shows the chooser; false when it was cancelled. A size left as shown keeps
 // the exact height it came from.
-bool AskFont(Choice &choice, const QString &title)
+bool AskFont(Choice &choice, const QString &title, HWND owner)
 {
-    WatchedDialog<QDialog> dialog(new QDialog(QApplication::activeWindow()));
+    WatchedDialog<QDialog> dialog(new QDialog(DialogParent(owner)));
     dialog->setWindowTitle(title);
 
     auto *face = new QComboBox;
@@ -166,7 +167,7 @@ bool TFontDialog::Execute()
                   preset.Contains(fsUnderline),
                   preset.Contains(fsStrikeOut)};
     QString title = Title.IsEmpty() ? Qt16(u"字体") : QtText(Title.c_str());
-    if (!AskFont(choice, title))
+    if (!AskFont(choice, title, OwnerWindow()))
         return false;
     Font->Name = GbkText(choice.face).c_str();
     // A positive height (a cell height) that was kept stays as it was.

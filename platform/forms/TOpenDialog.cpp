@@ -13,6 +13,7 @@
 #include "platform/win/File.h"
 #include "platform/win/Path.h"
 #include "platform/win/Text.h"
+#include "platform/win/WindowSurface.h"
 
 namespace win {
 namespace {
@@ -124,7 +125,7 @@ bool TOpenDialog::Execute()
         startDir = MapPath(FolderOf(initial));
     QString title = !Title.IsEmpty() ? ToQt(Title) : QString::fromUtf16(ForSaving() ? u"另存为" : u"打开");
     WatchedDialog<QFileDialog> dialog(NewFileChooser(
-        QApplication::activeWindow(), title, startDir.empty() ? QDir::currentPath() : QString::fromStdString(startDir)));
+        DialogParent(OwnerWindow()), title, startDir.empty() ? QDir::currentPath() : QString::fromStdString(startDir)));
     dialog->setAcceptMode(ForSaving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(!ForSaving() && Options.Contains(ofFileMustExist) ? QFileDialog::ExistingFile
                                                                          : QFileDialog::AnyFile);

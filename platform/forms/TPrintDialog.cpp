@@ -12,6 +12,7 @@
 #include "platform/forms/WindowHost.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/Path.h"
+#include "platform/win/WindowSurface.h"
 
 namespace win {
 
@@ -19,14 +20,14 @@ namespace {
 
 // Shows the dialog on the default printer, or on the proposed file when the
 // system has no printer; records the destination chosen.
-bool AskDestination(const AnsiString &title, const std::string &proposed)
+bool AskDestination(const AnsiString &title, const std::string &proposed, HWND owner)
 {
     QPrinterInfo info = QPrinterInfo::defaultPrinter();
     QPrinter printer(info, QPrinter::HighResolution);
     if (info.isNull())
         printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(MapPath(proposed)));
-    WatchedDialog<QPrintDialog> dialog(new QPrintDialog(&printer, QApplication::activeWindow()));
+    WatchedDialog<QPrintDialog> dialog(new QPrintDialog(&printer, DialogParent(owner)));
     // The job is the whole document: no page range or selection.
     dialog->setOptions(QAbstractPrintDialog::PrintToFile);
     if (!title.IsEmpty())
@@ -52,7 +53,7 @@ bool TPrintDialog::Execute()
         return answer->accepted && SelectPrintFile(answer->fileName.c_str());
     if (!CanShowDialogs())
         return true;
-    return AskDestination(Title, proposed);
+    return AskDestination(Title, proposed, OwnerWindow());
 }
 
 } // namespace win

@@ -189,7 +189,10 @@ void PublishShownState(WindowRecord &w)
 
 // The window whose control has the keyboard focus; with kFocusText only when
 // that control is a text field, with kFocusTyping only when it is one that takes
-// typed text another process may read back.
+// typed text another process may read back. A field of a toolkit dialog (the
+// print dialog's file box, a file chooser's name box) has no window of its own:
+// it answers for the window the dialog is shown over, and never with
+// kFocusTyping, since no window's text is the field's.
 HWND FocusAnswer(WPARAM which)
 {
     QWidget *focus = QApplication::focusWidget();
@@ -214,9 +217,19 @@ HWND FocusAnswer(WPARAM which)
         if (which == kFocusTyping && !typing)
             return 0;
     }
-    for (QWidget *widget = focus; widget; widget = widget->parentWidget())
+    QWidget *widget = focus;
+    for (; widget; widget = widget->parentWidget()) {
         if (HWND h = WindowOfWidget(widget))
             return h;
+        if (widget->isWindow())
+            break;
+    }
+    if (which == kFocusTyping)
+        return 0;
+    for (widget = widget ? widget->parentWidget() : nullptr; widget; widget = widget->parentWidget()) {
+        if (HWND h = widget->isWindow() ? WindowOfTopLevel(widget) : WindowOfWidget(widget))
+            return h;
+    }
     return 0;
 }
 
@@ -762,20 +775,7 @@ HWND GetActiveWindow()
     QWidget *active = QApplication::activeWindow();
     if (!active)
         return 0;
-    // The window of the active top-level widget, or the top-level window shown
-    // inside it (a form within the frame that holds its menu bar).
-    std::lock_guard<std::mutex> guard(T().lock);
-    HWND inside = 0;
-    for (auto &[h, w] : T().windows) {
-        if (!w->surface || w->destroying)
-            continue;
-        QWidget *widget = w->surface->Widget();
-        if (widget == active)
-            return h;
-        if (!inside && widget && !(w->style & WS_CHILD) && widget->window() == active)
-            inside = h;
-    }
-    return inside;
+    return WindowOfTopLevel(active);
 }
 
 HWND SetActiveWindow(HWND hwnd)
@@ -914,6 +914,32 @@ HWND WindowOfWidget(const QWidget *widget)
         if (w->surface && !w->destroying && w->surface->Widget() == widget)
             return h;
     return 0;
+}
+
+HWND WindowOfTopLevel(const QWidget *top)
+{
+    if (!top)
+        return 0;
+    std::lock_guard<std::mutex> guard(T().lock);
+    HWND inside = 0;
+    for (auto &[h, w] : T().windows) {
+        if (!w->surface || w->destroying)
+            continue;
+        QWidget *widget = w->surface->Widget();
+        if (widget == top)
+            return h;
+        if (!inside && widget && !(w->style & WS_CHILD) && widget->window() == top)
+            inside = h;
+    }
+    return inside;
+}
+
+QWidget *DialogParent(HWND owner)
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    QWidget *widget = WindowWidget(owner);
+    return widget ? widget->window() : nullptr;
 }
 
 namespace {

@@ -50,6 +50,14 @@ void SetWindowSurface(HWND hwnd, WindowSurface *surface);
 QWidget *WindowWidget(HWND hwnd);
 // The window whose surface lends `widget`, or 0.
 HWND WindowOfWidget(const QWidget *widget);
+// The window of a top-level widget: the one it lends, or the top-level window
+// shown inside it (a form within the frame that holds its menu bar); 0 for none.
+HWND WindowOfTopLevel(const QWidget *top);
+// The widget a toolkit dialog (file, print, colour, font) is shown over and
+// goes with: the active window, or while none is active (the box that led to
+// the dialog has just closed and the activation has not come back yet) the
+// top-level widget of `owner`'s window; null when there is neither.
+QWidget *DialogParent(HWND owner);
 // Keeps the entries of the program's top-level windows hosted on widgets saying
 // whether each is shown, minimised or maximised; once per program.
 void WatchShownStates();

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTreeView>
 #include <QWidget>
 
@@ -33,6 +34,7 @@
 #include "platform/forms/TFileListBox.h"
 #include "platform/forms/TFontDialog.h"
 #include "platform/forms/TLabel.h"
+#include "platform/forms/TMainMenu.h"
 #include "platform/forms/TOpenDialog.h"
 #include "platform/forms/TPrintDialog.h"
 #include "platform/forms/TSaveDialog.h"
@@ -41,6 +43,9 @@
 #include "platform/win/File.h"
 #include "platform/win/Handle.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/RemoteFrame.h"
+#include "platform/win/WindowRecord.h"
+#include "platform/win/WindowSurface.h"
 #include "tests/support/Patience.h"
 
 using namespace win;
@@ -269,6 +274,39 @@ TEST_F(DialogsTest, WithoutRecorderAndDisplayDialogsAreCancelledAndPrintingAccep
 
 // The folder chooser: drive box → folder list → folder label and file list →
 // mask edit, moved through a tree with a Chinese folder name.
+// A toolkit dialog (print, file, colour, font) goes with the form that asked
+// for it even while no window is active (the box that led to it has just
+// closed), and its box with the keyboard answers another process for that form:
+// as a text field, never as one whose text the form's window tells.
+TEST_F(DialogsTest, AToolkitDialogGoesWithItsFormAndItsBoxAnswersForIt)
+{
+    // A form with a menu bar: its window is shown inside a frame that holds the bar.
+    auto *menu = new TMainMenu(form);
+    auto *item = new TMenuItem(form);
+    item->Caption = "系统(&S)";
+    menu->Items->Add(item);
+    form->Menu = menu;
+    form->Show();
+    const HWND hwnd = form->Handle;
+    QWidget *top = WindowWidget(hwnd)->window();
+    ASSERT_NE(WindowWidget(hwnd), top);
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    EXPECT_EQ(DialogParent(hwnd), top);
+    EXPECT_EQ(DialogParent(0), nullptr);
+
+    auto *dialog = new QDialog(DialogParent(hwnd));
+    auto *box = new QLineEdit(dialog);
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    box->setFocus();
+    ASSERT_TRUE(formstest::PumpUntil([&] { return QApplication::focusWidget() == box; }));
+    EXPECT_EQ(QueryLocalWindow(hwnd, kQueryFocus, 0), static_cast<LRESULT>(hwnd));
+    EXPECT_EQ(QueryLocalWindow(hwnd, kQueryFocus, kFocusText), static_cast<LRESULT>(hwnd));
+    EXPECT_EQ(QueryLocalWindow(hwnd, kQueryFocus, kFocusTyping), 0);
+    delete dialog;
+}
+
 TEST_F(DialogsTest, FolderListDrivesLabelAndFileList)
 {
     const std::string data = root + "/数据";
