@@ -16,8 +16,8 @@
 #include "platform/forms/TMenuItem.h"
 #include "platform/win/Time.h"
 #include "tests/lumon/shell/FrameFixture.h"
-#include "tests/support/PeerProcess.h"
 #include "tests/support/Patience.h"
+#include "tests/support/PeerProcess.h"
 
 using namespace win;
 using namespace framefixture;
@@ -342,7 +342,7 @@ TEST_F(FrameConnectionTest, TheChatClientGetsTheFrameHandleAsItsWholeCommandLine
     Start([](TClientRight *dialog) { dialog->Button3->Click(); });
     ASSERT_EQ(frame->StartAborted, 0);
     const fs::path out = root / "bin" / "chatpeer.out";
-    for (int i = 0; i < 500 && !fs::exists(out); ++i)
+    for (int waited = 0; waited < testsupport::kPatienceMs && !fs::exists(out); waited += 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ReadFile(out), std::to_string(unsigned(uintptr_t(frame->Handle))));
 }

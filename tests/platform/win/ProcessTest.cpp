@@ -11,6 +11,7 @@
 #include "platform/win/Handle.h"
 #include "platform/win/Process.h"
 #include "platform/win/Thread.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 namespace fs = std::filesystem;
@@ -58,7 +59,7 @@ protected:
         PROCESS_INFORMATION pi{};
         if (!CreateProcessA(app, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
             return 0xFFFFFFFF;
-        EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(pi.hProcess, testsupport::kPatienceMs), WAIT_OBJECT_0);
         DWORD code = 1234;
         EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
         CloseHandle(pi.hProcess);
@@ -200,11 +201,11 @@ TEST_F(ProcessTest, AnEndedChildIsReapedWhileNothingWaitsForIt)
     ASSERT_TRUE(CreateProcessA(LUMO_WINPEER, line.data(), nullptr, nullptr, FALSE, 0, nullptr, out.c_str(), &si, &pi));
     // Reaped, its process is gone from /proc; unreaped, it stays there as a zombie.
     const fs::path process = "/proc/" + std::to_string(pi.dwProcessId);
-    for (int i = 0; i < 1000 && fs::exists(process); ++i)
+    for (int waited = 0; waited < testsupport::kPatienceMs && fs::exists(process); waited += 10)
         Sleep(10);
     EXPECT_FALSE(fs::exists(process)) << "the ended child is not reaped: " << ReadAll(process.string() + "/stat");
     EXPECT_TRUE(fs::exists(out + "/cmdline.out"));
-    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, testsupport::kPatienceMs), WAIT_OBJECT_0);
     DWORD code = 1234;
     EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
     EXPECT_EQ(code, 0u);

@@ -7,6 +7,7 @@
 
 #include "platform/win/Thread.h"
 #include "platform/win/Window.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 using namespace sockettest;
@@ -288,13 +289,13 @@ TEST_F(WinsockTest, SocketSelectedOnAnEndedWorkerClosesForThePeer)
         },
         &work, 0, nullptr);
     ASSERT_NE(worker, HANDLE(0));
-    ASSERT_EQ(WaitForSingleObject(worker, 5000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(worker, testsupport::kPatienceMs), WAIT_OBJECT_0);
     CloseHandle(worker);
     ASSERT_TRUE(work.ok);
     // Closed before the GUI thread handled anything of the worker's selection:
     // the peer sees the close at once, not when the event loop next runs.
     closesocket(work.s);
-    for (int i = 0; i < 300 && !peerSawEnd; ++i)
+    for (int waited = 0; waited < testsupport::kPatienceMs && !peerSawEnd; waited += 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(peerSawEnd);
     c.Settle(50);
@@ -503,7 +504,7 @@ TEST_F(WinsockTest, BlockedReceiveEndsOnThreadStopAndOnClose)
             TerminateThread(thread, 0);
         else
             closesocket(s);
-        EXPECT_EQ(WaitForSingleObject(thread, 2000), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(thread, testsupport::kPatienceMs), WAIT_OBJECT_0);
         EXPECT_EQ(blocked.result.load(), SOCKET_ERROR);
         EXPECT_EQ(blocked.error.load(), WSAEINTR);
         CloseHandle(thread);

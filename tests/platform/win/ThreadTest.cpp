@@ -2,6 +2,7 @@
 
 #include "platform/win/ClockWait.h"
 #include "platform/win/Time.h"
+#include "tests/support/Patience.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ TEST(Thread, ExitCodeAndWaitForTheEnd)
     EXPECT_EQ(code, STILL_ACTIVE);
 
     gate.Open();
-    EXPECT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(h, testsupport::kPatienceMs), WAIT_OBJECT_0);
     ASSERT_TRUE(GetExitCodeThread(h, &code));
     EXPECT_EQ(code, 42u);
     EXPECT_EQ(gate.id, id);
@@ -120,7 +121,7 @@ TEST(Thread, TimeOutFollowsTheTestClock)
     ClearTestClock();
 
     gate.Open();
-    EXPECT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(h, testsupport::kPatienceMs), WAIT_OBJECT_0);
     CloseHandle(h);
 }
 
@@ -167,7 +168,7 @@ TEST(Thread, CooperativeStopEndsBlockedThreadsQuickly)
         ASSERT_NE(h, 0u);
         EXPECT_EQ(WaitForSingleObject(h, 50), WAIT_TIMEOUT);
         EXPECT_TRUE(TerminateThread(h, 7));
-        EXPECT_EQ(WaitForSingleObject(h, 2000), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(h, testsupport::kPatienceMs), WAIT_OBJECT_0);
         DWORD code = 0;
         ASSERT_TRUE(GetExitCodeThread(h, &code));
         EXPECT_EQ(code, 7u);
@@ -196,7 +197,7 @@ TEST(Thread, IdlePriorityRunsTheThreadOnlyWhenIdle)
     ASSERT_NE(h, 0u);
     EXPECT_TRUE(SetThreadPriority(h, THREAD_PRIORITY_IDLE));
     state.gate.Open();
-    ASSERT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(h, testsupport::kPatienceMs), WAIT_OBJECT_0);
     EXPECT_TRUE(state.policy == SCHED_IDLE || state.niceness == 19) << state.policy << " " << state.niceness;
     // A thread that has ended takes the call without complaint.
     EXPECT_TRUE(SetThreadPriority(h, THREAD_PRIORITY_IDLE));

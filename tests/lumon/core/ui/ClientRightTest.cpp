@@ -140,7 +140,7 @@ protected:
         delete dialog;
         dialog = nullptr;
         if (thread) {
-            EXPECT_EQ(WaitForSingleObject(thread, 2000), WAIT_OBJECT_0);
+            EXPECT_EQ(WaitForSingleObject(thread, testsupport::kPatienceMs), WAIT_OBJECT_0);
             CloseHandle(thread);
         }
     }
@@ -588,7 +588,7 @@ TEST_F(ClientRightTest, LoginThreadLoadsTheMarketsAndTheDialogEndsWithOne)
     delete dialog;
     dialog = nullptr;
     dialogGone = true;
-    ASSERT_EQ(WaitForSingleObject(thread, 2000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(thread, testsupport::kPatienceMs), WAIT_OBJECT_0);
     DWORD code = 0;
     GetExitCodeThread(thread, &code);
     EXPECT_EQ(code, 1u);
@@ -610,7 +610,7 @@ TEST_F(ClientRightTest, ClosingInReconnectModeStopsTheLoginThread)
     frame.onThread = [&](HWND) {
         started = true;
         // A long login that watches for the stop.
-        for (int i = 0; i < 1000 && !ThreadStopRequested(); ++i)
+        for (int waited = 0; waited < testsupport::kPatienceMs && !ThreadStopRequested(); waited += 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         stopped = ThreadStopRequested();
     };
@@ -620,7 +620,7 @@ TEST_F(ClientRightTest, ClosingInReconnectModeStopsTheLoginThread)
         dialog->Button2->Click();
     });
     EXPECT_EQ(result, mrCancel);
-    ASSERT_EQ(WaitForSingleObject(dialog->LoginThread, 2000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(dialog->LoginThread, testsupport::kPatienceMs), WAIT_OBJECT_0);
     EXPECT_TRUE(stopped);
 }
 

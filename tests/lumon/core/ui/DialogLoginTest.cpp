@@ -26,6 +26,7 @@
 #include "platform/win/Profile.h"
 #include "platform/win/Thread.h"
 #include "tests/support/DataServerPeer.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestApplication.h"
 
 using namespace win;
@@ -140,7 +141,8 @@ protected:
         if (thread) {
             // A send made before the window went waits for this thread to serve it.
             MSG msg;
-            for (int i = 0; i < 500 && WaitForSingleObject(thread, 10) == WAIT_TIMEOUT; ++i)
+            for (int waited = 0; waited < testsupport::kPatienceMs && WaitForSingleObject(thread, 10) == WAIT_TIMEOUT;
+                 waited += 10)
                 PeekMessageA(&msg, 0, 0, 0, PM_NOREMOVE);
             EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
             CloseHandle(thread);

@@ -69,6 +69,7 @@
 #include "platform/win/Remote.h"
 #include "platform/win/Runtime.h"
 #include "platform/win/Window.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 
@@ -339,11 +340,12 @@ int RunCutter(const std::string &rest)
 // objects of the program are destroyed.
 pid_t exitChild = 0;
 char exitMarker[512];
+int exitPatienceMs = 0;
 
 void KillChildAtExit()
 {
     ::kill(exitChild, SIGKILL);
-    for (int i = 0; i < 800; ++i) {
+    for (int waited = 0; waited < exitPatienceMs; waited += 10) {
         if (::access(exitMarker, F_OK) != 0)
             return;
         ::usleep(10000);
@@ -354,6 +356,7 @@ void KillChildAtExit()
 int ChildEndsAtExit(const std::string &folder)
 {
     ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    exitPatienceMs = testsupport::kPatienceMs / 2;
     // Registered before the runtime folder is first asked for, so it runs after
     // that folder's name has been destroyed with the other static objects.
     std::atexit(KillChildAtExit);
