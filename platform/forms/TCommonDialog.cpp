@@ -1,7 +1,6 @@
 #include "platform/forms/TCommonDialog.h"
 
 #include "platform/forms/TControl.h"
-
 #include "platform/win/ModalLoop.h"
 
 #include <QApplication>
