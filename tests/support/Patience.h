@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 
 namespace testsupport {
 
@@ -34,5 +36,18 @@ inline std::chrono::milliseconds Scaled(std::chrono::milliseconds bound)
 // Reached only when what was waited for never came: generous, since a loaded
 // machine running the sanitizer build is slow to let anything happen.
 inline const int kPatienceMs = Scaled(30000);
+
+// Looks every 10 ms, without handling any events, until `done` holds or `ms`
+// passed; whether it holds.
+inline bool WaitUntil(const std::function<bool()> &done, int ms = kPatienceMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
 
 } // namespace testsupport

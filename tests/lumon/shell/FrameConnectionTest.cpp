@@ -342,8 +342,7 @@ TEST_F(FrameConnectionTest, TheChatClientGetsTheFrameHandleAsItsWholeCommandLine
     Start([](TClientRight *dialog) { dialog->Button3->Click(); });
     ASSERT_EQ(frame->StartAborted, 0);
     const fs::path out = root / "bin" / "chatpeer.out";
-    for (int waited = 0; waited < testsupport::kPatienceMs && !fs::exists(out); waited += 10)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testsupport::WaitUntil([&] { return fs::exists(out); });
     EXPECT_EQ(ReadFile(out), std::to_string(unsigned(uintptr_t(frame->Handle))));
 }
 

@@ -201,8 +201,7 @@ TEST_F(ProcessTest, AnEndedChildIsReapedWhileNothingWaitsForIt)
     ASSERT_TRUE(CreateProcessA(LUMO_WINPEER, line.data(), nullptr, nullptr, FALSE, 0, nullptr, out.c_str(), &si, &pi));
     // Reaped, its process is gone from /proc; unreaped, it stays there as a zombie.
     const fs::path process = "/proc/" + std::to_string(pi.dwProcessId);
-    for (int waited = 0; waited < testsupport::kPatienceMs && fs::exists(process); waited += 10)
-        Sleep(10);
+    testsupport::WaitUntil([&] { return !fs::exists(process); });
     EXPECT_FALSE(fs::exists(process)) << "the ended child is not reaped: " << ReadAll(process.string() + "/stat");
     EXPECT_TRUE(fs::exists(out + "/cmdline.out"));
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, testsupport::kPatienceMs), WAIT_OBJECT_0);

@@ -295,8 +295,7 @@ TEST_F(WinsockTest, SocketSelectedOnAnEndedWorkerClosesForThePeer)
     // Closed before the GUI thread handled anything of the worker's selection:
     // the peer sees the close at once, not when the event loop next runs.
     closesocket(work.s);
-    for (int waited = 0; waited < testsupport::kPatienceMs && !peerSawEnd; waited += 10)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testsupport::WaitUntil([&] { return bool(peerSawEnd); });
     EXPECT_TRUE(peerSawEnd);
     c.Settle(50);
 }

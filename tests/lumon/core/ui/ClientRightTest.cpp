@@ -610,8 +610,7 @@ TEST_F(ClientRightTest, ClosingInReconnectModeStopsTheLoginThread)
     frame.onThread = [&](HWND) {
         started = true;
         // A long login that watches for the stop.
-        for (int waited = 0; waited < testsupport::kPatienceMs && !ThreadStopRequested(); waited += 10)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        testsupport::WaitUntil([] { return ThreadStopRequested(); });
         stopped = ThreadStopRequested();
     };
     int result = ShowModalThen([&] {
