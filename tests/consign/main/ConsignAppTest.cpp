@@ -126,6 +126,9 @@ protected:
     void SetUp() override
     {
         App();
+        // The session's lists are global: each case starts from empty ones, so
+        // that an earlier case's customers or groups never pass for its answers.
+        ClearRecordLists();
         RecordMessageBoxes(true);
         RecordTrayIcons(true);
         RecordHotKeys(true);
@@ -641,10 +644,6 @@ TEST_F(ConsignAppTest, TheStatusButtonIsNeverBlank)
 TEST_F(ConsignAppTest, ABatchOrderGoesOutWithoutTheBatchSettingsPage)
 {
     WriteSettings(0, 0);
-    // The customers and the groups are global lists: an earlier test's must not
-    // pass for this session's answers, which the batch order is checked against.
-    ClientList.clear();
-    BatchGroupTable.clear();
     ASSERT_TRUE(Start("", "8001", "123456"));
     COrderPage &page = Sheet().m_OrderPage;
     const std::string sent = "\"dir\": \"in\", \"code\": 52,";
@@ -657,6 +656,7 @@ TEST_F(ConsignAppTest, ABatchOrderGoesOutWithoutTheBatchSettingsPage)
         // The gateway's group: 10000001 one lot in three, 10000002 two.
         EXPECT_TRUE(PumpUntil([&] { return Logged(sent) >= ordersBefore + 2; })) << ::testing::PrintToString(BoxTexts());
     };
+    // The batch order's customers are checked against the session's list.
     ASSERT_TRUE(PumpUntil([] { return !BatchGroupTable.empty() && !ClientList.empty(); }));
     batchOrder(0);
     EXPECT_FALSE(Sheet().m_BatchPage.m_hWnd) << "the batch settings page was never shown";
