@@ -1063,7 +1063,7 @@ TEST_F(ChatWindowTest, KeysTypedInTheTranscriptGoToTheInputBox)
     QCoreApplication::sendEvent(transcript, &press);
     // The forwarded key is served as the program's own loop serves it, through
     // the windows' pre-translation (a bare GetMessage loop would skip that).
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + testsupport::Scaled(std::chrono::seconds(5));
     while (!chatuitest::EditText(window->InputPane().Input()).empty() && std::chrono::steady_clock::now() < until)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     SetTestKeyDown(VK_CONTROL, false);

@@ -16,6 +16,7 @@
 #include "platform/win/Window.h"
 #include "tests/support/HeapInUse.h"
 #include "tests/support/OneReadATurn.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 
@@ -68,7 +69,7 @@ protected:
             if (s.shown != progress) {
                 progress = s.shown;
                 quiet = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - quiet > std::chrono::seconds(10)) {
+            } else if (std::chrono::steady_clock::now() - quiet > testsupport::Scaled(std::chrono::seconds(10))) {
                 break;
             }
         }
@@ -170,7 +171,7 @@ TEST_F(RefusedPacketsTest, PacketsLeftForALaterTurnAreAllHandledInOrder)
         Command(R"({"cmd": "send", "code": 99, "text": "p)" + std::to_string(i) + R"("})");
     // Every packet waits in the socket before the session reads any of them.
     const win::u_long total = win::u_long(kPackets * (GATEWAY_HEADER_SIZE + 3));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const auto end = std::chrono::steady_clock::now() + testsupport::Scaled(std::chrono::seconds(15));
     for (win::u_long waiting = 0; waiting < total; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
         ASSERT_LT(std::chrono::steady_clock::now(), end) << waiting << " of " << total << " bytes came";
         ioctlsocket(s.m_hSocket, FIONREAD, &waiting);
@@ -181,7 +182,7 @@ TEST_F(RefusedPacketsTest, PacketsLeftForALaterTurnAreAllHandledInOrder)
             n += e.size() == 3 && e[0] == 'p';
         return n / 2;
     };
-    const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const auto stop = std::chrono::steady_clock::now() + testsupport::Scaled(std::chrono::seconds(15));
     while (handled() < size_t(kPackets) && std::chrono::steady_clock::now() < stop)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     std::vector<std::string> texts;

@@ -22,6 +22,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Time.h"
 #include "tests/support/GbkLiteral.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 
@@ -422,7 +423,7 @@ TEST_F(TradeSessionTest, APacketStalledHalfWayIsGatheredAcrossNotices)
     for (int piece = 0; piece < 3; ++piece) {
         SCOPED_TRACE(piece);
         allowed = piece + 1;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        const auto end = std::chrono::steady_clock::now() + testsupport::Scaled(std::chrono::seconds(15));
         win::u_long waiting = 0;
         const int before = piece == 0 ? 0 : cuts[piece - 1];
         while (written < cuts[piece] || int(waiting) < cuts[piece] - before) {

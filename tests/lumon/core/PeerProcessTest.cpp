@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/Patience.h"
 #include "tests/support/PeerProcess.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST(PeerProcessTest, APeerEndsWhenItsTestProcessDiesWithoutCleanup)
     ASSERT_EQ(::waitpid(test, &status, 0), test);
     ASSERT_EQ(status, 0);
     ASSERT_GT(peer, 0);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limit = std::chrono::steady_clock::now() + testsupport::Scaled(std::chrono::seconds(10));
     while (!Ended(peer) && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const bool ended = Ended(peer);

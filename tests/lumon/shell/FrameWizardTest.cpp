@@ -36,6 +36,7 @@
 #include "tests/lumon/shell/FrameFixture.h"
 #include "tests/lumon/shell/FrameViews.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/Patience.h"
 #include "tests/support/PumpEvents.h"
 
 using namespace framefixture;
@@ -72,7 +73,7 @@ protected:
             // The character reaches the wizard's box as a posted message: the
             // script waits for it, so that it is not typed after what the
             // script writes there.
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            const auto end = std::chrono::steady_clock::now() + testsupport::Scaled(std::chrono::seconds(5));
             while (std::string(AnsiString(kb->Edit1->Text).c_str()).find(c) == std::string::npos &&
                    std::chrono::steady_clock::now() < end)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -151,7 +152,7 @@ TEST_F(FrameWizardTest, CharactersTypedWhileTheWizardClosesCallItUpAgainWithThem
     };
     EXPECT_TRUE(TypeChar('&', [&](TSmartKB *) {
         reopened = std::make_unique<testsupport::ModalScript>("智能键盘", [&](HWND) {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            const auto end = std::chrono::steady_clock::now() + testsupport::Scaled(std::chrono::seconds(5));
             while (std::string(AnsiString(kb->Edit1->Text).c_str()) != "2*8" &&
                    std::chrono::steady_clock::now() < end)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

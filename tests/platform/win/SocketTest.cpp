@@ -220,7 +220,7 @@ TEST_F(WinsockTest, APeerClosingJustAfterItsAnswerIsToldWhateverTheReceiveRaced)
         ASSERT_TRUE(c.WaitFor("WRITE"));
         ASSERT_EQ(c.Send("?", 1), 1);
         std::string got;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + testsupport::Scaled(std::chrono::seconds(5));
         while (got.size() < 6 && std::chrono::steady_clock::now() < deadline) {
             char buf[8];
             const int n = c.Receive(buf, static_cast<int>(sizeof buf));

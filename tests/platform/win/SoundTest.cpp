@@ -15,6 +15,7 @@
 
 #include "platform/win/MessageBox.h"
 #include "platform/win/Sound.h"
+#include "tests/support/Patience.h"
 
 using namespace win;
 
@@ -35,15 +36,11 @@ std::vector<std::string> Lines(const std::string &path)
     return lines;
 }
 
+// A player is a program started for the sound: on a loaded machine it may take
+// seconds to write its first line.
 bool WaitForLines(const std::string &path, size_t count)
 {
-    auto start = std::chrono::steady_clock::now();
-    while (Lines(path).size() < count) {
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5))
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return testsupport::WaitUntil([&] { return Lines(path).size() >= count; });
 }
 
 // Sets the PATH to `folder`, followed by the old PATH when `keep`, for the life of
@@ -101,6 +98,15 @@ TEST(SoundTest, PlayerPlaysOneSoundAtATimeAndNothingForMissingFiles)
                << "while [ ! -e '" << release << "' ]; do sleep 0.02; done\n";
     }
     ::chmod("players/aplay", 0755);
+    // However the case ends, the stand-in player ends with it.
+    struct Release {
+        std::string path;
+        ~Release()
+        {
+            Touch(path);
+            PlaySoundA(nullptr, 0, 0);
+        }
+    } released{release};
     Touch(Utf8(u8"提示.wav"));
     ScopedPath path(root + "/players", true);
 

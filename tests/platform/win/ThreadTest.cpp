@@ -90,7 +90,7 @@ TEST(Thread, ClosingTheHandleOfARunningThreadLetsItRun)
     ASSERT_NE(h, 0u);
     EXPECT_TRUE(CloseHandle(h));
     state.gate.Open();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::Scaled(std::chrono::seconds(2));
     while (!state.ran && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(state.ran);
@@ -111,7 +111,7 @@ TEST(Thread, TimeOutFollowsTheTestClock)
     AdvanceTestClock(9999);
     EXPECT_EQ(result.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
     AdvanceTestClock(1);
-    ASSERT_EQ(result.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    ASSERT_EQ(result.wait_for(testsupport::Scaled(std::chrono::seconds(2))), std::future_status::ready);
     EXPECT_EQ(result.get(), WAIT_TIMEOUT);
 
     // Sleep moves the test clock instead of waiting for it.
