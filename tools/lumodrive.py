@@ -622,27 +622,29 @@ class Display:
         """Raises a window and gives it the keyboard, as a window manager does on a
         click into its frame."""
         xid = _xid(window)
+
+        def raise_and_focus():
+            self.x11.XRaiseWindow(self.dpy, xid)
+            self.x11.XSetInputFocus(self.dpy, xid, 2, 0)  # RevertToParent, CurrentTime
+            self.x11.XSync(self.dpy, False)
+
         if self.window_manager():
             self._ask_window_manager(xid, '_NET_ACTIVE_WINDOW', 2, 0, 0)  # from a pager, now
-        self.x11.XRaiseWindow(self.dpy, xid)
-        self.x11.XSetInputFocus(self.dpy, xid, 2, 0)  # RevertToParent, CurrentTime
-        self.x11.XSync(self.dpy, False)
+        raise_and_focus()
         # The window manager's own activation, handled late, would take the
         # focus back from a window activated after it.
         self.wait_for_window_manager()
         # A program activating a window of its own meanwhile (the owner of a
         # box that has just closed, say) may still take the keyboard from it:
-        # the window is asked again until it holds the keyboard.
-        # A window the program will not let have it (one a dialog holds)
-        # costs a short bound, not a failure.
+        # the window is asked again until it holds the keyboard. A window the
+        # program will not let have it (one a dialog holds) costs a short
+        # bound, not a failure.
         deadline = time.monotonic() + scaled(2)
         while True:
             time.sleep(0.1)
             if self.has_focus(window) or time.monotonic() >= deadline:
                 return
-            self.x11.XRaiseWindow(self.dpy, xid)
-            self.x11.XSetInputFocus(self.dpy, xid, 2, 0)
-            self.x11.XSync(self.dpy, False)
+            raise_and_focus()
 
     def move_resize(self, window, rect=None):
         """Moves and sizes a window as a window manager does; without `rect` it

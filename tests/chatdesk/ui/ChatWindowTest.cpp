@@ -47,6 +47,7 @@
 #include "platform/win/Time.h"
 #include "platform/win/WindowSurface.h"
 #include "tests/support/Patience.h"
+#include "tests/support/PumpEvents.h"
 #include "tests/support/QtInput.h"
 
 using namespace win;
@@ -1063,9 +1064,8 @@ TEST_F(ChatWindowTest, KeysTypedInTheTranscriptGoToTheInputBox)
     QCoreApplication::sendEvent(transcript, &press);
     // The forwarded key is served as the program's own loop serves it, through
     // the windows' pre-translation (a bare GetMessage loop would skip that).
-    const auto until = std::chrono::steady_clock::now() + testsupport::Scaled(std::chrono::seconds(5));
-    while (!chatuitest::EditText(window->InputPane().Input()).empty() && std::chrono::steady_clock::now() < until)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    testsupport::PumpEventsUntil([&] { return chatuitest::EditText(window->InputPane().Input()).empty(); },
+                                 testsupport::Scaled(5000));
     SetTestKeyDown(VK_CONTROL, false);
     testsupport::LetModifiersGo();
     EXPECT_TRUE(server.WaitFor(R"({"cmd":"wait","for":"record","kind":"message","count":1})"));

@@ -17,6 +17,7 @@
 #include "tests/support/HeapInUse.h"
 #include "tests/support/OneReadATurn.h"
 #include "tests/support/Patience.h"
+#include "tests/support/PumpEvents.h"
 
 using namespace win;
 
@@ -182,9 +183,7 @@ TEST_F(RefusedPacketsTest, PacketsLeftForALaterTurnAreAllHandledInOrder)
             n += e.size() == 3 && e[0] == 'p';
         return n / 2;
     };
-    const auto stop = std::chrono::steady_clock::now() + testsupport::Scaled(std::chrono::seconds(15));
-    while (handled() < size_t(kPackets) && std::chrono::steady_clock::now() < stop)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    testsupport::PumpEventsUntil([&] { return handled() >= size_t(kPackets); }, testsupport::Scaled(15000));
     std::vector<std::string> texts;
     size_t marker = s.events.size(), last = 0;
     for (size_t i = 0; i < s.events.size(); ++i) {

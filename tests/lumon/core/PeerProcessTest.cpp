@@ -45,9 +45,7 @@ TEST(PeerProcessTest, APeerEndsWhenItsTestProcessDiesWithoutCleanup)
     ASSERT_EQ(::waitpid(test, &status, 0), test);
     ASSERT_EQ(status, 0);
     ASSERT_GT(peer, 0);
-    const auto limit = std::chrono::steady_clock::now() + testsupport::Scaled(std::chrono::seconds(10));
-    while (!Ended(peer) && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testsupport::WaitUntil([&] { return Ended(peer); }, testsupport::Scaled(10000));
     const bool ended = Ended(peer);
     if (!ended)
         ::kill(peer, SIGKILL);

@@ -73,10 +73,9 @@ protected:
             // The character reaches the wizard's box as a posted message: the
             // script waits for it, so that it is not typed after what the
             // script writes there.
-            const auto end = std::chrono::steady_clock::now() + testsupport::Scaled(std::chrono::seconds(5));
-            while (std::string(AnsiString(kb->Edit1->Text).c_str()).find(c) == std::string::npos &&
-                   std::chrono::steady_clock::now() < end)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            testsupport::PumpEventsUntil(
+                [&] { return std::string(AnsiString(kb->Edit1->Text).c_str()).find(c) != std::string::npos; },
+                testsupport::Scaled(5000));
             inside(kb);
         });
         MSG msg{frame->Handle, WM_CHAR, WPARAM(uint8_t(c)), 0, 0, {0, 0}};
@@ -152,10 +151,8 @@ TEST_F(FrameWizardTest, CharactersTypedWhileTheWizardClosesCallItUpAgainWithThem
     };
     EXPECT_TRUE(TypeChar('&', [&](TSmartKB *) {
         reopened = std::make_unique<testsupport::ModalScript>("智能键盘", [&](HWND) {
-            const auto end = std::chrono::steady_clock::now() + testsupport::Scaled(std::chrono::seconds(5));
-            while (std::string(AnsiString(kb->Edit1->Text).c_str()) != "2*8" &&
-                   std::chrono::steady_clock::now() < end)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            testsupport::PumpEventsUntil([&] { return std::string(AnsiString(kb->Edit1->Text).c_str()) == "2*8"; },
+                                         testsupport::Scaled(5000));
             again = AnsiString(kb->Edit1->Text).c_str();
             Press(kb, VK_ESCAPE);
         });

@@ -52,6 +52,7 @@
 #include "tests/support/ModalScript.h"
 #include "tests/support/ModalSteps.h"
 #include "tests/support/Patience.h"
+#include "tests/support/PumpEvents.h"
 #include "tests/support/QtInput.h"
 
 using namespace win;
@@ -1463,9 +1464,8 @@ TEST_F(KLineTest, CapitalsTypedOverTheChartOpenTheWizard)
     auto type = [&](int key, Qt::KeyboardModifiers mods, const char *text) {
         std::string typed;
         testsupport::ModalScript script("智能键盘", [&](HWND) {
-            const auto end = std::chrono::steady_clock::now() + testsupport::Scaled(std::chrono::seconds(5));
-            while (AnsiString(kb->Edit1->Text).Length() == 0 && std::chrono::steady_clock::now() < end)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            testsupport::PumpEventsUntil([&] { return AnsiString(kb->Edit1->Text).Length() != 0; },
+                                         testsupport::Scaled(5000));
             typed = AnsiString(kb->Edit1->Text).c_str();
             WORD esc = VK_ESCAPE;
             kb->Edit1KeyDown(kb->Edit1, esc, TShiftState());

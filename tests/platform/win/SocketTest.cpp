@@ -220,15 +220,15 @@ TEST_F(WinsockTest, APeerClosingJustAfterItsAnswerIsToldWhateverTheReceiveRaced)
         ASSERT_TRUE(c.WaitFor("WRITE"));
         ASSERT_EQ(c.Send("?", 1), 1);
         std::string got;
-        const auto deadline = std::chrono::steady_clock::now() + testsupport::Scaled(std::chrono::seconds(5));
-        while (got.size() < 6 && std::chrono::steady_clock::now() < deadline) {
-            char buf[8];
-            const int n = c.Receive(buf, static_cast<int>(sizeof buf));
-            if (n > 0)
-                got.append(buf, static_cast<size_t>(n));
-            else
-                std::this_thread::yield();
-        }
+        testsupport::WaitUntil(
+            [&] {
+                char buf[8];
+                const int n = c.Receive(buf, static_cast<int>(sizeof buf));
+                if (n > 0)
+                    got.append(buf, static_cast<size_t>(n));
+                return got.size() >= 6;
+            },
+            testsupport::Scaled(5000));
         ASSERT_EQ(got, "answer");
         EXPECT_TRUE(c.WaitFor("CLOSE")) << c.Sequence();
     }

@@ -90,9 +90,7 @@ TEST(Thread, ClosingTheHandleOfARunningThreadLetsItRun)
     ASSERT_NE(h, 0u);
     EXPECT_TRUE(CloseHandle(h));
     state.gate.Open();
-    const auto deadline = std::chrono::steady_clock::now() + testsupport::Scaled(std::chrono::seconds(2));
-    while (!state.ran && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    testsupport::WaitUntil([&] { return state.ran.load(); }, testsupport::Scaled(2000));
     EXPECT_TRUE(state.ran);
 }
 
