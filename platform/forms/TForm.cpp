@@ -268,7 +268,7 @@ void TForm::SetVisible(bool visible)
             OnShow(this);
         FocusPendingActive();
         if (windowState_ == wsMaximized)
-            w->showMaximized();
+            ShowMaximised(w);
         else if (windowState_ == wsMinimized)
             w->showMinimized();
         else
@@ -319,7 +319,7 @@ void TForm::SetWindowState(TWindowState state)
     if (!HandleAllocated() || TopWidget()->isHidden())
         return;
     if (state == wsMaximized)
-        TopWidget()->showMaximized();
+        ShowMaximised(TopWidget());
     else if (state == wsMinimized)
         TopWidget()->showMinimized();
     else

@@ -53,6 +53,9 @@ std::unordered_map<HWND, HostWidget *> &Hosts()
 bool injecting = false;
 // The property of a window shown minimised where its program hid it.
 constexpr const char *MinimisedInPlaceOfHiding = "lumoMinimisedInPlaceOfHiding";
+// The property of a top-level window shown maximised, not yet shown by the
+// screen, whose maximised size has not come yet.
+constexpr const char *AwaitingMaximisedSize = "lumoAwaitingMaximisedSize";
 // The window that last lost the focus (WM_SETFOCUS carries it).
 HWND lastFocus = 0;
 // The lead byte of a double-byte character given by WM_CHAR, waiting for its
@@ -510,6 +513,10 @@ private:
 
 void HostWidget::PaintNow()
 {
+    // A window not painted yet, in a top-level window whose maximised size is
+    // still to come, is painted first at that size (its image made once).
+    if (!image_ && AwaitsMaximisedSize(this))
+        return;
     if (!image_ && paintsItself_ && paintsItself_())
         KeepImage();
     if (!image_) {
@@ -1174,7 +1181,7 @@ void WidgetSurface::Show(int cmd)
         widget_->showMinimized();
         break;
     case SW_SHOWMAXIMIZED:
-        widget_->showMaximized();
+        ShowMaximised(widget_);
         break;
     case SW_SHOWNA:
     case SW_SHOWNOACTIVATE:
@@ -1363,6 +1370,78 @@ void MinimiseInPlaceOfHiding(HWND hwnd)
         return;
     ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
     widget->setProperty(MinimisedInPlaceOfHiding, true);
+}
+
+namespace {
+
+// Ends a top-level window's wait for its maximised size at the first of: a new
+// size, the screen showing it, hiding it, leaving the maximised state.
+class MaximisedSizeWatch : public QObject {
+public:
+    explicit MaximisedSizeWatch(QWidget *top) : QObject(top), top_(top), window_(top->windowHandle())
+    {
+        top->setProperty(AwaitingMaximisedSize, true);
+        top->installEventFilter(this);
+        if (window_)
+            window_->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        bool over = false;
+        switch (e->type()) {
+        case QEvent::Resize:
+        case QEvent::Hide:
+            over = watched == top_;
+            break;
+        case QEvent::Expose:
+            over = watched == window_ && window_->isExposed();
+            break;
+        case QEvent::WindowStateChange:
+            over = watched == top_ && !top_->isMaximized();
+            break;
+        default:
+            break;
+        }
+        // Ended before the window handles the event: what its new size sends
+        // (WM_SIZE and the paints it asks for) is handled as usual.
+        if (over)
+            End();
+        return false;
+    }
+
+private:
+    void End()
+    {
+        if (top_) {
+            top_->setProperty(AwaitingMaximisedSize, QVariant());
+            top_->removeEventFilter(this);
+        }
+        if (window_)
+            window_->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QPointer<QWidget> top_;
+    QPointer<QWindow> window_;
+};
+
+} // namespace
+
+void ShowMaximised(QWidget *top)
+{
+    const bool waits = top->isWindow() && !top->isMaximized() &&
+                       !(top->windowHandle() && top->windowHandle()->isExposed()) &&
+                       !top->property(AwaitingMaximisedSize).toBool();
+    top->showMaximized();
+    if (waits && top->isVisible() && top->isMaximized() && !(top->windowHandle() && top->windowHandle()->isExposed()))
+        new MaximisedSizeWatch(top);
+}
+
+bool AwaitsMaximisedSize(const QWidget *widget)
+{
+    const QWidget *top = widget ? widget->window() : nullptr;
+    return top && top->property(AwaitingMaximisedSize).toBool();
 }
 
 void SetTopLevelFlags(QWidget *widget, Qt::WindowFlags flags)

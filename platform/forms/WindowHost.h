@@ -219,6 +219,19 @@ void SetTopLevelFlags(QWidget *widget, Qt::WindowFlags flags);
 // puts one so taken back on top (not lowered); others are left alone.
 void SetTopMostLowered(QWidget *widget, bool lowered);
 
+// Shows a top-level window maximised. On Windows the window has its maximised
+// size when ShowWindow returns; here the size comes later, from the window
+// manager (or the platform's queue). Until it comes, while the screen does not
+// show the window yet, the first paint of a window inside it asked for now
+// (UpdateWindow, RDW_UPDATENOW) is left to the paint that the new size or the
+// exposure brings, instead of painting the window and making its image at the
+// size it is about to lose. A window already painted paints at once, as before,
+// and reading a window's pixels paints it first as ever.
+void ShowMaximised(QWidget *top);
+
+// The top-level window of the widget is waiting for its maximised size (above).
+bool AwaitsMaximisedSize(const QWidget *widget);
+
 // Shows a hidden top-level window minimised, without activating it, where the
 // desktop offers no other place for it (no tray): its program still takes it
 // for hidden, so the next ShowWindow that shows it brings it back from the

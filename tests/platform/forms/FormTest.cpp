@@ -711,6 +711,53 @@ TEST(FormPlacementTest, LeftAndTopFollowTheWindowManagersMovesAndMaximise)
     }
 }
 
+// A control that records the client size of each paint.
+class SizedPaints : public TCustomControl {
+public:
+    explicit SizedPaints(TComponent *owner) : TCustomControl(owner) {}
+    AnsiString ClassName() const override { return "SizedPaints"; }
+    std::vector<std::pair<int, int>> sizes;
+
+protected:
+    void Paint() override { sizes.emplace_back(ClientWidth, ClientHeight); }
+};
+
+// A form shown maximised is painted at its maximised size only. The size comes
+// after the window is shown (from the window manager); a paint asked for in
+// between, as a window's first-show handler asks for one, waits for it, as it
+// would have on Windows, where showing maximised gives the size at once. A form
+// shown at its own size paints at once, as before.
+TEST(FormPlacementTest, AFormShownMaximisedPaintsOnlyAtItsMaximisedSize)
+{
+    for (bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised ? "shown maximised" : "shown at its own size");
+        App();
+        auto *form = new TForm(&App());
+        form->SetBounds(20, 30, 300, 200);
+        auto *view = new SizedPaints(form);
+        view->Parent = form;
+        view->Align = alClient;
+        if (maximised)
+            form->WindowState = wsMaximized;
+        form->Show();
+        // The first-show handler's paint, before anything else is handled.
+        UpdateWindow(view->Handle);
+        if (!maximised) {
+            ASSERT_FALSE(view->sizes.empty());
+            EXPECT_EQ(view->sizes.front(), std::make_pair(300, 200));
+            delete form;
+            continue;
+        }
+        QWidget *window = form->Widget()->window();
+        ASSERT_TRUE(PumpUntil([&] { return window->isMaximized() && view->ClientWidth > 300 && !view->sizes.empty(); }));
+        UpdateWindow(view->Handle);
+        const std::pair<int, int> full(view->ClientWidth, view->ClientHeight);
+        for (const auto &size : view->sizes)
+            EXPECT_EQ(size, full);
+        delete form;
+    }
+}
+
 // Other programs read whether a form is shown, minimised or maximised from its
 // entry in the runtime folder, without asking this program: the entry follows
 // the window, whoever changed it, with and without a menu bar's frame.
