@@ -160,6 +160,9 @@ bool CGatewaySocket::ReceiveExact(void *destination, int count)
     case ReceiveResult::closed:
         for (PendingWait *wait : m_Waits)
             wait->closed = true;
+        // The close is handled here, once: the socket goes with it, so that its
+        // own close notice, still to come, does not tell it again.
+        Close();
         OnClose(-1);
         return false;
     case ReceiveResult::timedOut:

@@ -265,7 +265,12 @@ TEST_F(TradeSessionTest, PeerCloseRunsTheCloseHandling)
     EXPECT_EQ(session.disconnects, 1);
     EXPECT_STREQ(session.m_Cipher.m_SendKey, "MOLTRAVE");
     EXPECT_EQ(session.m_Cipher.m_Encipher, 0);
-    // The close is told once, by its own box; the wait it ended adds no empty one.
+    // The close is told once, by its own box; the wait it ended adds no empty one,
+    // nor does the socket's own close notice, handled once the program waits for
+    // events again (as under the box's modal loop): one fault, one question.
+    testsupport::PumpEventsUntil([&] { return session.disconnects > 1 || ShownMessageBoxes().size() > 1; },
+                                 testsupport::Scaled(500));
+    EXPECT_EQ(session.disconnects, 1);
     ASSERT_EQ(ShownMessageBoxes().size(), 1u);
     EXPECT_EQ(ShownMessageBoxes()[0].text, "网络连接中断");
 }
