@@ -160,9 +160,6 @@ bool CGatewaySocket::ReceiveExact(void *destination, int count)
     case ReceiveResult::closed:
         for (PendingWait *wait : m_Waits)
             wait->closed = true;
-        // The close is handled here, once: the socket goes with it, so that its
-        // own close notice, still to come, does not tell it again.
-        Close();
         OnClose(-1);
         return false;
     case ReceiveResult::timedOut:
@@ -249,7 +246,6 @@ void CGatewaySocket::RefuseMalformedPacket()
 {
     std::strcpy(m_szMessage, kFormatError);
     ShowMessage(kFormatError);
-    Close();
     OnClose(-1);
 }
 
@@ -470,6 +466,10 @@ bool CGatewaySocket::IsSameSubnet()
 
 void CGatewaySocket::OnClose(int errorCode)
 {
+    // A close is handled once, however it was seen (a read that waits, a bad
+    // packet, the socket's notice): the socket goes with it, so that its own
+    // notice, still to come, does not tell it again. The next login makes a new one.
+    Close();
     // A packet begun on this connection cannot go on on another.
     m_PendingFill = 0;
     if (errorCode != 0)

@@ -88,8 +88,9 @@ public:
     // handled or a request waits (a message box's loop delivering the socket or
     // the ping timer), nothing is read here: the reader already running goes on.
     void OnReceive(int errorCode) override;
-    // With an error the keys go back to the initial key and enciphering off; the
-    // logged-in and hello-complete states end.
+    // The socket is closed (its own close notice is then dropped); with an error
+    // the keys go back to the initial key and enciphering off; the logged-in and
+    // hello-complete states end.
     void OnClose(int errorCode) override;
 
     // Called at the end of the close handling.

@@ -1430,11 +1430,10 @@ private:
 
 void ShowMaximised(QWidget *top)
 {
-    const bool waits = top->isWindow() && !top->isMaximized() &&
-                       !(top->windowHandle() && top->windowHandle()->isExposed()) &&
-                       !top->property(AwaitingMaximisedSize).toBool();
+    const bool sizeToCome = top->isWindow() && !top->isMaximized() && !AwaitsMaximisedSize(top);
     top->showMaximized();
-    if (waits && top->isVisible() && top->isMaximized() && !(top->windowHandle() && top->windowHandle()->isExposed()))
+    const QWindow *window = top->windowHandle();
+    if (sizeToCome && top->isVisible() && top->isMaximized() && !(window && window->isExposed()))
         new MaximisedSizeWatch(top);
 }
 

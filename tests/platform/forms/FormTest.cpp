@@ -73,11 +73,14 @@ public:
     std::vector<LPARAM> cursorAsks;
     std::vector<std::pair<UINT, LPARAM>> tracked;
     int paints = 0;
+    // The client size of each paint.
+    std::vector<std::pair<int, int>> sizes;
 
 protected:
     void Paint() override
     {
         ++paints;
+        sizes.emplace_back(ClientWidth, ClientHeight);
         Canvas->Brush->Color = clRed;
         Canvas->FillRect(TRect(0, 0, 10, 10));
     }
@@ -711,17 +714,6 @@ TEST(FormPlacementTest, LeftAndTopFollowTheWindowManagersMovesAndMaximise)
     }
 }
 
-// A control that records the client size of each paint.
-class SizedPaints : public TCustomControl {
-public:
-    explicit SizedPaints(TComponent *owner) : TCustomControl(owner) {}
-    AnsiString ClassName() const override { return "SizedPaints"; }
-    std::vector<std::pair<int, int>> sizes;
-
-protected:
-    void Paint() override { sizes.emplace_back(ClientWidth, ClientHeight); }
-};
-
 // A form shown maximised is painted at its maximised size only. The size comes
 // after the window is shown (from the window manager); a paint asked for in
 // between, as a window's first-show handler asks for one, waits for it, as it
@@ -734,7 +726,7 @@ TEST(FormPlacementTest, AFormShownMaximisedPaintsOnlyAtItsMaximisedSize)
         App();
         auto *form = new TForm(&App());
         form->SetBounds(20, 30, 300, 200);
-        auto *view = new SizedPaints(form);
+        auto *view = new Probe(form);
         view->Parent = form;
         view->Align = alClient;
         if (maximised)
