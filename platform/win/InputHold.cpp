@@ -72,11 +72,13 @@ public:
 
     static Holder *Instance()
     {
-        static QPointer<Holder> holder;
-        if (!holder && QCoreApplication::instance())
-            holder = new Holder;
-        return holder;
+        if (!Slot() && QCoreApplication::instance())
+            Slot() = new Holder;
+        return Slot();
     }
+
+    // The holder if one was made, without making one.
+    static Holder *Existing() { return Slot(); }
 
     void Begin()
     {
@@ -89,6 +91,45 @@ public:
         for (QWindow *w : QGuiApplication::topLevelWindows())
             if (w->isVisible() && w->modality() != Qt::NonModal)
                 modalsAtWait_.emplace_back(w);
+    }
+
+    // A modal loop begun while input is held (a box that a close or an answer
+    // read during the wait brings up) is what the user sees now and answers:
+    // what he gave before it stays held for the window behind, and the hold
+    // stands aside while the loop runs, so that its box takes what is given to
+    // it. When the loop returns, the hold stands again.
+    void LoopBegins()
+    {
+        if (depth_ == 0) {
+            loops_.emplace_back();
+            return;
+        }
+        // What the window system read before the box came up was not typed to it.
+        CatchUp();
+        loops_.push_back(std::make_unique<Suspended_>(
+            Suspended_{depth_, std::move(held_), std::move(modalsAtWait_), replayBegun_}));
+        depth_ = 0;
+        held_.clear();
+        modalsAtWait_.clear();
+        replayBegun_ = false;
+    }
+
+    void LoopEnds()
+    {
+        if (loops_.empty())
+            return;
+        std::unique_ptr<Suspended_> suspended = std::move(loops_.back());
+        loops_.pop_back();
+        if (!suspended)
+            return;
+        // What a wait inside the loop held and did not hand on yet goes behind
+        // what was held before the loop.
+        for (Held_ &held : held_)
+            suspended->held.push_back(std::move(held));
+        held_ = std::move(suspended->held);
+        depth_ = suspended->depth;
+        modalsAtWait_ = std::move(suspended->modalsAtWait);
+        replayBegun_ = suspended->replayBegun;
     }
 
     void End()
@@ -131,6 +172,20 @@ private:
         QPointer<QWindow> window;
         std::unique_ptr<QEvent> event;
     };
+
+    // A hold standing aside for a modal loop begun under it.
+    struct Suspended_ {
+        int depth;
+        std::deque<Held_> held;
+        std::vector<QPointer<QWindow>> modalsAtWait;
+        bool replayBegun;
+    };
+
+    static QPointer<Holder> &Slot()
+    {
+        static QPointer<Holder> holder;
+        return holder;
+    }
 
     // Whether the held input may go on: no box has come up since the wait
     // began, or the input handed on already brought it up (its keys go to it,
@@ -228,6 +283,8 @@ private:
     bool retryPending_ = false;
     QEvent *delivering_ = nullptr;
     std::unique_ptr<QEvent> lastDelivered_;
+    // One entry a modal loop running, innermost last: the hold it suspended, if any.
+    std::vector<std::unique_ptr<Suspended_>> loops_;
 };
 
 bool OnGuiThread()
@@ -254,6 +311,20 @@ InputHold::~InputHold()
         return;
     if (Holder *holder = Holder::Instance())
         holder->End();
+}
+
+void ModalLoopBegins()
+{
+    if (OnGuiThread())
+        if (Holder *holder = Holder::Existing())
+            holder->LoopBegins();
+}
+
+void ModalLoopEnds()
+{
+    if (OnGuiThread())
+        if (Holder *holder = Holder::Existing())
+            holder->LoopEnds();
 }
 
 void InstallInputHold()

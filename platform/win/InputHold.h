@@ -33,6 +33,12 @@ private:
     bool active_;
 };
 
+// Called by the modal loop scope (ModalLoop.h) as a modal loop begins and after
+// it has returned: a loop begun while input is held takes the input given to it
+// while it runs; what was held before it stays held until the wait is over.
+void ModalLoopBegins();
+void ModalLoopEnds();
+
 // Installs the watch over the application's input; the form library calls it
 // before its own watches so that they see an input before it is held. A hold
 // installs it itself when nothing did.

@@ -1,6 +1,8 @@
 // Modal loop depth of the GUI thread and the objects retired under it.
 #include "ModalLoop.h"
 
+#include "InputHold.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -56,10 +58,17 @@ void QueueFree()
 
 } // namespace
 
-ModalLoopScope::ModalLoopScope() { ++loopDepth; }
+ModalLoopScope::ModalLoopScope()
+{
+    // Counted first: what the input hold runs as the loop begins (the input
+    // already read) is inside the loop, and frees nothing.
+    ++loopDepth;
+    ModalLoopBegins();
+}
 
 ModalLoopScope::~ModalLoopScope()
 {
+    ModalLoopEnds();
     if (--loopDepth == 0)
         QueueFree();
 }

@@ -21,6 +21,7 @@ SIGNED_IN = CHAT_CAPTION + ' - demo'
 # at once, so that the order stays on the orders page whatever the price.
 FUEL_CODE = '010201'
 FUEL_LOTS = 9
+LOGIN_CODE = 50
 # lumon retries a lost data connection quietly for 20 s before it asks.
 FAULT_QUESTION_WAIT = TIMEOUT + 30
 # What the order client's caption gains once the gateway has answered.
@@ -206,6 +207,48 @@ class NetworkTest(EndToEndTest):
         empty = wait_until(lambda: (lambda rows: rows if len(rows) == 1 else None)(sheet.empty_rows()),
                            message='the order page is not filled but for its volume: %r' % (sheet.rows(),))
         return world, d, consign, window, title, sheet, empty
+
+    def test_a_close_while_the_order_client_waits_for_an_answer_brings_a_box_that_takes_its_enter(self):
+        # The gateway closes the order client's connection: "网络连接中断" in a
+        # box, and while it waits the order client logs in again, on a connection
+        # that takes the login and answers nothing. The gateway closes that one
+        # too while the order client waits for the login's answer: the read that
+        # waits sees the close and brings up a second box there and then. Each
+        # box takes the user's Enter, and the order client logs in again.
+        world, lumon = self.order_world()
+        d = world.driver
+        consign, sheet, title = self.order_client_of(world, lumon)
+        connected = title + CONNECTED
+        wait_until(lambda: d.find_window(connected, pid=consign), message='the order client is not connected')
+        gateway = world.gateway
+        self.addCleanup(control, gateway, {'cmd': 'silence', 'code': LOGIN_CODE, 'on': False})
+
+        def connections(logged_in):
+            return [c['conn'] for c in control(gateway, {'cmd': 'list'})['connections']
+                    if c['logged_in'] == logged_in and not c['closed']]
+
+        def boxes():
+            return [w for w in d.windows() if w.pid == consign and w.caption == title.split('--')[0]]
+
+        first = wait_until(lambda: connections(True), message='the order client is not logged in')[0]
+        control(gateway, {'cmd': 'silence', 'code': LOGIN_CODE})
+        control(gateway, {'cmd': 'close', 'conn': first})
+        wait_until(lambda: len(boxes()) == 1, message=lambda: '%d box(es) after the first close' % len(boxes()))
+        login = gateway.log.wait_for(lambda e: e.get('dir') == 'in' and e.get('code') == LOGIN_CODE
+                                     and e.get('conn') != first, what='the login on a new connection')[0]
+        control(gateway, {'cmd': 'close', 'conn': login['conn']})
+        wait_until(lambda: len(boxes()) == 2, message=lambda: '%d box(es) after the second close' % len(boxes()))
+        d.save_png(os.path.join(world.dir, 'closed-while-waiting.png'))
+        control(gateway, {'cmd': 'silence', 'code': LOGIN_CODE, 'on': False})
+        for box in sorted(boxes(), key=lambda w: w.id, reverse=True):
+            d.activate(box)
+            d.key('Return')
+            if not d.wait_gone(box, TIMEOUT):
+                d.save_png(os.path.join(world.dir, 'box-stays.png'))
+                raise AssertionError('the box %r does not take its Enter (pictures in %s)' % (box, world.dir))
+        wait_until(lambda: connections(True), message='the order client does not log in again after its boxes')
+        wait_until(lambda: d.find_window(connected, pid=consign), message='the order client\'s caption stays broken')
+        self.assertTrue(alive(consign))
 
     def test_an_order_sent_while_the_gateway_is_paused_shows_on_the_orders_page_after_the_reconnection(self):
         world, d, consign, window, title, sheet, empty = self.fuel_sheet()

@@ -140,6 +140,8 @@ class Connection:
                 self.log.packet(self.number, 'in', raw, header, text, wire, body, checksum_ok,
                                 enciphered, keys)
                 self.received += 1
+                if header.code in self.gateway.silence_on:
+                    self.go_silent()
                 limit = self.faults.silent_after
                 if limit is not None and self.received > limit:
                     self.go_silent()
@@ -354,6 +356,7 @@ class Gateway:
         # connected and unanswered, until it is set again.
         self.accepting = threading.Event()
         self.accepting.set()
+        self.silence_on = set()    # codes whose request makes its connection go silent
 
     def serve(self):
         threading.Thread(target=self.accept_loop, daemon=True).start()
@@ -470,6 +473,16 @@ class Gateway:
             with self.lock:
                 self.faults.refuse_hello = command.get('text')
             return dict(refuse_hello=self.faults.refuse_hello)
+        if name == 'silence' and 'code' in command:
+            # From now on (or, with "on" false, no longer) a connection goes
+            # silent when a request of this code comes in, before answering it.
+            code = int(command['code'])
+            with self.lock:
+                if command.get('on', True):
+                    self.silence_on.add(code)
+                else:
+                    self.silence_on.discard(code)
+                return dict(silence_on=sorted(self.silence_on))
         if name == 'silence':
             conns = self.targets(command, logged_in=False)
             for conn in conns:

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWindow>
 
 #include <functional>
@@ -15,6 +16,7 @@
 #include "GuiTestSupport.h"
 #include "platform/win/InputHold.h"
 #include "platform/win/Messages.h"
+#include "platform/win/ModalLoop.h"
 #include "platform/win/Window.h"
 
 using namespace win;
@@ -203,6 +205,41 @@ TEST_F(InputHoldTest, ABoxThatAHeldKeyBringsUpTakesTheKeysAfterIt)
     ASSERT_TRUE(PumpUntil([&] { return window.seen.size() >= 2; }));
     EXPECT_EQ(window.seen, (InputsSeen{"o", "z"}));
     EXPECT_EQ(box.seen, (InputsSeen{"y", "Enter"}));
+}
+
+// A box that comes up inside the wait (the server closed the connection the
+// wait read from) is answered while the wait still stands: the keys typed to it
+// reach it, and those typed to the window before it or after it go to the
+// window when the wait is over. The box's loop is bounded, so that a box that
+// gets no keys fails the case instead of hanging it.
+TEST_F(InputHoldTest, ABoxThatComesUpInsideTheWaitTakesTheKeysTypedToIt)
+{
+    Recorder &window = *window_, &box = *box_;
+    {
+        const InputHold hold;
+        Type(&window, Qt::Key_1, "1");
+        {
+            const ModalLoopScope loopScope;
+            QEventLoop loop;
+            box.onKey = [&](int key) {
+                if (key == Qt::Key_Return)
+                    loop.quit();
+            };
+            ShowBox();
+            QTimer::singleShot(0, &loop, [&] { Type(&box, Qt::Key_Return); });
+            QTimer::singleShot(testsupport::kPatienceMs, &loop, &QEventLoop::quit);
+            loop.exec();
+            box.onKey = nullptr;
+            box.hide();
+        }
+        EXPECT_EQ(box.seen, (InputsSeen{"Enter"}));
+        Type(&window, Qt::Key_2, "2");
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window.seen.empty());
+    }
+    ASSERT_TRUE(PumpUntil([&] { return window.seen.size() >= 2; }));
+    EXPECT_EQ(window.seen, (InputsSeen{"1", "2"}));
+    EXPECT_EQ(box.seen, (InputsSeen{"Enter"}));
 }
 
 // A click held for a pop-up shown over a modal box (its list, a menu) reaches
