@@ -30,8 +30,9 @@ one JSON command per line (list, send, exchange, gateway, info, ping, hello, dea
 close, silence, flood, accepting, refuse-hello) and answers each with a JSON line.
 "accepting" with "on": false leaves new connections connected and unanswered until
 "on": true (a test orders what the gateway does with an old connection and a new one).
-"silence" makes the connection "conn" (without it, every one) answer nothing more; with "code", every
-connection goes silent when a request of that code comes in, until the same with "on": false.
+"silence" makes the connection "conn" (without it, every one) answer nothing more; with
+"code", every connection goes silent when a request of that code comes in, until the same
+command with "on": false.
 "refuse-hello" refuses the hellos that come after it with its "text" (none: answers them
 again). "flood" writes "count" packets
 the client must refuse or cannot use, as fast as the socket takes them: "kind" "checksum"
