@@ -145,24 +145,34 @@ class NetworkTest(EndToEndTest):
         for pid in (lumon.pid, chatdesk, consign):
             self.assertTrue(alive(pid), pid)
 
-    def test_the_gateway_dropping_the_order_client_twice_leaves_its_window_answering(self):
-        # The gateway closes consign's connection: "网络连接中断" in a box, and
-        # consign logs in again by itself while the box waits. The new connection
-        # is closed too, within the first box's life: a second box comes up over
-        # the first, both are answered, and the sheet is connected again.
+    def connected_order_client(self):
+        """The order client 买进 started and connected: the world, the driver, its
+        process, its sheet's caption when connected, and a poll of its boxes (the
+        session's boxes are headed by the program's name)."""
         world, lumon = self.order_world()
         d = world.driver
         consign, sheet, title = self.order_client_of(world, lumon)
         connected = title + CONNECTED
         wait_until(lambda: d.find_window(connected, pid=consign), message='the order client is not connected')
+        return world, d, consign, connected, lambda: [
+            w for w in d.windows() if w.pid == consign and w.caption == title.split('--')[0]]
 
-        def logged_in():
-            return [c['conn'] for c in control(world.gateway, {'cmd': 'list'})['connections']
-                    if c['logged_in'] and not c['closed']]
+    def answer_boxes(self, world, boxes):
+        """Enter in each box, the newer one (over the other, made later, so with
+        the higher window id) first; each must go."""
+        for box in sorted(boxes, key=lambda w: w.id, reverse=True):
+            world.driver.activate(box)
+            world.driver.key('Return')
+            if not world.driver.wait_gone(box, TIMEOUT):
+                world.driver.save_png(os.path.join(world.dir, 'box-stays.png'))
+                raise AssertionError('the box %r does not take its Enter (pictures in %s)' % (box, world.dir))
 
-        def boxes():
-            # The session's boxes are headed by the program's name.
-            return [w for w in d.windows() if w.pid == consign and w.caption == title.split('--')[0]]
+    def test_the_gateway_dropping_the_order_client_twice_leaves_its_window_answering(self):
+        # The gateway closes consign's connection: "网络连接中断" in a box, and
+        # consign logs in again by itself while the box waits. The new connection
+        # is closed too, within the first box's life: a second box comes up over
+        # the first, both are answered, and the sheet is connected again.
+        world, d, consign, connected, boxes = self.connected_order_client()
 
         def too_many(count):
             # A picture of each box, in front in its turn, for a person looking
@@ -176,23 +186,44 @@ class NetworkTest(EndToEndTest):
 
         dropped = []
         for count in (1, 2):
-            conn = wait_until(lambda: [c for c in logged_in() if c not in dropped],
+            conn = wait_until(lambda: [c for c in logged_in_connections(world.gateway) if c not in dropped],
                               message='the order client did not log in again (drop %d)' % count)[0]
             control(world.gateway, {'cmd': 'close', 'conn': conn})
             dropped.append(conn)
             wait_until(lambda: len(boxes()) == count, message=lambda: too_many(count))
         d.save_png(os.path.join(world.dir, 'dropped-twice.png'))
-        # Both boxes answer, the newer one (the one over the other, made later,
-        # so with the higher window id) first; the sheet then logs in again.
-        for box in sorted(boxes(), key=lambda w: w.id, reverse=True):
-            d.activate(box)
-            d.key('Return')
-            if not d.wait_gone(box, TIMEOUT):
-                raise AssertionError('the box %r does not close' % box)
-        wait_until(lambda: [c for c in logged_in() if c not in dropped],
+        # Both boxes answer; the sheet then logs in again.
+        self.answer_boxes(world, boxes())
+        wait_until(lambda: [c for c in logged_in_connections(world.gateway) if c not in dropped],
                    message='the order client does not log in again after its boxes')
         wait_until(lambda: d.find_window(connected, pid=consign),
                    message='the order client\'s caption stays broken')
+        self.assertTrue(alive(consign))
+
+    def test_a_close_while_the_order_client_waits_for_an_answer_brings_a_box_that_takes_its_enter(self):
+        # The gateway closes the order client's connection: "网络连接中断" in a
+        # box, and while it waits the order client logs in again, on a connection
+        # that takes the login and answers nothing. The gateway closes that one
+        # too while the order client waits for the login's answer: the read that
+        # waits sees the close and brings up a second box there and then. Each
+        # box takes the user's Enter, and the order client logs in again.
+        world, d, consign, connected, boxes = self.connected_order_client()
+        gateway = world.gateway
+        self.addCleanup(control, gateway, {'cmd': 'silence', 'code': LOGIN_CODE, 'on': False})
+        first = wait_until(lambda: logged_in_connections(gateway), message='the order client is not logged in')[0]
+        control(gateway, {'cmd': 'silence', 'code': LOGIN_CODE})
+        control(gateway, {'cmd': 'close', 'conn': first})
+        wait_until(lambda: len(boxes()) == 1, message=lambda: '%d box(es) after the first close' % len(boxes()))
+        login = gateway.log.wait_for(lambda e: e.get('dir') == 'in' and e.get('code') == LOGIN_CODE
+                                     and e.get('conn') != first, what='the login on a new connection')[0]
+        control(gateway, {'cmd': 'close', 'conn': login['conn']})
+        wait_until(lambda: len(boxes()) == 2, message=lambda: '%d box(es) after the second close' % len(boxes()))
+        d.save_png(os.path.join(world.dir, 'closed-while-waiting.png'))
+        control(gateway, {'cmd': 'silence', 'code': LOGIN_CODE, 'on': False})
+        self.answer_boxes(world, boxes())
+        wait_until(lambda: logged_in_connections(gateway),
+                   message='the order client does not log in again after its boxes')
+        wait_until(lambda: d.find_window(connected, pid=consign), message='the order client\'s caption stays broken')
         self.assertTrue(alive(consign))
 
     def fuel_sheet(self):
@@ -207,48 +238,6 @@ class NetworkTest(EndToEndTest):
         empty = wait_until(lambda: (lambda rows: rows if len(rows) == 1 else None)(sheet.empty_rows()),
                            message='the order page is not filled but for its volume: %r' % (sheet.rows(),))
         return world, d, consign, window, title, sheet, empty
-
-    def test_a_close_while_the_order_client_waits_for_an_answer_brings_a_box_that_takes_its_enter(self):
-        # The gateway closes the order client's connection: "网络连接中断" in a
-        # box, and while it waits the order client logs in again, on a connection
-        # that takes the login and answers nothing. The gateway closes that one
-        # too while the order client waits for the login's answer: the read that
-        # waits sees the close and brings up a second box there and then. Each
-        # box takes the user's Enter, and the order client logs in again.
-        world, lumon = self.order_world()
-        d = world.driver
-        consign, sheet, title = self.order_client_of(world, lumon)
-        connected = title + CONNECTED
-        wait_until(lambda: d.find_window(connected, pid=consign), message='the order client is not connected')
-        gateway = world.gateway
-        self.addCleanup(control, gateway, {'cmd': 'silence', 'code': LOGIN_CODE, 'on': False})
-
-        def connections(logged_in):
-            return [c['conn'] for c in control(gateway, {'cmd': 'list'})['connections']
-                    if c['logged_in'] == logged_in and not c['closed']]
-
-        def boxes():
-            return [w for w in d.windows() if w.pid == consign and w.caption == title.split('--')[0]]
-
-        first = wait_until(lambda: connections(True), message='the order client is not logged in')[0]
-        control(gateway, {'cmd': 'silence', 'code': LOGIN_CODE})
-        control(gateway, {'cmd': 'close', 'conn': first})
-        wait_until(lambda: len(boxes()) == 1, message=lambda: '%d box(es) after the first close' % len(boxes()))
-        login = gateway.log.wait_for(lambda e: e.get('dir') == 'in' and e.get('code') == LOGIN_CODE
-                                     and e.get('conn') != first, what='the login on a new connection')[0]
-        control(gateway, {'cmd': 'close', 'conn': login['conn']})
-        wait_until(lambda: len(boxes()) == 2, message=lambda: '%d box(es) after the second close' % len(boxes()))
-        d.save_png(os.path.join(world.dir, 'closed-while-waiting.png'))
-        control(gateway, {'cmd': 'silence', 'code': LOGIN_CODE, 'on': False})
-        for box in sorted(boxes(), key=lambda w: w.id, reverse=True):
-            d.activate(box)
-            d.key('Return')
-            if not d.wait_gone(box, TIMEOUT):
-                d.save_png(os.path.join(world.dir, 'box-stays.png'))
-                raise AssertionError('the box %r does not take its Enter (pictures in %s)' % (box, world.dir))
-        wait_until(lambda: connections(True), message='the order client does not log in again after its boxes')
-        wait_until(lambda: d.find_window(connected, pid=consign), message='the order client\'s caption stays broken')
-        self.assertTrue(alive(consign))
 
     def test_an_order_sent_while_the_gateway_is_paused_shows_on_the_orders_page_after_the_reconnection(self):
         world, d, consign, window, title, sheet, empty = self.fuel_sheet()
@@ -388,6 +377,12 @@ def settled(lines):
         last[:] = [now]
         return now if agreed else None
     return poll
+
+
+def logged_in_connections(gateway):
+    """The gateway's open connections that are logged in, by number."""
+    return [c['conn'] for c in control(gateway, {'cmd': 'list'})['connections']
+            if c['logged_in'] and not c['closed']]
 
 
 def server_side_connections(port):
