@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +23,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/Patience.h"
 
 using namespace win;
 using namespace std::string_literals;
@@ -771,6 +774,18 @@ TEST_F(ProfileTest, HostileFilesAreReadOnceOrRefused)
         Put("h.ini", c.bytes);
         struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, Native("h.ini").c_str(), times, 0), 0);
+        // The change of the times is itself a change (its ctime is now): a file
+        // changed within the clock's current tick may change again unseen, and
+        // is read again until the tick has passed. The reads begin after it, as
+        // a program's reads of a settings file come long after its last change.
+        struct stat changed {};
+        ASSERT_EQ(stat(Native("h.ini").c_str(), &changed), 0);
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            timespec now{};
+            clock_gettime(CLOCK_REALTIME_COARSE, &now);
+            return now.tv_sec > changed.st_ctim.tv_sec ||
+                   (now.tv_sec == changed.st_ctim.tv_sec && now.tv_nsec > changed.st_ctim.tv_nsec);
+        }));
         const long long before = BytesReadByProcess();
         for (int i = 0; i < 40; ++i) {
             SetLastError(0);

@@ -12,6 +12,11 @@
 using namespace win;
 using namespace sockettest;
 
+// The layer's byte-order functions are called as (win::htons)(...): the C
+// library's headers, which another file of the same build unit may bring in,
+// make htons and its kin macros in an optimised build, and a macro would take
+// win::htons(...) apart.
+
 namespace {
 
 constexpr UINT kSocketMsg = 3025;
@@ -48,7 +53,7 @@ public:
     {
         win::sockaddr_in sa{};
         sa.sin_family = AF_INET;
-        sa.sin_port = win::htons(port);
+        sa.sin_port = (win::htons)(port);
         sa.sin_addr.s_addr = win::inet_addr(host);
         if (sa.sin_addr.s_addr == INADDR_NONE) {
             hostent *he = gethostbyname(host);
@@ -279,7 +284,7 @@ TEST_F(WinsockTest, SocketSelectedOnAnEndedWorkerClosesForThePeer)
             w.s = win::socket(AF_INET, win::SOCK_STREAM, win::IPPROTO_TCP);
             win::sockaddr_in sa{};
             sa.sin_family = AF_INET;
-            sa.sin_port = win::htons(w.port);
+            sa.sin_port = (win::htons)(w.port);
             sa.sin_addr.s_addr = win::inet_addr("127.0.0.1");
             char buf[5];
             w.ok = connect(w.s, reinterpret_cast<win::sockaddr *>(&sa), sizeof sa) == 0 &&
@@ -311,7 +316,7 @@ TEST_F(WinsockTest, ConnectStartedBeforeSelectingIsReported)
     ASSERT_EQ(ioctlsocket(s, FIONBIO, &on), 0);
     win::sockaddr_in sa{};
     sa.sin_family = AF_INET;
-    sa.sin_port = win::htons(peer.Port());
+    sa.sin_port = (win::htons)(peer.Port());
     sa.sin_addr.s_addr = win::inet_addr("127.0.0.1");
     EXPECT_EQ(connect(s, reinterpret_cast<win::sockaddr *>(&sa), sizeof sa), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
@@ -332,7 +337,7 @@ TEST_F(WinsockTest, BlockingConnectSendReceiveAndAddresses)
     ASSERT_NE(s, INVALID_SOCKET);
     win::sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_port = win::htons(echo.Port());
+    to.sin_port = (win::htons)(echo.Port());
     to.sin_addr.s_addr = win::inet_addr("127.0.0.1");
     ASSERT_EQ(connect(s, reinterpret_cast<win::sockaddr *>(&to), sizeof to), 0);
     EXPECT_EQ(send(s, "hello", 5, 0), 5);
@@ -350,7 +355,7 @@ TEST_F(WinsockTest, BlockingConnectSendReceiveAndAddresses)
     len = sizeof peer;
     ASSERT_EQ(getpeername(s, reinterpret_cast<win::sockaddr *>(&peer), &len), 0);
     EXPECT_EQ(peer.sin_family, AF_INET);
-    EXPECT_EQ(win::ntohs(peer.sin_port), echo.Port());
+    EXPECT_EQ((win::ntohs)(peer.sin_port), echo.Port());
     len = 8;
     EXPECT_EQ(getpeername(s, reinterpret_cast<win::sockaddr *>(&peer), &len), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
@@ -365,7 +370,7 @@ TEST_F(WinsockTest, FailuresReportWindowsErrorCodes)
     auto connectTo = [](SOCKET s, const char *address, uint16_t port) {
         win::sockaddr_in sa{};
         sa.sin_family = AF_INET;
-        sa.sin_port = win::htons(port);
+        sa.sin_port = (win::htons)(port);
         sa.sin_addr.s_addr = win::inet_addr(address);
         return connect(s, reinterpret_cast<win::sockaddr *>(&sa), sizeof sa);
     };
@@ -427,7 +432,7 @@ TEST_F(WinsockTest, DottedAddressesParseWithoutLookUpWhileNamesResolve)
         win::u_long address; // network order
     };
     const Case cases[] = {
-        {"127.0.0.1", win::htonl(0x7F000001u)}, {"10.1.2.3", win::htonl(0x0A010203u)},
+        {"127.0.0.1", (win::htonl)(0x7F000001u)}, {"10.1.2.3", (win::htonl)(0x0A010203u)},
         {"0.0.0.0", 0},                    {"255.255.255.255", INADDR_NONE},
         {"1.2.3.256", INADDR_NONE},        {"", INADDR_NONE},
         {"localhost", INADDR_NONE},
@@ -456,7 +461,7 @@ TEST_F(WinsockTest, SendToAResetPeerFailsWithoutASignal)
     SOCKET s = win::socket(AF_INET, win::SOCK_STREAM, 0);
     win::sockaddr_in sa{};
     sa.sin_family = AF_INET;
-    sa.sin_port = win::htons(peer.Port());
+    sa.sin_port = (win::htons)(peer.Port());
     sa.sin_addr.s_addr = win::inet_addr("127.0.0.1");
     ASSERT_EQ(connect(s, reinterpret_cast<win::sockaddr *>(&sa), sizeof sa), 0);
     int result = 0;
@@ -479,7 +484,7 @@ TEST_F(WinsockTest, BlockedReceiveEndsOnThreadStopAndOnClose)
         SOCKET s = win::socket(AF_INET, win::SOCK_STREAM, 0);
         win::sockaddr_in sa{};
         sa.sin_family = AF_INET;
-        sa.sin_port = win::htons(peer.Port());
+        sa.sin_port = (win::htons)(peer.Port());
         sa.sin_addr.s_addr = win::inet_addr("127.0.0.1");
         ASSERT_EQ(connect(s, reinterpret_cast<win::sockaddr *>(&sa), sizeof sa), 0);
         struct Blocked {
