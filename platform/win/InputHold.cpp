@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/win/ThreadQueue.h"
@@ -82,15 +83,15 @@ public:
 
     void Begin()
     {
-        if (depth_++ > 0)
+        if (hold_.depth++ > 0)
             return;
         // The boxes up now are the user's: what he typed into one goes back to
         // it. A box that comes up after the wait has not been seen by him.
-        replayBegun_ = false;
-        modalsAtWait_.clear();
+        hold_.replayBegun = false;
+        hold_.modalsAtWait.clear();
         for (QWindow *w : QGuiApplication::topLevelWindows())
             if (w->isVisible() && w->modality() != Qt::NonModal)
-                modalsAtWait_.emplace_back(w);
+                hold_.modalsAtWait.emplace_back(w);
     }
 
     // A modal loop begun while input is held (a box that a close or an answer
@@ -100,36 +101,28 @@ public:
     // it. When the loop returns, the hold stands again.
     void LoopBegins()
     {
-        if (depth_ == 0) {
+        if (hold_.depth == 0) {
             loops_.emplace_back();
             return;
         }
         // What the window system read before the box came up was not typed to it.
         CatchUp();
-        loops_.push_back(std::make_unique<Suspended_>(
-            Suspended_{depth_, std::move(held_), std::move(modalsAtWait_), replayBegun_}));
-        depth_ = 0;
-        held_.clear();
-        modalsAtWait_.clear();
-        replayBegun_ = false;
+        loops_.push_back(std::make_unique<Hold_>(std::exchange(hold_, Hold_{})));
     }
 
     void LoopEnds()
     {
         if (loops_.empty())
             return;
-        std::unique_ptr<Suspended_> suspended = std::move(loops_.back());
+        std::unique_ptr<Hold_> suspended = std::move(loops_.back());
         loops_.pop_back();
         if (!suspended)
             return;
         // What a wait inside the loop held and did not hand on yet goes behind
         // what was held before the loop.
-        for (Held_ &held : held_)
-            suspended->held.push_back(std::move(held));
-        held_ = std::move(suspended->held);
-        depth_ = suspended->depth;
-        modalsAtWait_ = std::move(suspended->modalsAtWait);
-        replayBegun_ = suspended->replayBegun;
+        Hold_ inner = std::exchange(hold_, std::move(*suspended));
+        for (Held_ &held : inner.held)
+            hold_.held.push_back(std::move(held));
     }
 
     void End()
@@ -137,9 +130,9 @@ public:
         // What the window system read for us while the thread was busy is taken
         // now, while the hold still stands, so that none of it acts before the
         // program is back from its wait.
-        if (depth_ == 1)
+        if (hold_.depth == 1)
             CatchUp();
-        if (--depth_ == 0 && !held_.empty())
+        if (--hold_.depth == 0 && !hold_.held.empty())
             PostStep();
     }
 
@@ -154,7 +147,7 @@ protected:
         // Held while the wait lasts, and after it behind what is held already,
         // unless a box the wait brought up stands in front: that box is what
         // the user types to now.
-        if (depth_ == 0 && (held_.empty() || !Ready())) {
+        if (hold_.depth == 0 && (hold_.held.empty() || !Ready())) {
             if (!IsKey(e->type()))
                 return false;
             // A key the window went with while the posted messages were
@@ -163,7 +156,7 @@ protected:
             DeliverPostedFirst();
             return !alive;
         }
-        held_.push_back(Held_{window, std::unique_ptr<QEvent>(e->clone())});
+        hold_.held.push_back(Held_{window, std::unique_ptr<QEvent>(e->clone())});
         return true;
     }
 
@@ -173,12 +166,14 @@ private:
         std::unique_ptr<QEvent> event;
     };
 
-    // A hold standing aside for a modal loop begun under it.
-    struct Suspended_ {
-        int depth;
+    // The state of the hold: its nesting, the input it holds, the boxes up
+    // as it began, and whether the input it held is being handed on. A modal
+    // loop begun under a hold keeps it aside for the loop's life.
+    struct Hold_ {
+        int depth = 0;
         std::deque<Held_> held;
         std::vector<QPointer<QWindow>> modalsAtWait;
-        bool replayBegun;
+        bool replayBegun = false;
     };
 
     static QPointer<Holder> &Slot()
@@ -192,12 +187,12 @@ private:
     // as they would have if the program had not waited).
     bool Ready() const
     {
-        if (replayBegun_)
+        if (hold_.replayBegun)
             return true;
         QWindow *modal = QGuiApplication::modalWindow();
         if (!modal)
             return true;
-        for (const QPointer<QWindow> &w : modalsAtWait_)
+        for (const QPointer<QWindow> &w : hold_.modalsAtWait)
             if (w == modal)
                 return true;
         return false;
@@ -216,7 +211,7 @@ private:
     void Step()
     {
         stepPosted_ = false;
-        if (depth_ > 0 || held_.empty())
+        if (hold_.depth > 0 || hold_.held.empty())
             return;
         if (!Ready()) {
             if (!retryPending_) {
@@ -228,12 +223,12 @@ private:
             }
             return;
         }
-        replayBegun_ = true;
-        Held_ next = std::move(held_.front());
-        held_.pop_front();
+        hold_.replayBegun = true;
+        Held_ next = std::move(hold_.held.front());
+        hold_.held.pop_front();
         // The next step is due before this input is handled: a loop that its
         // handling runs (a box it brings up) hands on the rest.
-        if (!held_.empty())
+        if (!hold_.held.empty())
             PostStep();
         Deliver(next);
     }
@@ -275,16 +270,13 @@ private:
 
     static constexpr int kRetryMs = 20;
 
-    int depth_ = 0;
-    std::deque<Held_> held_;
-    std::vector<QPointer<QWindow>> modalsAtWait_;
-    bool replayBegun_ = false;
+    Hold_ hold_;
     bool stepPosted_ = false;
     bool retryPending_ = false;
     QEvent *delivering_ = nullptr;
     std::unique_ptr<QEvent> lastDelivered_;
     // One entry a modal loop running, innermost last: the hold it suspended, if any.
-    std::vector<std::unique_ptr<Suspended_>> loops_;
+    std::vector<std::unique_ptr<Hold_>> loops_;
 };
 
 bool OnGuiThread()

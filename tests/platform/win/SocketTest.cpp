@@ -12,14 +12,23 @@
 using namespace win;
 using namespace sockettest;
 
-// The layer's byte-order functions are called as (win::htons)(...): the C
-// library's headers, which another file of the same build unit may bring in,
-// make htons and its kin macros in an optimised build, and a macro would take
-// win::htons(...) apart.
-
 namespace {
 
 constexpr UINT kSocketMsg = 3025;
+
+// An IPv4 address, dotted, and a port as the layer's calls take them. The
+// layer's byte-order functions are called as (win::htons)(...) here and below:
+// the C library's headers, which another file of the same build unit may bring
+// in, make htons and its kin macros in an optimised build, and a macro would
+// take win::htons(...) apart.
+win::sockaddr_in Address(const char *dotted, uint16_t port)
+{
+    win::sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = (win::htons)(port);
+    sa.sin_addr.s_addr = win::inet_addr(dotted);
+    return sa;
+}
 
 // The program's side: a window that receives the WSAAsyncSelect messages, and the
 // socket calls made the way the programs make them.
@@ -51,10 +60,7 @@ public:
     }
     bool Connect(const char *host, uint16_t port) override
     {
-        win::sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = (win::htons)(port);
-        sa.sin_addr.s_addr = win::inet_addr(host);
+        win::sockaddr_in sa = Address(host, port);
         if (sa.sin_addr.s_addr == INADDR_NONE) {
             hostent *he = gethostbyname(host);
             if (!he)
@@ -282,10 +288,7 @@ TEST_F(WinsockTest, SocketSelectedOnAnEndedWorkerClosesForThePeer)
         [](LPVOID p) -> DWORD {
             auto &w = *static_cast<Work *>(p);
             w.s = win::socket(AF_INET, win::SOCK_STREAM, win::IPPROTO_TCP);
-            win::sockaddr_in sa{};
-            sa.sin_family = AF_INET;
-            sa.sin_port = (win::htons)(w.port);
-            sa.sin_addr.s_addr = win::inet_addr("127.0.0.1");
+            win::sockaddr_in sa = Address("127.0.0.1", w.port);
             char buf[5];
             w.ok = connect(w.s, reinterpret_cast<win::sockaddr *>(&sa), sizeof sa) == 0 &&
                    win::recv(w.s, buf, sizeof buf, 0) == 5 &&
@@ -314,10 +317,7 @@ TEST_F(WinsockTest, ConnectStartedBeforeSelectingIsReported)
     SOCKET s = win::socket(AF_INET, win::SOCK_STREAM, 0);
     win::u_long on = 1;
     ASSERT_EQ(ioctlsocket(s, FIONBIO, &on), 0);
-    win::sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = (win::htons)(peer.Port());
-    sa.sin_addr.s_addr = win::inet_addr("127.0.0.1");
+    win::sockaddr_in sa = Address("127.0.0.1", peer.Port());
     EXPECT_EQ(connect(s, reinterpret_cast<win::sockaddr *>(&sa), sizeof sa), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
     ASSERT_EQ(WSAAsyncSelect(s, c.Window(), kSocketMsg, FD_CONNECT | FD_WRITE), 0);
@@ -335,10 +335,7 @@ TEST_F(WinsockTest, BlockingConnectSendReceiveAndAddresses)
     });
     SOCKET s = win::socket(AF_INET, win::SOCK_STREAM, 0);
     ASSERT_NE(s, INVALID_SOCKET);
-    win::sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = (win::htons)(echo.Port());
-    to.sin_addr.s_addr = win::inet_addr("127.0.0.1");
+    win::sockaddr_in to = Address("127.0.0.1", echo.Port());
     ASSERT_EQ(connect(s, reinterpret_cast<win::sockaddr *>(&to), sizeof to), 0);
     EXPECT_EQ(send(s, "hello", 5, 0), 5);
     char buf[16] = {};
@@ -368,10 +365,7 @@ TEST_F(WinsockTest, FailuresReportWindowsErrorCodes)
     WinsockClient window;
     auto stream = [] { return win::socket(AF_INET, win::SOCK_STREAM, 0); };
     auto connectTo = [](SOCKET s, const char *address, uint16_t port) {
-        win::sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = (win::htons)(port);
-        sa.sin_addr.s_addr = win::inet_addr(address);
+        win::sockaddr_in sa = Address(address, port);
         return connect(s, reinterpret_cast<win::sockaddr *>(&sa), sizeof sa);
     };
     struct Case {
@@ -459,10 +453,7 @@ TEST_F(WinsockTest, SendToAResetPeerFailsWithoutASignal)
 {
     LoopbackPeer peer([](int &fd) { Reset(fd); });
     SOCKET s = win::socket(AF_INET, win::SOCK_STREAM, 0);
-    win::sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = (win::htons)(peer.Port());
-    sa.sin_addr.s_addr = win::inet_addr("127.0.0.1");
+    win::sockaddr_in sa = Address("127.0.0.1", peer.Port());
     ASSERT_EQ(connect(s, reinterpret_cast<win::sockaddr *>(&sa), sizeof sa), 0);
     int result = 0;
     for (int i = 0; i < 200 && result != SOCKET_ERROR; ++i) {
@@ -482,10 +473,7 @@ TEST_F(WinsockTest, BlockedReceiveEndsOnThreadStopAndOnClose)
         SCOPED_TRACE(byStop ? "stop" : "close");
         LoopbackPeer peer([](int &fd) { DrainUntilEof(fd); });
         SOCKET s = win::socket(AF_INET, win::SOCK_STREAM, 0);
-        win::sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = (win::htons)(peer.Port());
-        sa.sin_addr.s_addr = win::inet_addr("127.0.0.1");
+        win::sockaddr_in sa = Address("127.0.0.1", peer.Port());
         ASSERT_EQ(connect(s, reinterpret_cast<win::sockaddr *>(&sa), sizeof sa), 0);
         struct Blocked {
             SOCKET s;
