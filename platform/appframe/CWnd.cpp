@@ -25,6 +25,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/IconImage.h"
 #include "platform/gdi/QtSurface.h"
+#include "platform/win/Hooks.h"
 #include "platform/win/ModalLoop.h"
 #include "platform/win/WindowSurface.h"
 
@@ -1096,6 +1097,11 @@ void CWnd::EndModalLoop(int nResult)
         continueModal_ = FALSE;
         if (modalLoop_)
             static_cast<QEventLoop *>(modalLoop_)->exit(0);
+        // A menu of this window's still open (ended from a timer, a socket
+        // notice or a posted message) runs a loop inside this one, which would
+        // return only once the user closed the menu: it closes now, with no
+        // choice, as the window going from the screen closes it.
+        EndMenusWithin(m_hWnd);
     }
 }
 

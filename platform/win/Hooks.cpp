@@ -9,6 +9,7 @@
 
 #include "platform/win/Handle.h"
 #include "platform/win/Thread.h"
+#include "platform/win/Window.h"
 
 namespace win {
 
@@ -186,6 +187,20 @@ void EndMenusOf(HWND hwnd)
     for (MenuMode *mode = currentMenu; mode; mode = mode->outer_)
         if (mode->Owner() == hwnd)
             mode->End();
+}
+
+void EndMenusWithin(HWND top)
+{
+    if (!top)
+        return;
+    for (MenuMode *mode = currentMenu; mode; mode = mode->outer_) {
+        // The owner, or one of its parents up to the top-level window, is `top`.
+        HWND w = mode->Owner();
+        for (int depth = 0; w && w != top && depth < 64; ++depth)
+            w = GetParent(w);
+        if (w == top)
+            mode->End();
+    }
 }
 
 void CancelMenuModeOf(HWND hwnd)

@@ -69,6 +69,7 @@ public:
 
 private:
     friend void EndMenusOf(HWND hwnd);
+    friend void EndMenusWithin(HWND top);
     HWND owner_;
     std::function<void()> end_;
     bool ended_ = false;
@@ -83,5 +84,9 @@ void CancelMenuModeOf(HWND hwnd);
 // Ends every menu of the calling thread that `hwnd` owns, the outer ones too:
 // its window is going, and a menu never outlives its owner.
 void EndMenusOf(HWND hwnd);
+// Ends every menu of the calling thread that `top` or a window inside it owns:
+// `top` is ending its modal loop, and a menu left open in it would hold that
+// loop (and whatever waits for it) until the user closed the menu.
+void EndMenusWithin(HWND top);
 
 } // namespace win

@@ -15,7 +15,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from user import (AUTOREPLY, CHAT_CAPTION, CUSTOMER, FUTURES_CODE, ORDER_LINE,  # noqa: E402
-                  EndToEndTest, OrderClient, Terminal, is_chat_login, stacked_over)
+                  EndToEndTest, OrderClient, Terminal, is_chat_login, menus, stacked_over)
 from world import TIMEOUT, alive, command_line, control, wait_until  # noqa: E402
 
 
@@ -262,13 +262,23 @@ class ProgramsTest(EndToEndTest):
         # Its connection closed with it.
         world.chat.log.wait_for(lambda e: e.get('event') == 'close', what='the chat connection closing')
 
-        # Killed, the terminal says nothing: the chat client sees its window gone.
+        # Killed, the terminal says nothing: the chat client sees its window gone,
+        # and ends even with the user in its window's 设置 menu, which closes.
         lumon = Terminal(world)
         lumon.login()
         chatdesk = self.chatdesk_of(world, lumon)
+        world.chat.log.wait_for(is_chat_login)
+        lumon.online_support()
+        d = world.driver
+        chat = d.wait_window(CHAT_CAPTION + ' - demo', pid=chatdesk, timeout=TIMEOUT)
+        d.activate(chat)
+        x, y, _, _ = d.window_rect(chat)
+        d.click(x + 35, y + 33)
+        wait_until(lambda: menus(d), message='设置 opened no menu')
         lumon.proc.kill()
         lumon.proc.wait(TIMEOUT)
-        world.wait_ended(chatdesk, what='chatdesk after lumon was killed')
+        world.wait_ended(chatdesk, what='chatdesk with its menu open after lumon was killed')
+        self.assertEqual(menus(d), [])
 
     def test_without_the_chat_client_the_terminal_runs_on_silently(self):
         world, lumon = self.logged_in(without='chatdesk.dll')

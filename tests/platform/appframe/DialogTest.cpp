@@ -454,6 +454,57 @@ TEST_F(DialogTest, ABoxFromATimerComesUpInsideADialogAndAMenuAndBothEnd)
 }
 
 
+// A dialog that opens a menu of its edit box's, and ends itself from a timer
+// while the menu is open, as a program whose starter has gone ends its window.
+constexpr UINT kOpenMenu = WM_USER + 41;
+
+class CMenuUnderEndDlg : public CQuantityDlg {
+public:
+    CMenu *menu = nullptr;
+    int chosen = -1;
+    bool menuEnded = false;
+
+protected:
+    LRESULT OnOpenMenu(WPARAM, LPARAM)
+    {
+        SetTimer(1, 50, nullptr);
+        chosen = menu->TrackPopupMenu(TPM_RETURNCMD, 10, 10, GetDlgItem(1004));
+        menuEnded = true;
+        return 0;
+    }
+    void OnTimer(UINT_PTR id)
+    {
+        KillTimer(id);
+        if (QApplication::activePopupWidget())
+            EndDialog(7);
+        else
+            SetTimer(1, 50, nullptr); // the menu is not up yet
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CMenuUnderEndDlg, CQuantityDlg)
+    ON_MESSAGE(kOpenMenu, OnOpenMenu)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+// The dialog's end closes the menu: its loop returns without the user, and
+// DoModal with it (the menu stayed up, holding the program, until clicked away).
+TEST_F(DialogTest, ADialogEndedWhileAMenuOfItsIsOpenClosesTheMenuAndReturns)
+{
+    ASSERT_TRUE(RegisterMenuResource(179, kMenu, 5));
+    testsupport::DeadlockGuard guard("a dialog ended under its open menu", std::chrono::seconds(30));
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(179));
+    CMenuUnderEndDlg dlg;
+    dlg.menu = menu.GetSubMenu(0);
+    QTimer::singleShot(0, [&] { dlg.PostMessage(kOpenMenu); });
+    EXPECT_EQ(dlg.DoModal(), 7);
+    EXPECT_TRUE(dlg.menuEnded);
+    EXPECT_EQ(dlg.chosen, 0); // no choice
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
 // A modeless dialog that comes up while a modal dialog runs (from a timer or a
 // socket notice) takes the user's click at once; the modal dialog's owner stays
 // blocked until the modal dialog ends.
