@@ -543,12 +543,7 @@ CWnd *CWnd::GetWindow(UINT nCmd) const
 
 BOOL CWnd::IsChild(const CWnd *pWnd) const
 {
-    if (!pWnd)
-        return FALSE;
-    for (HWND h = win::GetParent(pWnd->m_hWnd); h; h = win::GetParent(h))
-        if (h == m_hWnd)
-            return TRUE;
-    return FALSE;
+    return pWnd ? win::IsChild(m_hWnd, pWnd->m_hWnd) : FALSE;
 }
 
 CWnd *CWnd::GetDlgItem(int nID) const

@@ -180,27 +180,29 @@ BOOL EndMenu()
     return TRUE;
 }
 
+namespace {
+
+// Ends the calling thread's menus, innermost first, whose owner `ends` picks.
+template <typename Pick>
+void EndMenusOwned(Pick ends)
+{
+    for (MenuMode *mode = MenuMode::Current(); mode; mode = mode->Outer())
+        if (ends(mode->Owner()))
+            mode->End();
+}
+
+} // namespace
+
 void EndMenusOf(HWND hwnd)
 {
-    if (!hwnd)
-        return;
-    for (MenuMode *mode = currentMenu; mode; mode = mode->outer_)
-        if (mode->Owner() == hwnd)
-            mode->End();
+    if (hwnd)
+        EndMenusOwned([hwnd](HWND owner) { return owner == hwnd; });
 }
 
 void EndMenusWithin(HWND top)
 {
-    if (!top)
-        return;
-    for (MenuMode *mode = currentMenu; mode; mode = mode->outer_) {
-        // The owner, or one of its parents up to the top-level window, is `top`.
-        HWND w = mode->Owner();
-        for (int depth = 0; w && w != top && depth < 64; ++depth)
-            w = GetParent(w);
-        if (w == top)
-            mode->End();
-    }
+    if (top)
+        EndMenusOwned([top](HWND owner) { return owner == top || IsChild(top, owner); });
 }
 
 void CancelMenuModeOf(HWND hwnd)

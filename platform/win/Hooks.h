@@ -62,14 +62,14 @@ public:
     MenuMode &operator=(const MenuMode &) = delete;
 
     HWND Owner() const { return owner_; }
+    // The menu mode this one runs inside, or null.
+    MenuMode *Outer() const { return outer_; }
     bool Ended() const { return ended_; }
     void End();
     // The innermost menu mode of the calling thread, or null.
     static MenuMode *Current();
 
 private:
-    friend void EndMenusOf(HWND hwnd);
-    friend void EndMenusWithin(HWND top);
     HWND owner_;
     std::function<void()> end_;
     bool ended_ = false;

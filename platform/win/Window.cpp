@@ -704,6 +704,16 @@ HWND GetParent(HWND hwnd)
     return w->parent;
 }
 
+BOOL IsChild(HWND parent, HWND hwnd)
+{
+    if (!parent)
+        return FALSE;
+    for (HWND h = GetParent(hwnd); h; h = GetParent(h))
+        if (h == parent)
+            return TRUE;
+    return FALSE;
+}
+
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text)
 {
     if (!FindLocalWindow(hwnd)) {

@@ -158,6 +158,8 @@ inline LONG_PTR SetWindowLongA(HWND hwnd, int index, LONG_PTR value)
 constexpr DWORD ERROR_INVALID_INDEX = 1413;
 
 HWND GetParent(HWND hwnd);
+// Whether `hwnd` lies inside `parent`: its parent, or its parent's, and so on.
+BOOL IsChild(HWND parent, HWND hwnd);
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
 int GetWindowTextA(HWND hwnd, LPSTR buffer, int size);
 
