@@ -57,15 +57,21 @@ TCSpinEdit::TCSpinEdit(TComponent *Owner) : TWinControl(Owner) { SetBounds(0, 0,
 QWidget *TCSpinEdit::CreateWidget(QWidget *parent)
 {
     auto *box = new SpinBox(parent);
+    // A value the box takes from typing or from its arrows is taken as it is
+    // shown: the text the user types stands (0289 stays 0289 while the field has
+    // the keyboard), and the box settles it when the field is left.
     QObject::connect(box, &QSpinBox::valueChanged, Context(), [this](int v) {
         if (!applying_)
-            SetValue(v);
+            Take(v);
     });
     // The text as the field shows it: the spin box reports only texts it takes
     // for a value, so a box emptied to type a number anew would answer with the
     // number it held.
     QObject::connect(box->Field(), &QLineEdit::textChanged, Context(),
                      [this](const QString &text) { caption_ = GbkText(text).c_str(); });
+    // The box rewrites its text without a word when it settles a value (the
+    // field left, Enter, an arrow): the text is read again then.
+    QObject::connect(box, &QSpinBox::editingFinished, Context(), [this] { ReadShownText(); });
     return box;
 }
 
@@ -106,6 +112,23 @@ void TCSpinEdit::SetValue(int value)
     Apply();
     if (OnChange)
         OnChange(this);
+}
+
+void TCSpinEdit::Take(int value)
+{
+    ReadShownText();
+    value = Checked(value);
+    if (value == value_)
+        return;
+    value_ = value;
+    if (OnChange)
+        OnChange(this);
+}
+
+void TCSpinEdit::ReadShownText()
+{
+    if (HandleAllocated())
+        caption_ = GbkText(static_cast<SpinBox *>(Widget())->Field()->text()).c_str();
 }
 
 void TCSpinEdit::SetMinValue(int value)

@@ -1,8 +1,9 @@
 // The spin edit: an integer Value stepped by Increment and kept within
 // MinValue..MaxValue (no limit while the two are equal); OnChange follows every
 // new value. With EditorEnabled off the number cannot be typed, only stepped by
-// the arrows (buttons and keys). A number typed past the limits stands while the
-// field has the keyboard, and counts as the nearest limit, which the field shows
+// the arrows (buttons and keys). A typed text stands as typed while the field has
+// the keyboard (leading zeros and numbers past the limits too); a number past the
+// limits counts as the nearest limit. The field shows the value it settles on
 // once it is left (or at Enter).
 #pragma once
 
@@ -45,6 +46,10 @@ protected:
 private:
     int Checked(int value) const;
     void Apply();
+    // A value the box took by itself (typed, or stepped by its arrows): kept and
+    // told to OnChange, the box's text left as it stands.
+    void Take(int value);
+    void ReadShownText();
 
     int value_ = 0;
     int minValue_ = 0;

@@ -6,6 +6,7 @@
 
 #include <QAbstractSlider>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QSpinBox>
 
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/forms/TForm.h"
 #include "platform/forms/TGroupBox.h"
 #include "platform/forms/TProgressBar.h"
+#include "platform/forms/TScreen.h"
 #include "platform/forms/TScrollBar.h"
 
 using namespace win;
@@ -141,6 +143,53 @@ TEST_F(RangeControlsTest, ANumberTypedPastTheLimitsBecomesTheNearestLimit)
         key(Qt::Key_Return);
         EXPECT_EQ(std::string(AnsiString(spin->Text).c_str()), std::to_string(c.value)) << c.typed;
         EXPECT_EQ(spin->Value, c.value) << c.typed;
+    }
+}
+
+// The text stands as typed while the field has the keyboard, leading zeros and
+// all, whatever value the digits so far make; the value is settled (and shown
+// as a plain number) when the field loses the keyboard.
+TEST_F(RangeControlsTest, ATypedTextStandsUntilTheFieldIsLeft)
+{
+    auto *spin = Add<TCSpinEdit>();
+    auto *other = Add<TButton>();
+    other->SetBounds(150, 10, 60, 24);
+    form->Show();
+    form->Widget()->activateWindow();
+    ASSERT_TRUE(formstest::PumpUntil([&] { return Screen->ActiveForm == form; }));
+    auto *box = static_cast<QSpinBox *>(spin->Widget());
+    const struct {
+        int min, max, start;
+        const char *typed, *shown;
+        int value;
+        const char *left;
+    } cases[] = {
+        {1, 1000, 30, "0289", "0289", 289, "289"},
+        {0, 1000, 30, "007", "007", 7, "7"},
+        {1, 1000, 30, "0", "0", 1, "1"},
+        {1, 1000, 30, "00", "00", 1, "1"},
+        {5, 1000, 30, "012", "012", 12, "12"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        spin->MinValue = c.min;
+        spin->MaxValue = c.max;
+        spin->Value = c.start;
+        spin->SetFocus();
+        box->selectAll();
+        testsupport::KeyClick(box, Qt::Key_Delete);
+        for (const char *p = c.typed; *p; ++p) {
+            testsupport::KeyClick(box, Qt::Key_0 + (*p - '0'), QString(QChar(*p)));
+            const std::string sofar(c.typed, p + 1);
+            EXPECT_EQ(std::string(AnsiString(spin->Text).c_str()), sofar);
+            EXPECT_EQ(box->findChild<QLineEdit *>()->text().toStdString(), sofar);
+        }
+        EXPECT_EQ(std::string(AnsiString(spin->Text).c_str()), c.shown);
+        EXPECT_EQ(spin->Value, c.value);
+        other->SetFocus();
+        EXPECT_EQ(std::string(AnsiString(spin->Text).c_str()), c.left);
+        EXPECT_EQ(box->findChild<QLineEdit *>()->text().toStdString(), c.left);
+        EXPECT_EQ(spin->Value, c.value);
     }
 }
 
