@@ -97,11 +97,25 @@ void RegisterTemplates()
     RegisterDialogResource(CZQZZDlg::IDD, TableTemplate(ChildStyle, 300, 108, "", SecuritiesItems));
 }
 
+// An amount of digits and points, with at most two decimals: a sum of money in
+// yuan and fen. The gateway keeps two decimals and rounds the rest away, so that
+// 0.005 would move 0.01 and be reported done; such an amount is refused here
+// with the format message, as the gateway refuses a second point.
 bool AmountCharacters(const CString &amount)
 {
-    for (int i = 0; i < amount.GetLength(); ++i)
-        if ((amount[i] < '0' || amount[i] > '9') && amount[i] != '.')
+    int decimals = -1;
+    for (int i = 0; i < amount.GetLength(); ++i) {
+        const char c = amount[i];
+        if (c == '.') {
+            if (decimals < 0)
+                decimals = 0;
+            continue;
+        }
+        if (c < '0' || c > '9')
             return false;
+        if (decimals >= 0 && ++decimals > 2)
+            return false;
+    }
     return true;
 }
 

@@ -479,19 +479,29 @@ class Answers(unittest.TestCase):
         lots = text_at(self.client.answer(216).body, 61, 512).rsplit('|', 1)[1]
         self.assertRegex(lots, r'^可开手数:\d+$')
 
-    def test_transfer(self):
+    def transfer(self, amount):
         body = bytearray(169)
-        for offset, value in ((14, '2'), (15, '8001'), (25, '10000002'), (35, '100.00'),
+        for offset, value in ((14, '2'), (15, '8001'), (25, '10000002'), (35, amount),
                               (51, '222222'), (67, '2222'), (83, '01'),
                               (86, '6228480200002222')):
             body[offset:offset + len(value)] = value.encode()
         self.client.send(34, bytes(body))
-        answer = self.client.answer(162)
+        return self.client.answer(162)
+
+    def test_transfer(self):
+        answer = self.transfer('100.00')
         self.assertEqual(answer.status, 0)
         serial = text_at(answer.body, 0, 14)
         self.client.procedure(3, '10000002', (serial, '10000002'))
         result = text_at(self.client.answer(216).body, 61, 512).split('|')
         self.assertEqual(result[8:11], ['100.00', '处理成功', '成功'])
+
+    def test_transfer_amount_that_is_no_sum_of_money_is_refused(self):
+        for amount in ('1.2.3', '0.005', '1.23456789', 'abc'):
+            with self.subTest(amount=amount):
+                answer = self.transfer(amount)
+                self.assertNotEqual(answer.status, 0)
+                self.assertEqual(answer.text, '转帐金额错误')
 
     def test_control_commands(self):
         reply = self.gateway.control(cmd='exchange', letter='S', state=1)

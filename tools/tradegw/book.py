@@ -454,6 +454,10 @@ class Book:
             amount = float(amount_text or '0')
         except ValueError:
             return None, '转帐金额错误'
+        # Money has two decimals: a third one is no amount the bank moves (it
+        # would be rounded away in the records).
+        if len(amount_text.partition('.')[2]) > 2:
+            return None, '转帐金额错误'
         status, result = '处理成功', '成功'
         if bank_password != bank['password']:
             status, result = '处理失败', '银行密码错误'

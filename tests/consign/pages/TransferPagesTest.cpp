@@ -283,7 +283,8 @@ TEST_F(TransferPagesTest, WaitShowsOnTheScreenAndClicksDuringItAreDropped)
 }
 
 // The send's checks stop at the first failure, with the focus where it is to
-// be mended, and send nothing; an amount of "0" or "1.2.3" passes them.
+// be mended, and send nothing; an amount of "0" or "1.2.3" passes them (the
+// gateway refuses the second point), as do two decimals.
 TEST_F(TransferPagesTest, SendChecksTheInputs)
 {
     OpenTransfers();
@@ -303,6 +304,11 @@ TEST_F(TransferPagesTest, SendChecksTheInputs)
         {0, "", "2", "6228480200002222", "转账金额不能为空！", 1004},
         {1, "12a", "2", "6228480200002222", "转账金额不能为0或者格式不对！", 1004},
         {1, "-5", "2", "6228480200002222", "转账金额不能为0或者格式不对！", 1004},
+        // The gateway would round a third decimal away and report the rounded
+        // sum moved.
+        {0, "0.005", "2", "6228480200002222", "转账金额不能为0或者格式不对！", 1004},
+        {1, "1.23456789", "2", "6228480200002222", "转账金额不能为0或者格式不对！", 1004},
+        {0, ".123", "2", "6228480200002222", "转账金额不能为0或者格式不对！", 1004},
         {0, "100", "", "6228480200002222", "银行代码不能为空！", 1277},
         {0, "100", "2", "", "银行帐号不能为空！", 1277},
     };
@@ -323,7 +329,7 @@ TEST_F(TransferPagesTest, SendChecksTheInputs)
     d.SetDlgItemText(1276, "6228480200002222");
     // The waiting time passes on the test clock.
     SetDay(2025, 12, 10);
-    for (const char *amount : {"1.2.3", "0"}) {
+    for (const char *amount : {"1.2.3", "0", "0.01", "12."}) {
         SCOPED_TRACE(amount);
         ChooseKind(d, 0);
         d.SetDlgItemText(1004, amount);
@@ -332,9 +338,11 @@ TEST_F(TransferPagesTest, SendChecksTheInputs)
         Click(d, 1278);
     }
     win::ClearTestClock();
-    ASSERT_EQ(Received(34).size(), 2u);
+    ASSERT_EQ(Received(34).size(), 4u);
     EXPECT_EQ(Received(34)[0].Text(35, 16), "1.2.3");
     EXPECT_EQ(Received(34)[1].Text(35, 16), "0");
+    EXPECT_EQ(Received(34)[2].Text(35, 16), "0.01");
+    EXPECT_EQ(Received(34)[3].Text(35, 16), "12.");
 }
 
 // 10000001 has a bank and a securities account: nothing is chosen until the
