@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -330,6 +331,96 @@ void RemoveEntriesOfEndedProcesses(const std::string &folder)
     ::closedir(dir);
 }
 
+// A program ended by a signal (the demo's SIGTERM, Ctrl-C at its terminal, its
+// terminal closed) removes its socket and its windows' entries from the runtime
+// folder on its way out, as it does on a normal exit, instead of leaving them to
+// the next program that starts. What the handler needs is made beforehand; it
+// makes only system calls that are safe in a signal handler, then lets the
+// signal end the process as it would have.
+namespace endsignal {
+
+int folderFd = -1;
+pid_t owner = 0;
+char socketName[32];
+
+// Whether the window entry `name` of the folder names `pid` on its first line.
+bool EntryOfProcess(const char *name, pid_t pid)
+{
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    char head[24];
+    const ssize_t n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    unsigned long value = 0;
+    ssize_t i = 0;
+    for (; i < n && i < 12 && head[i] >= '0' && head[i] <= '9'; ++i)
+        value = value * 10 + static_cast<unsigned long>(head[i] - '0');
+    return i > 0 && i < n && head[i] == ' ' && value == static_cast<unsigned long>(pid);
+}
+
+void RemoveOwnEntries()
+{
+    ::unlinkat(folderFd, socketName, 0);
+    if (::lseek(folderFd, 0, SEEK_SET) != 0)
+        return;
+    alignas(8) char buffer[4096];
+    for (;;) {
+        const long n = ::syscall(SYS_getdents64, folderFd, buffer, sizeof buffer);
+        if (n <= 0)
+            return;
+        for (long at = 0; at < n;) {
+            // struct linux_dirent64: inode, offset, record length, type, name.
+            unsigned short length;
+            std::memcpy(&length, buffer + at + 16, sizeof length);
+            const char *name = buffer + at + 19;
+            if (length == 0)
+                return;
+            if (name[0] == 'w' && EntryOfProcess(name, owner))
+                ::unlinkat(folderFd, name, 0);
+            at += length;
+        }
+    }
+}
+
+void Handler(int signo)
+{
+    const int saved = errno;
+    // A child forked and not yet started on its program carries the handler:
+    // the entries are its parent's.
+    if (::getpid() == owner)
+        RemoveOwnEntries();
+    errno = saved;
+    // The handler was reset on entry: the signal, pending until it returns, ends
+    // the process as it was meant to.
+    ::raise(signo);
+}
+
+void Install(const std::string &folder)
+{
+    if (folderFd >= 0)
+        return;
+    folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return;
+    owner = ::getpid();
+    std::snprintf(socketName, sizeof socketName, "p%ld", static_cast<long>(owner));
+    // Only signals left to their default: one ignored (SIGHUP under nohup) or
+    // taken by the program stays as it is.
+    for (int signo : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction old {};
+        if (::sigaction(signo, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction sa {};
+        sa.sa_handler = Handler;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND;
+        ::sigaction(signo, &sa, nullptr);
+    }
+}
+
+} // namespace endsignal
+
 // The server of this process: one thread that accepts connections of the same
 // user, reads one request from each and hands it to the window's thread.
 class Server {
@@ -363,6 +454,7 @@ public:
         running_ = true;
         thread_ = std::thread([this] { Loop(); });
         std::atexit([] { Instance().Stop(); });
+        endsignal::Install(folder);
         return true;
     }
 

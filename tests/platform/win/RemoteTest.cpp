@@ -168,6 +168,33 @@ TEST_F(RemoteTest, AKilledChildLeavesNothingInTheRuntimeFolder)
     peer.Finish();
 }
 
+// A program ended by a signal that ends programs (the demo's SIGTERM, Ctrl-C,
+// its terminal closed) removes its socket and its windows' entries as it goes,
+// also when no program of ours is its parent to clean up after it, and still
+// ends by that signal.
+TEST_F(RemoteTest, AProgramEndedByASignalRemovesItsEntriesAsItGoes)
+{
+    for (int signo : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signo);
+        arrivals.clear();
+        // Started by plain fork and exec: this process's layer knows nothing of it.
+        const pid_t pid = peersupport::StartChild({LUMO_WINPEER, "window", std::to_string(hwnd)}, nullptr);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(PumpUntil([] { return !arrivals.empty(); }, testsupport::kPatienceMs));
+        const HWND other = static_cast<HWND>(arrivals.front().lParam);
+        const std::string socket = ProcessSocketPath(static_cast<DWORD>(pid));
+        const std::string entry = RuntimeFolder() + "/w" + std::to_string(other);
+        ASSERT_EQ(::access(socket.c_str(), F_OK), 0);
+        ASSERT_EQ(::access(entry.c_str(), F_OK), 0);
+        ::kill(pid, signo);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signo) << status;
+        EXPECT_NE(::access(socket.c_str(), F_OK), 0) << socket;
+        EXPECT_NE(::access(entry.c_str(), F_OK), 0) << entry;
+    }
+}
+
 TEST_F(RemoteTest, ChildGetsCopyDataAndShowRequestsAndGoesAway)
 {
     Peer peer;
