@@ -6,10 +6,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "platform/win/CFile.h"
 #include "platform/win/File.h"
 #include "platform/win/Handle.h"
+#include "platform/win/Profile.h"
 #include "platform/win/Stdio.h"
+#include "platform/win/TIniFile.h"
+#include "platform/win/TStringList.h"
 #include "tests/platform/win/FileFixture.h"
 
 using namespace win;
@@ -73,6 +80,84 @@ TEST_F(PathMapping, NewFilesGoIntoTheExistingFolders)
     ASSERT_TRUE(MakeDirectoryPath("..\\Data\\SH\\MIN1\\"));
     EXPECT_TRUE(fs::is_directory(root / "data" / "sh" / "MIN1"));
     EXPECT_TRUE(MakeDirectoryPath("..\\DATA\\sh\\min1"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "data" / "sh"), {}), 2);
+}
+
+// Every call that creates a file, given a name that stands in the folder in
+// another case, works on that file: the folder never holds two names that
+// differ only in case (a tick file written as 600000.TIK beside 600000.tik).
+TEST_F(PathMapping, CreatingANameThatExistsInAnotherCaseTakesThatFile)
+{
+    const fs::path folder = root / "data" / "sh" / "tick";
+    const char *name = "..\\DATA\\SH\\TICK\\600000.TIK";
+    auto create = [name](DWORD disposition) {
+        HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, 0);
+        DWORD written = 0;
+        const bool ok = h != INVALID_HANDLE_VALUE && WriteFile(h, "new", 3, &written, nullptr);
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+        return ok;
+    };
+    auto put = [name](const char *mode) {
+        std::FILE *f = win::fopen(name, mode);
+        const bool ok = f && std::fputs("new", f) >= 0;
+        if (f)
+            std::fclose(f);
+        return ok;
+    };
+    auto cfile = [name](UINT flags) {
+        CFile file;
+        return file.Open(name, flags | CFile::modeWrite) && file.Write("new", 3);
+    };
+    const struct Case {
+        const char *what;
+        std::function<bool()> make;
+    } cases[] = {
+        {"CreateFileA CREATE_ALWAYS", [&] { return create(CREATE_ALWAYS); }},
+        {"CreateFileA OPEN_ALWAYS", [&] { return create(OPEN_ALWAYS); }},
+        {"CreateFileA TRUNCATE_EXISTING", [&] { return create(TRUNCATE_EXISTING); }},
+        {"fopen w", [&] { return put("wb"); }},
+        {"fopen a", [&] { return put("a"); }},
+        {"fopen r+", [&] { return put("r+b"); }},
+        {"CFile modeCreate", [&] { return cfile(CFile::modeCreate); }},
+        {"CFile modeCreate|modeNoTruncate", [&] { return cfile(CFile::modeCreate | CFile::modeNoTruncate); }},
+        {"CStdioFile modeCreate",
+         [&] {
+             CStdioFile file;
+             return file.Open(name, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary) &&
+                    file.Write("new", 3);
+         }},
+        {"WritePrivateProfileStringA", [&] { return WritePrivateProfileStringA("S", "K", "new", name) != FALSE; }},
+        {"TIniFile", [&] { return TIniFile(name).WriteString("S", "K", "new"); }},
+        {"TStringList::SaveToFile",
+         [&] {
+             TStringList list;
+             list.Add("new");
+             return list.SaveToFile(name);
+         }},
+        {"CopyFileA", [&] { return CopyFileA("..\\data\\source.dat", name, FALSE) != FALSE; }},
+        {"MoveFileExA", [&] {
+             return MoveFileExA("..\\data\\source.dat", name, MOVEFILE_REPLACE_EXISTING) != FALSE;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        Put(folder / "600000.tik", "old");
+        Put(root / "data" / "source.dat", "new");
+        // The listing is read before the call, as a running program has it.
+        EXPECT_EQ(MapPath(name), (folder / "600000.tik").string());
+        ASSERT_TRUE(c.make());
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"600000.tik"});
+        EXPECT_NE(Get(folder / "600000.tik"), "old");
+    }
+    // A folder made in another case is the existing folder too.
+    EXPECT_FALSE(CreateDirectoryA("..\\DATA\\SH\\TICK", nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(MakeDirectoryPath("..\\DATA\\SH\\TICK\\"));
     EXPECT_EQ(std::distance(fs::directory_iterator(root / "data" / "sh"), {}), 2);
 }
 
