@@ -279,6 +279,35 @@ class DemoTest(unittest.TestCase):
         for port in (6669, 6666, 6668, 9001):
             self.assertTrue(port_free(self.host, port), port)
 
+    def test_without_balancing_a_second_demo_needs_only_other_ports(self):
+        """LUMO_DEMO_BALANCE_PORT=0: the installation logs in at the data port and the
+        data server's balancing listener takes any port, so 6669 taken by another
+        demo on the same address stops nothing; a port other than 6669 or 0 is
+        refused at once, as lumon asks for balancing at 6669 only."""
+        env = dict(self.env, LUMO_DEMO_BALANCE_PORT='7000')
+        demo = self.start(env=env)
+        out, err = demo.communicate(timeout=60)
+        self.assertEqual(demo.returncode, 1)
+        self.assertIn('LUMO_DEMO_BALANCE_PORT is 6669 or 0, not 7000', err)
+        self.assertFalse(os.path.exists(self.root))
+
+        self.env['LUMO_DEMO_BALANCE_PORT'] = '0'
+        with socket.socket() as taken:
+            taken.bind((self.host, 6669))
+            taken.listen()
+            out, err = self.run_until_program()
+        self.assertRegex(out, r'data server listening on %s: balance=\d+, data=6666, realtime=6668'
+                         % re.escape(self.host))
+        self.assertNotIn('balance=6669', out)
+        with open(os.path.join(self.root, 'bin', 'server.ini'), 'rb') as f:
+            self.assertIn(b'NoJH=1', f.read())
+        # The kept installation stays without balancing; asking for it needs --fresh.
+        self.env['LUMO_DEMO_BALANCE_PORT'] = '6669'
+        demo = self.start()
+        out, err = demo.communicate(timeout=120)
+        self.assertEqual(demo.returncode, 1, out + err)
+        self.assertIn('ports balancing 0, data 6666', err)
+
     def test_without_a_display_it_says_how_to_get_one(self):
         env = {k: v for k, v in self.env.items() if k not in ('DISPLAY', 'WAYLAND_DISPLAY', 'QT_QPA_PLATFORM')}
         demo = self.start(env=env)
