@@ -20,8 +20,12 @@ before each 买进, as a user empties it). Medians and minima of several repetit
 
     LUMO_BUILD=build/release bench/bench_programs.py [--runs N]
 
-scripts/bench runs it in a sandbox after the benchmark programs. Every process
-started here, and every one those started, is ended and reaped at the end.
+As the demo does, it takes its servers' loopback address from LUMO_DEMO_HOST
+(default 127.0.0.1) and its screen from DISPLAY: the X server running there (with
+a window manager of its own when none runs), or, with DISPLAY unset, an X server
+of its own (Xvfb). scripts/bench runs it in a sandbox after the benchmark
+programs. Every process started here, and every one those started, is ended and
+reaped at the end.
 """
 
 import argparse
@@ -550,7 +554,9 @@ def main(argv=None):
     if unknown:
         parser.error('unknown parts: %s (known: %s)' % (', '.join(sorted(unknown)), ', '.join(PARTS)))
     wanted = set(args.parts) or set(PARTS)
-    world = World('bench_programs', chat_options=['--user', 'demo:demo'])
+    world = World('bench_programs', chat_options=['--user', 'demo:demo'],
+                  host=os.environ.get('LUMO_DEMO_HOST') or '127.0.0.1',
+                  display=os.environ.get('DISPLAY') or None)
     watch = None
     try:
         watch = MapWatch(world.env['DISPLAY'])

@@ -246,7 +246,9 @@ class World:
     """One installation with its servers, display and programs. The servers
     listen on `host` (a loopback address) and the X server is display number
     `display` when given (else a free one), so that worlds of runs side by side
-    can be told apart by their addresses and displays."""
+    can be told apart by their addresses and displays. A display given as a
+    name (":14") is an X server that runs already, as a demo's screen: the world
+    uses it, starting a window manager there only when none runs."""
 
     def __init__(self, name, maker_options=('--demo',), chat_options=(), host='127.0.0.1', display=None,
                  today=AFTER_THE_TRADING_DAY):
@@ -305,6 +307,12 @@ class World:
     # -- set-up ------------------------------------------------------------
 
     def _start_display(self):
+        if isinstance(self.display, str):
+            self.env['DISPLAY'] = self.display
+            self.driver = lumodrive.Display(self.display)
+            if not self.driver.window_manager():
+                self._start_window_manager()
+            return
         read, write = os.pipe()
         # With -displayfd the server writes the number it took (its own, when
         # given one) once it accepts connections.
