@@ -51,7 +51,17 @@ class ProgramsTest(EndToEndTest):
         wait_until(lambda: d.ink_lines(heading, dark=200), message='no conversation chosen')
         d.click_in(chat, w // 3, -60)
         transcript = (x + 8, y + 70, w * 2 // 3, h - 200)
-        before = len(d.ink_lines(transcript))
+        # The lines the transcript shows before the message, once the window has
+        # painted it: its light ground over most of it (a window not painted yet
+        # shows the screen's dark one), the same lines in two looks in a row.
+        def painted_lines():
+            width, height, rgb = d.grab(transcript)
+            light = sum(1 for i in range(0, len(rgb), 3) if rgb[i] + rgb[i + 1] + rgb[i + 2] > 600)
+            if light < width * height // 2:
+                return None
+            lines = d.ink_lines(transcript)
+            return (lines,) if lines == d.ink_lines(transcript) else None
+        before = len(wait_until(painted_lines, message='the transcript is not painted')[0])
         d.type_text('Where is my order?')
         d.key('ctrl+Return')
         sent = world.chat.log.wait_for(lambda e: e.get('dir') == 'in' and e.get('name') == 'message',
