@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "consign/session/ConsignState.h"
 #include "platform/win/InputHold.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/ModalLoop.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ReadTurn.h"
 #include "platform/win/Thread.h"
@@ -20,6 +22,8 @@ namespace {
 constexpr char kFormatError[] = "数据包格式错误";
 constexpr char kChecksumError[] = "数据包校验错";
 constexpr char kTimeout[] = "网络数据接收超时";
+constexpr char kStalled[] = "网关未应答，按键在网关应答后执行";
+constexpr char kKeysDropped[] = "网关没有应答，等待期间所按的键没有执行";
 
 bool Reached(DWORD deadline)
 {
@@ -83,9 +87,21 @@ CGatewaySocket::CGatewaySocket()
     std::memset(m_ReceivedBody, 0, sizeof m_ReceivedBody);
 }
 
+bool CGatewaySocket::GoesBeforeLogin(BYTE code)
+{
+    // The hellos, the pings and the login itself.
+    return code == 0 || code == 128 || code == 127 || code == 255 || code == 50;
+}
+
 bool CGatewaySocket::SendRequest(BYTE code, const void *body, int length, char marker, BYTE status)
 {
     if (length < 0 || length > GATEWAY_SEND_BUFFER - GATEWAY_HEADER_SIZE)
+        return false;
+    // A connection carries nothing else before its login: the gateway takes no
+    // request of a session it has not logged in, and one written meanwhile (a
+    // page's query while a reconnection waits for the gateway) would reach it
+    // ahead of the login.
+    if (!m_bLoggedIn && !GoesBeforeLogin(code))
         return false;
     m_LastCode = code;
     std::memset(&m_OutHeader, 0, sizeof m_OutHeader);
@@ -261,6 +277,8 @@ int CGatewaySocket::DispatchPacket()
     ++m_DispatchDepth;
     const int result = OnPacket(packet);
     --m_DispatchDepth;
+    // The gateway answers again: what was typed while it did not goes on.
+    EndStall(false);
 
     for (PendingWait *wait : m_Waits) {
         if (wait->done || packet.header.code != wait->code)
@@ -283,6 +301,7 @@ int CGatewaySocket::DispatchPacket()
 bool CGatewaySocket::WaitForAnswer(BYTE code, bool needLast, const AnswerMatch &match)
 {
     PendingWait wait{code, needLast, &match, false, false, Answer{}, false};
+    const bool loggedIn = m_bLoggedIn != 0;
     std::memset(&m_InHeader, 0, sizeof m_InHeader);
     m_szMessage[0] = 0;
     m_Waits.push_back(&wait);
@@ -301,6 +320,13 @@ bool CGatewaySocket::WaitForAnswer(BYTE code, bool needLast, const AnswerMatch &
         m_Waits.erase(std::find(m_Waits.begin(), m_Waits.end(), &wait));
     }
     if (readFailed) {
+        // The keys typed during the wait were meant for a session that answers:
+        // they wait for it (or are dropped, with a word, when it does not come
+        // back), rather than act on a form whose answer never came.
+        if (loggedIn && !m_pStallHold && !InModalLoop() && InputHeld()) {
+            m_pStallHold = new InputHold;
+            ShowMessage(kStalled);
+        }
         // One fault, one box: a close has shown its own, and a read that failed
         // without a text (a reset, which the close notice reports) has none to show.
         if (!wait.closed && m_szMessage[0])
@@ -309,6 +335,22 @@ bool CGatewaySocket::WaitForAnswer(BYTE code, bool needLast, const AnswerMatch &
     }
     m_Answer = wait.answer;
     return wait.result;
+}
+
+void CGatewaySocket::EndStall(bool drop)
+{
+    InputHold *hold = std::exchange(m_pStallHold, nullptr);
+    if (!hold)
+        return;
+    // The hold stood before the boxes now up: it ends once they are gone.
+    RetireObject(hold, [hold, drop] {
+        const bool dropped = drop && InputHeld();
+        if (dropped)
+            DiscardHeldInput();
+        delete hold;
+        if (dropped)
+            MessageBoxA(0, kKeysDropped, ProgramName(), MB_OK);
+    });
 }
 
 void CGatewaySocket::OnReceive(int errorCode)

@@ -10,6 +10,7 @@
 #include "consign/session/GatewayHeader.h"
 #include "consign/session/PacketCipher.h"
 #include "platform/win/CAsyncSocket.h"
+#include "platform/win/InputHold.h"
 #include "platform/win/CString.h"
 
 // One received packet as the dispatcher sees it: header in host order, the text
@@ -37,7 +38,8 @@ public:
 
     // Frames and sends one packet: header with `marker`, `code`, flags 3, `status`
     // and the body length, then `length` body bytes (at most 5072). False when the
-    // body is too long or the send fails.
+    // body is too long or the send fails, and, while the connection has no login,
+    // for every code but those GoesBeforeLogin lets through (nothing is sent).
     bool SendRequest(win::BYTE code, const void *body, int length, char marker = '*',
                      win::BYTE status = 0);
 
@@ -45,6 +47,9 @@ public:
     // checksumming it first. Writes that would block are retried for at most 20
     // seconds; false on any other failure or at that deadline.
     bool SendPacket(win::BYTE *buffer, int length);
+    // The codes a connection carries before its login: the hellos, the pings
+    // and the login.
+    static bool GoesBeforeLogin(win::BYTE code);
 
     // Reads exactly `count` bytes within 20 seconds. The peer's close runs the
     // close handling (OnClose with -1); the deadline leaves "网络数据接收超时" in
@@ -80,6 +85,14 @@ public:
     // fails ends its wait with false. A packet of another request never ends it.
     // A failed read shows the message buffer in a message box and gives false.
     bool WaitForAnswer(win::BYTE code, bool needLast, const AnswerMatch &match = nullptr);
+
+    // Ends the hold of the input typed during a wait the gateway left
+    // unanswered: it goes on once no box is up (`drop` false), or it is dropped
+    // and the user is told that those keys were not taken (`drop` true: the
+    // reconnection failed). Nothing when no such input is held.
+    void EndStall(bool drop);
+    // Whether such input is held.
+    bool Stalled() const { return m_pStallHold != nullptr; }
 
     // Reads and dispatches what is waiting, for a bounded time: the rest stays in
     // the socket, which notifies again, for a later turn of the event loop (after
@@ -168,4 +181,10 @@ private:
     void HandlePing(GatewayPacket &packet);
     std::vector<PendingWait *> m_Waits;
     int m_DispatchDepth;
+    // The input typed during a wait of a logged-in session that failed (the
+    // gateway stood still, fell silent or closed): held on after the wait's
+    // notice until the session answers again (a late answer, the login of the
+    // reconnection), so that it acts on a session that can carry it rather
+    // than on a form whose answers never came.
+    win::InputHold *m_pStallHold = nullptr;
 };

@@ -94,8 +94,14 @@ int ConnectGatewayServer(const char *address, UINT port, int errorFlag)
     }
     if (connected)
         return 1;
+    const int error = CAsyncSocket::GetLastError();
+    // A connection given up on is closed at once: the order client never holds
+    // two, and nothing more goes on this one. The login reports the error of
+    // the connect, not of the close.
+    session.Close();
+    WSASetLastError(error);
     CString text;
-    text.Format("连接错误：%s", SocketErrorText(CAsyncSocket::GetLastError()));
+    text.Format("连接错误：%s", SocketErrorText(error));
     ConsignLog().WriteLine(text, 1);
     return 0;
 }

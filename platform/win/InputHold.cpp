@@ -136,6 +136,24 @@ public:
             PostStep();
     }
 
+    bool HasHeld() const
+    {
+        if (!hold_.held.empty())
+            return true;
+        for (const std::unique_ptr<Hold_> &loop : loops_)
+            if (loop && !loop->held.empty())
+                return true;
+        return false;
+    }
+
+    void Discard()
+    {
+        hold_.held.clear();
+        for (const std::unique_ptr<Hold_> &loop : loops_)
+            if (loop)
+                loop->held.clear();
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
@@ -303,6 +321,21 @@ InputHold::~InputHold()
         return;
     if (Holder *holder = Holder::Instance())
         holder->End();
+}
+
+bool InputHeld()
+{
+    if (!OnGuiThread())
+        return false;
+    Holder *holder = Holder::Existing();
+    return holder && holder->HasHeld();
+}
+
+void DiscardHeldInput()
+{
+    if (OnGuiThread())
+        if (Holder *holder = Holder::Existing())
+            holder->Discard();
 }
 
 void ModalLoopBegins()

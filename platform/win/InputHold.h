@@ -33,6 +33,13 @@ private:
     bool active_;
 };
 
+// Whether input is held now (for the window behind the modal loops too), not
+// yet handed on.
+bool InputHeld();
+// Drops the input held now: none of it is handed on. The caller tells the user
+// that what he gave was not taken.
+void DiscardHeldInput();
+
 // Called by the modal loop scope (ModalLoop.h) as a modal loop begins and after
 // it has returned: a loop begun while input is held takes the input given to it
 // while it runs; what was held before it stays held until the wait is over.

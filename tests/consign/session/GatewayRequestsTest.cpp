@@ -327,6 +327,20 @@ TEST_F(SessionTest, RequestsWhileLoggedOut)
         [&] { return s.QueryDeals(); },        [&] { return s.QueryOrders(); },
         [&] { return s.QueryFunds(); },        [&] { return s.SendContractRequest("cu2512"); },
         [&] { return s.SendLogout(0); },
+        // Nor does any other request go ahead of the login: the order page's
+        // position queries, the settlement's, the procedures, the batch groups.
+        [&] { return s.QueryMaxOpen("10000001", "cu2512", '0'); },
+        [&] { return s.QueryMaxPosition(ProcedureBody("10000001", 1, "LQueryCommonMaxPos").bytes.data(),
+                                        "10000001"); },
+        [&] { return s.QuerySettleFlag("10000001", 0, "T_SETTLE"); },
+        [&] { return s.QueryClientMode('S', "10000001"); },
+        [&] { return s.QuerySettleConfirm("10000001"); },
+        [&] { return s.ConfirmSettlement("10000001"); },
+        [&] { return s.QueryPositions(); },
+        [&] { return s.QueryClientDetails(); },
+        [&] { return s.QueryBankAccounts("10000001"); },
+        [&] { return s.SendBatchGroups(1); },
+        [&] { return s.SendBatchGroupCommand(86, "-1", ""); },
     };
     for (const auto &send : silent)
         EXPECT_FALSE(send());

@@ -148,6 +148,9 @@ TEST_F(TradeSessionTest, HelloAndKeyChainsInBothDirections)
         const Sent sent[] = {{127, PingBody(1), 255}, {99, largest, 227}, {98, Bytes(), 226},
                              {97, thirteen, 225},     {68, thirteen, 196}, {127, PingBody(2), 255}};
         std::vector<std::string> sendKeys = {Hex(reinterpret_cast<const BYTE *>("MOLTRAVE"), 8)};
+        // The framing of any code is under test here: the socket sends what a
+        // logged-in session sends (the gateway answers the codes it refuses too).
+        session.m_bLoggedIn = 1;
         for (const Sent &s : sent) {
             ASSERT_TRUE(session.SendRequest(s.code, s.body.data(), static_cast<int>(s.body.size())));
             sendKeys.push_back(Hex(reinterpret_cast<const BYTE *>(session.m_Cipher.m_SendKey), 8));

@@ -242,6 +242,60 @@ TEST_F(InputHoldTest, ABoxThatComesUpInsideTheWaitTakesTheKeysTypedToIt)
     EXPECT_EQ(box.seen, (InputsSeen{"Enter"}));
 }
 
+// A hold kept on past the notice that ends a wait (the keys typed during the
+// wait wait for a session that answers again): the notice takes the keys typed
+// to it; the hold, ended while the notice is up, ends once the notice is gone,
+// and the held keys then reach the window in order. Ended with its input
+// dropped, it hands nothing on and holds nothing more.
+TEST_F(InputHoldTest, AHoldKeptPastANoticeEndsOnceTheNoticeIsGoneOrDropsItsKeys)
+{
+    for (const bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "dropped" : "handed on");
+        Recorder &window = *window_, &box = *box_;
+        window.seen.clear();
+        box.seen.clear();
+        auto *kept = new InputHold;
+        Type(&window, Qt::Key_1, "1");
+        Type(&window, Qt::Key_Return);
+        EXPECT_TRUE(InputHeld());
+        {
+            const ModalLoopScope loopScope;
+            QEventLoop loop;
+            box.onKey = [&](int key) {
+                if (key == Qt::Key_Return)
+                    loop.quit();
+            };
+            ShowBox();
+            QTimer::singleShot(0, &loop, [&] {
+                // The session answers while the notice is up.
+                RetireObject(kept, [kept, drop] {
+                    if (drop)
+                        DiscardHeldInput();
+                    delete kept;
+                });
+                Type(&box, Qt::Key_Return);
+            });
+            QTimer::singleShot(testsupport::kPatienceMs, &loop, &QEventLoop::quit);
+            loop.exec();
+            box.onKey = nullptr;
+            box.hide();
+        }
+        EXPECT_EQ(box.seen, (InputsSeen{"Enter"}));
+        EXPECT_TRUE(window.seen.empty()) << "nothing before the notice is gone";
+        ASSERT_TRUE(PumpUntil([&] { return !IsRetired(kept); }));
+        if (drop) {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(window.seen.empty());
+            EXPECT_FALSE(InputHeld());
+            Type(&window, Qt::Key_2, "2");
+            EXPECT_EQ(window.seen, (InputsSeen{"2"})) << "the hold is over";
+        } else {
+            ASSERT_TRUE(PumpUntil([&] { return window.seen.size() >= 2; }));
+            EXPECT_EQ(window.seen, (InputsSeen{"1", "Enter"}));
+        }
+    }
+}
+
 // A click held for a pop-up shown over a modal box (its list, a menu) reaches
 // the pop-up when the wait is over; a click held for the window behind the box
 // is dropped.
