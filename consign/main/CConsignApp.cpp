@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "consign/pages/CSettleConfirmDlg.h"
-#include "consign/pages/StatementFiles.h"
+#include "consign/pages/StatementConfirmation.h"
 #include "consign/session/ConsignState.h"
 #include "consign/session/Des.h"
 #include "consign/session/Helpers.h"
@@ -27,47 +26,6 @@ using namespace win;
 namespace {
 
 void Log(const char *text) { ConsignLog().WriteLine(text, 1); }
-
-// A customer starting the client sees today's settlement statement and, when
-// his broker requires it, must accept it before he can trade. False ends the
-// start.
-bool ConfirmTodaysStatement()
-{
-    CTradeSession &session = TheTradeSession();
-    const CString customer = LoginAccount;
-    session.m_SettleFlag = 0;
-    if (!session.QuerySettleFlag(customer, 0, "T_SETTLE") || session.m_SettleFlag == 0 || session.m_SettleFlag == '0')
-        return true;
-    session.m_strSettleConfirm.Empty();
-    if (!session.QuerySettleConfirm(customer))
-        return true;
-    // "<date>:0" while today's statement waits for its confirmation.
-    if (session.m_strSettleConfirm.GetLength() < 10 || session.m_strSettleConfirm[9] != '0')
-        return true;
-    if (!IsStatementCustomer(customer) || !session.RequestSettlementStatement(customer, ""))
-        return true;
-    UnpackStatement(customer);
-    std::string text;
-    const bool read = ReadStatementFile(StatementTextPath(customer), text);
-    DeleteFileA(StatementArchivePath(customer));
-    DeleteFileA(StatementTextPath(customer));
-    if (!read) {
-        AfxMessageBox("结帐单文件打开失败");
-        return false;
-    }
-    Log("登录过程中取结帐单成功");
-    CSettleConfirmDlg dialog;
-    dialog.m_strStatement = JoinStatementLines(text.data(), text.size());
-    if (dialog.DoModal() == IDOK) {
-        Log(session.ConfirmSettlement(customer) ? "确认结帐单成功" : "确认结帐单失败");
-        return true;
-    }
-    if (session.m_SettleFlag == '2') {
-        Log("没有确认结帐单");
-        return false;
-    }
-    return true;
-}
 
 int ConfigInt(const char *key, int defaultValue)
 {
@@ -229,7 +187,9 @@ BOOL CConsignApp::StartUp(const char *line)
     const HWND caller = static_cast<HWND>(static_cast<uint32_t>(CmdLineRecord.callerWnd));
     if (caller != 0)
         ::win::SendMessageA(caller, static_cast<UINT>(CmdLineRecord.announceMsg), 0, 0);
-    if (ClientMode == 7 && !ConfirmTodaysStatement())
+    // A connection lost during the statement's steps leaves them owed: the
+    // sheet logs in again and does them on the new session.
+    if (ClientMode == 7 && ConfirmTodaysStatement(nullptr) == StatementOutcome::refused)
         return FALSE;
 
     m_pMainWnd = m_pMainDlg;

@@ -13,6 +13,7 @@
 #include "consign/pages/OrderListUpdates.h"
 #include "consign/pages/PreOrderStore.h"
 #include "consign/pages/SheetStatus.h"
+#include "consign/pages/StatementConfirmation.h"
 #include "consign/pages/VarietyName.h"
 #include "consign/session/ConsignSettings.h"
 #include "consign/session/ConsignState.h"
@@ -171,6 +172,14 @@ BOOL CConsignDlg::OnInitDialog()
 
     pingTimer_ = SetTimer(1, 500, nullptr);
     m_bConnectedLook = m_bBrokenLook = false;
+    // The connection went during the login's steps, before this window could
+    // take the reconnection: it starts it now, and its login brings the rest.
+    CTradeSession &session = TheTradeSession();
+    if (!session.m_bLoggedIn) {
+        m_bSessionOwed = true;
+        if (session.m_bReconnecting && !session.m_bDisconnectedByServer)
+            session.StartReconnect();
+    }
     FillOrderFromCommandLine(CmdLineRecord);
 
     DWORD handle = static_cast<DWORD>(m_hWnd);
@@ -273,15 +282,13 @@ void CConsignDlg::OnPaint()
     CFont *oldFont = dc.SelectObject(&linkFont_);
 
     const CTradeSession &session = TheTradeSession();
-    bool connectedLook;
-    if (!session.m_bReconnecting)
-        connectedLook = session.m_bLoggedIn != 0;
-    else
-        connectedLook = !m_bBlink;
+    // The link blinks while the reconnection runs; the title tells the
+    // session as it is, and claims the gateway only once logged in.
+    const bool connected = session.m_bLoggedIn != 0;
+    const bool lit = session.m_bReconnecting ? !m_bBlink : connected;
     m_bBlink = !m_bBlink;
-    COLORREF color;
-    if (connectedLook) {
-        color = GetSysColor(COLOR_BTNHIGHLIGHT);
+    const COLORREF color = lit ? GetSysColor(COLOR_BTNHIGHLIGHT) : RGB(255, 0, 0);
+    if (connected) {
         if (!m_bConnectedLook) {
             CString title = m_strTitle;
             if (!CurrentServer.IsEmpty()) {
@@ -294,7 +301,6 @@ void CConsignDlg::OnPaint()
             m_bBrokenLook = false;
         }
     } else {
-        color = RGB(255, 0, 0);
         if (!m_bBrokenLook) {
             CString title = m_strTitle;
             title += "--网络连接中断!!!";
@@ -407,8 +413,17 @@ void CConsignDlg::OnTimer(UINT_PTR nIDEvent)
                 // answer) are asked for again.
                 if (BatchGroupTable.empty())
                     m_BatchPage.QueryGroups();
+                // The trade codes the page asked for on the connection that
+                // went, before the keys typed meanwhile go on to use them.
+                if (m_OrderPage.m_hWnd && m_OrderPage.m_TradeCodeBox.GetCount() == 0)
+                    m_OrderPage.ShowTradeCodesOfContract();
+                if (m_bSessionOwed)
+                    TakeNewSession();
             } else {
                 ++m_nReconnectSkip;
+                // The keys typed for the session that went cannot wait for
+                // ever: they are dropped, and the user is told.
+                session.EndStall(true);
             }
         }
     } else {
@@ -647,10 +662,31 @@ void CConsignDlg::Reconnect()
     m_bLoggingIn = false;
     if (!loggedIn) {
         LogDialogEvent("重连失败");
+        session.EndStall(true);
         Invalidate();
         return;
     }
     LogDialogEvent("重连成功");
+    TakeNewSession();
+}
+
+void CConsignDlg::TakeNewSession()
+{
+    CTradeSession &session = TheTradeSession();
+    m_bSessionOwed = false;
+    // What the customer owes for today's statement comes first: no order of
+    // his goes out on the new session before it.
+    switch (SettleOwedStatement(this)) {
+    case StatementOutcome::refused:
+        // As at the start: a required confirmation refused ends the program.
+        PostMessage(WM_QUIT);
+        return;
+    case StatementOutcome::owed:
+        m_bSessionOwed = true;
+        return;
+    case StatementOutcome::settled:
+        break;
+    }
     m_OrderPage.m_TradeCodeBox.ResetContent();
     session.QueryContracts();
     if (ClientMode != 7) {
@@ -668,6 +704,8 @@ void CConsignDlg::Reconnect()
             m_OrderPage.SetDlgItemText(1011, LoginAccount);
             PutField(m_OrderPage.m_Order.customer, sizeof m_OrderPage.m_Order.customer, LoginAccount);
             m_OrderPage.UpdateData(FALSE);
+            // His trade codes of the new login, for the contract in the page.
+            m_OrderPage.ShowTradeCodesOfContract();
         }
     }
     session.QueryOrders();

@@ -63,6 +63,10 @@ public:
     // which the reconnection timer still ticks, and a tick starts no second
     // login under it.
     bool m_bLoggingIn = false;
+    // The session the sheet was made with lacks what a login brings (the
+    // connection went during the login's steps): the next login fetches it,
+    // with the statement's confirmation the start could not finish.
+    bool m_bSessionOwed = false;
     bool m_bBlink = false;
     // Which look the title shows, so that a paint sets it only when it changes.
     bool m_bConnectedLook = false;
@@ -131,6 +135,10 @@ private:
     void ComputeLinkRect();
     void OpenLink();
     void Reconnect();
+    // After a new login: what the customer owes for today's statement first,
+    // then the lists, the order page's customer, the transfer pages and the
+    // title of the new session.
+    void TakeNewSession();
     void RefreshCurrentPage();
     void ActivatePage(int index);
     // ActivatePage for the Alt keys of the pages, with the focus into the page.

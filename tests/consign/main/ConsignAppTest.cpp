@@ -846,6 +846,61 @@ TEST_F(ConsignAppTest, ClientModeStartAsksForTheStatementsConfirmation)
     ASSERT_TRUE(Sheet().m_hWnd);
 }
 
+// The connection goes while the customer reads the statement he must
+// confirm: the sheet comes up saying it has no connection, logs in again by
+// itself, sends his 认可 on the new session after its login, and then shows
+// the customer and the gateway. The gateway restarted while the box stood
+// asks nothing of him that the new login does not.
+TEST_F(ConsignAppTest, AStatementConfirmedAcrossADropReachesTheGatewayOnTheNewSession)
+{
+    WriteSettings(1, 0);
+    std::string confirm;
+    for (unsigned char c : std::string("sp_settle_confirm")) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", c);
+        confirm += two;
+    }
+    ScriptMessageBoxAnswers({IDOK}); // 网络连接中断
+    ModalScript dialog("结帐单确认", [&](HWND h) {
+        GatewayCommand(gateway.ControlPort(), "{\"cmd\": \"close\"}");
+        PumpUntil([] { return !TheTradeSession().m_bLoggedIn; });
+        CWnd *d = CWnd::FromHandle(h);
+        d->CheckRadioButton(1111, 1112, 1111);
+        d->SendMessage(WM_COMMAND, static_cast<WPARAM>(MAKELONG(1111, BN_CLICKED)), 0);
+        PostMessageA(h, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_TRUE(Start("", "10000001", "111111"));
+    EXPECT_EQ(dialog.Count(), 1);
+    ASSERT_FALSE(BoxTexts().empty());
+    for (const std::string &text : BoxTexts())
+        EXPECT_EQ(text, "网络连接中断");
+    EXPECT_EQ(Logged(confirm), 0u) << "the confirmation went nowhere";
+    ASSERT_TRUE(Sheet().m_hWnd);
+    Sheet().Invalidate();
+    Sheet().UpdateWindow();
+    EXPECT_NE(Title().find("--网络连接中断!!!"), std::string::npos) << Title();
+    EXPECT_EQ(Title().find("[网关IP"), std::string::npos) << Title();
+
+    // The reconnection timer runs: its login, then the confirmation.
+    ASSERT_TRUE(PumpUntil([&] { return Logged(confirm) == 1; })) << Title();
+    EXPECT_EQ(Logged("\"code\": 50,"), 2u);
+    const std::string log = ReadAll("gateway.log");
+    size_t lastLogin = 0;
+    for (size_t at = log.find("\"code\": 50,"); at != std::string::npos; at = log.find("\"code\": 50,", at + 1))
+        lastLogin = at;
+    EXPECT_GT(log.find(confirm), lastLogin) << "confirmed on the new session, after its login";
+    EXPECT_EQ(dialog.Count(), 1) << "answered once, asked once";
+    ASSERT_TRUE(PumpUntil([&] {
+        Sheet().Invalidate();
+        Sheet().UpdateWindow();
+        return Title() == std::string(ProgramName()) + "--张三客户[网关IP：127.0.0.1]";
+    })) << Title();
+    CString name;
+    Sheet().m_OrderPage.GetDlgItemText(1014, name);
+    EXPECT_EQ(name, "张三");
+    EXPECT_FALSE(ContractList.empty()) << "the contracts of the new session";
+}
+
 // Each user's pre-orders survive another user's session: the trader stores
 // two, a customer's session started by 买进 stores one, and the trader's next
 // start has his two again (and the customer his one).
