@@ -26,6 +26,10 @@ LOGIN_CODE = 50
 FAULT_QUESTION_WAIT = TIMEOUT + 30
 # What the order client's caption gains once the gateway has answered.
 CONNECTED = '[网关IP：127.0.0.1]'
+# The heading of the order client's boxes.
+PROGRAM_NAME = '岫云期货委托 5.0.5.3'
+# The customer whose broker requires the day's statement to be confirmed.
+STATEMENT_CUSTOMER = ('10000001', '111111')
 
 
 class ChatWindow:
@@ -348,6 +352,62 @@ class NetworkTest(EndToEndTest):
         d.save_png(os.path.join(world.dir, 'cancelled.png'), window)
         self.assertTrue(alive(consign))
 
+    def test_a_statement_confirmed_across_a_gateway_drop_reaches_the_restarted_gateway(self):
+        # 买进 as 10000001 (张三), whose broker requires today's statement to be
+        # confirmed: "结帐单确认" opens. The gateway is killed under it and
+        # started again, holding its new connections unanswered for a while;
+        # "网络连接中断" is answered, 认可 chosen and 确认 pressed. The sheet
+        # comes up saying it has no connection (no customer's name, no
+        # gateway), logs in again once the gateway answers, and the gateway's
+        # log has the confirmation after that login; the title then names 张三
+        # and the gateway. An order typed then goes out after the confirmation.
+        world, lumon = self.order_world()
+        d = world.driver
+        lumon.buy()
+        OrderClient.log_in(d, customer=STATEMENT_CUSTOMER)
+        consign = world.wait_program('consign')
+        statement = d.wait_window('结帐单确认', pid=consign, timeout=TIMEOUT)
+        world.gateway.stop()
+        gateway = world.restart(world.gateway)
+        self.addCleanup(control, gateway, {'cmd': 'accepting', 'on': True})
+        control(gateway, {'cmd': 'accepting', 'on': False})
+        closed = d.wait_window(PROGRAM_NAME, pid=consign, timeout=TIMEOUT)
+        d.save_png(os.path.join(world.dir, 'statement-and-drop.png'))
+        d.activate(closed)
+        d.key('Return')
+        self.assertTrue(d.wait_gone(closed, TIMEOUT), 'the "网络连接中断" box does not close')
+        accept_statement(d, statement)
+        self.assertTrue(d.wait_gone(statement, TIMEOUT), 'the statement does not take 认可 and 确认')
+
+        broken = d.wait_window('--网络连接中断!!!', pid=consign, timeout=TIMEOUT, exact=False)
+        d.save_png(os.path.join(world.dir, 'sheet-without-connection.png'))
+        self.assertNotIn('[网关IP', broken.caption)
+        self.assertEqual(gateway.log.find(is_login), [], 'a login before the gateway answered')
+        control(gateway, {'cmd': 'accepting', 'on': True})
+        confirmed = gateway.log.wait_for(is_confirmation, what='the confirmation on the new session')[0]
+        entries = gateway.log.entries()
+        logins = [e for e in entries[:entries.index(confirmed)] if is_login(e) and e['conn'] == confirmed['conn']]
+        self.assertEqual(len(logins), 1, 'the confirmation does not follow its connection\'s login')
+        window = d.wait_window('张三客户' + CONNECTED, pid=consign, timeout=TIMEOUT, exact=False)
+        d.save_png(os.path.join(world.dir, 'sheet-after-the-new-login.png'), window)
+
+        # An order of his goes out now, after the confirmation (the contracts
+        # of the new session know the one 买进 handed over).
+        sheet = OrderSheet(d, window)
+        empty = wait_until(lambda: (lambda rows: rows if len(rows) == 1 else None)(sheet.empty_rows()),
+                           message='the order page is not filled but for its volume: %r' % (sheet.rows(),))
+        sheet.click_row(empty[0])
+        d.type_text('1')
+        wait_until(lambda: not sheet.empty_rows(), message='the volume typed does not show')
+        sheet.send()
+        order = gateway.log.wait_for(lambda e: e.get('dir') == 'in' and e.get('code') == 52,
+                                     what='the order (code 52)')[0]
+        entries = gateway.log.entries()
+        self.assertLess(entries.index(confirmed), entries.index(order))
+        self.assertEqual(len(gateway.log.find(is_confirmation)), 1)
+        self.assertIsNone(d.find_window(PROGRAM_NAME, pid=consign), 'a box stands over the sheet')
+        self.assertTrue(alive(consign))
+
     @staticmethod
     def order_client_of(world, lumon):
         """买进 in lumon and the order client's login: its process, its sheet and
@@ -365,6 +425,28 @@ class NetworkTest(EndToEndTest):
             x, y, w, h = d.window_rect(window)
             return d.ink_lines((x + 12, y + 64, w - 24, h - 150))
         return lines
+
+
+def accept_statement(d, statement):
+    """认可 and 确认 in "结帐单确认": the row of the two choices lies above the
+    buttons, and 认可 is the first item after the row's text."""
+    x, y, w, h = d.window_rect(statement)
+    d.activate(statement)
+    bands = [b for b in d.ink_lines((x + 4, y + h // 2, w - 8, h // 2 - 4)) if b[1] - b[0] >= 6]
+    row = bands[-2]
+    items = d.ink_clusters((x + 4, row[0], w - 8, row[1] - row[0]))
+    left, right = items[1]
+    d.click((left + right) // 2, (row[0] + row[1]) // 2)
+    d.key('Return')
+
+
+def is_login(entry):
+    return entry.get('dir') == 'in' and entry.get('code') == LOGIN_CODE
+
+
+def is_confirmation(entry):
+    return entry.get('dir') == 'in' and entry.get('code') == 88 and \
+        b'sp_settle_confirm' in bytes.fromhex(entry.get('body', ''))
 
 
 def settled(lines):

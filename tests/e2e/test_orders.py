@@ -10,13 +10,14 @@ import os
 import signal
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from user import CUSTOMER, ORDER_LINE, WIZARD, EndToEndTest, OrderClient, OrderSheet, settled, stacked_over  # noqa: E402
-from world import TIMEOUT, TOOLS, alive, command_line, wait_until  # noqa: E402
+from world import TIMEOUT, TOOLS, alive, command_line, control, wait_until  # noqa: E402
 import demorun  # noqa: E402  (tools/, on the path through world)
 import procs  # noqa: E402
 
@@ -53,6 +54,76 @@ def unread_by(port):
             if int(fields[1].rsplit(':', 1)[1], 16) == port and int(fields[4].split(':')[1], 16) > 0:
                 return True
     return False
+
+
+# What the order client's caption gains once the gateway has answered.
+CONNECTED = '[网关IP：127.0.0.1]'
+# The trade-code query of a contract confirmed for a customer.
+CLIENT_MODE_CODE = 85
+# What a connection carries before its login: the hellos and the pings.
+BEFORE_LOGIN = {0, 127, 128, 255}
+
+
+def requests_before_login(entries):
+    """The requests (connection, code) that reached the gateway on a connection
+    before that connection's login."""
+    logged_in, early = set(), []
+    for e in entries:
+        if e.get('dir') != 'in':
+            continue
+        if e.get('code') == 50:
+            logged_in.add(e['conn'])
+        elif e['conn'] not in logged_in and e.get('code') not in BEFORE_LOGIN:
+            early.append((e['conn'], e.get('code')))
+    return early
+
+
+class ConnectionWatch:
+    """Counts, every few milliseconds, the connections the process `pid` holds
+    to the loopback port `port`; `most` is the largest count seen."""
+
+    def __init__(self, pid, port):
+        self.pid, self.port, self.most = pid, port, 0
+        # Every connection seen, by its local address.
+        self.seen = set()
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._run, daemon=True)
+        self._thread.start()
+
+    def _inodes(self):
+        inodes = set()
+        try:
+            for fd in os.listdir('/proc/%d/fd' % self.pid):
+                try:
+                    link = os.readlink('/proc/%d/fd/%s' % (self.pid, fd))
+                except OSError:
+                    continue
+                if link.startswith('socket:['):
+                    inodes.add(link[8:-1])
+        except OSError:
+            pass
+        return inodes
+
+    def count(self):
+        inodes = self._inodes()
+        n = 0
+        with open('/proc/net/tcp') as f:
+            for row in f.read().splitlines()[1:]:
+                fields = row.split()
+                # Established or being made, towards the port.
+                if int(fields[2].rsplit(':', 1)[1], 16) == self.port and fields[3] in ('01', '02') \
+                        and fields[9] in inodes:
+                    n += 1
+                    self.seen.add(fields[1])
+        return n
+
+    def _run(self):
+        while not self._stop.wait(0.02):
+            self.most = max(self.most, self.count())
+
+    def stop(self):
+        self._stop.set()
+        self._thread.join()
 
 
 class OrdersTest(EndToEndTest):
@@ -573,6 +644,131 @@ class OrdersTest(EndToEndTest):
                            o['flags'] & (BUY | OPEN)) for o in orders],
                          [('10000003', '81000003', 'ru2601', 1, '15300', BUY | OPEN),  # 买入, 开仓
                           ('10000002', '01000002', 'm2601', 2, '3500', OPEN)])  # 卖出, 开仓
+        self.assertTrue(alive(consign))
+
+    def test_keys_typed_while_a_stopped_or_silent_gateway_is_waited_for_are_applied_in_order(self):
+        # A table of two gateways that do not answer: one stopped (SIGSTOP) and
+        # one whose connections fall silent at the trade-code query (85). The
+        # trader leaves a refused order in the form (数量 0, 价格 20000), then
+        # clicks 客户 and types a whole order at once, and a second one two
+        # seconds later. Confirming the first contract waits for the gateway
+        # until "网络数据接收超时"; Enter answers it, and the gateway goes on.
+        # Every key is applied in order: both orders reach the gateway as
+        # typed, with their customers' trade codes, and the form shows the
+        # second. Throughout, the order client holds one connection at a time,
+        # and no connection carries a request before its login.
+        rows_of_the_table = {
+            'stopped': (lambda gateway: gateway.pause(), lambda gateway: gateway.resume()),
+            'silent': (lambda gateway: control(gateway, {'cmd': 'silence', 'code': CLIENT_MODE_CODE}),
+                       lambda gateway: control(gateway, {'cmd': 'silence', 'code': CLIENT_MODE_CODE, 'on': False})),
+        }
+        for name, (halt, go_on) in rows_of_the_table.items():
+            with self.subTest(gateway=name):
+                self.keys_typed_while_the_gateway_does_not_answer(name, halt, go_on)
+
+    def keys_typed_while_the_gateway_does_not_answer(self, name, halt, go_on):
+        world, consign, window, sheet, rows = self.trader_sheet()
+        d = world.driver
+        gateway = world.gateway
+        port = int(gateway.ports[0])
+        connections = ConnectionWatch(consign, port)
+        self.addCleanup(connections.stop)
+        self.addCleanup(gateway.resume)
+
+        # The refused order: 10000001, ru2601, 买入, 数量 0, 价格 20000.
+        sheet.click_row(rows[0][0])
+        d.key('End', 'shift+Home')
+        d.type_quickly('10000001\nru2601\n1\n0\n20000\n1\n1\n\n')
+        refused = d.wait_window(PROGRAM_NAME, pid=consign, timeout=TIMEOUT)
+        d.activate(refused)
+        d.key('Return')
+        self.assertTrue(d.wait_gone(refused, TIMEOUT), '"委托手数不合法" stayed')
+
+        listed = sheet.order_list_lines()
+        halt(gateway)
+        try:
+            sheet.click_row(rows[0][0])
+            d.key('ctrl+a')
+            d.type_quickly('10000003\nru2601\n1\n1\n15300\n1\n1\n\n')
+            time.sleep(2)
+            d.type_quickly('10000002\nm2601\n3\n2\n3500\n1\n1\n\n')
+            box = d.wait_window(PROGRAM_NAME, pid=consign, timeout=TIMEOUT)
+            d.save_png(os.path.join(world.dir, '%s-timed-out.png' % name))
+            d.activate(box)
+            d.key('Return')
+            self.assertTrue(d.wait_gone(box, TIMEOUT), 'the time-out notice stayed')
+        finally:
+            go_on(gateway)
+        sent = self.orders_at_gateway(world, 2, 'the two orders typed (%s gateway)' % name)
+        d.save_png(os.path.join(world.dir, '%s-after.png' % name), window)
+        orders = [order_fields(bytes.fromhex(e['body'])) for e in sent]
+        self.assertEqual([(o['customer'], o['trade_code'], o['contract'], o['volume'], o['price'],
+                           o['flags'] & (BUY | OPEN)) for o in orders],
+                         [('10000003', '81000003', 'ru2601', 1, '15300', BUY | OPEN),
+                          ('10000002', '01000002', 'm2601', 2, '3500', OPEN)])
+        self.assertIsNone(d.find_window(PROGRAM_NAME, pid=consign), 'a box stands over the sheet')
+        # The order list shows both below the ones it had, and the form is
+        # empty for the next order: no volume or price of the refused one, nor
+        # of the two sent.
+        wait_until(lambda: len(sheet.order_list_lines()) >= len(listed) + 2,
+                   message='the order list does not show the two orders (its lines before: %r)' % (listed,))
+        volume, price = sheet.rows()[4][1], sheet.rows()[5][1]
+        self.assertEqual((volume, price), (False, False), 'the form keeps a volume or price: %r' % (sheet.rows(),))
+        connections.stop()
+        self.assertLessEqual(connections.most, 1, 'the order client held %d connections at once' % connections.most)
+        self.assertEqual(requests_before_login(gateway.log.entries()), [])
+        self.assertTrue(alive(consign))
+
+    def test_a_reconnection_to_a_stopped_gateway_holds_one_connection_and_sends_nothing_before_its_login(self):
+        # The trader types an order while the gateway stands still (SIGSTOP):
+        # "网络数据接收超时", Enter. The gateway stays stopped while the order
+        # client misses its pings and connects again, twice, each new
+        # connection left unanswered; meanwhile the trader clicks into 数量 and
+        # types. Then the gateway goes on and the order client logs in. It held
+        # one connection at a time; no connection carried a request before its
+        # login; the keys typed for the session that went did not act on the
+        # new one, and a box says so, as the gateway's log agrees: no order.
+        world, consign, window, sheet, rows = self.trader_sheet()
+        d = world.driver
+        gateway = world.gateway
+        port = int(gateway.ports[0])
+        connections = ConnectionWatch(consign, port)
+        self.addCleanup(connections.stop)
+        self.addCleanup(gateway.resume)
+        boxes = lambda: [w for w in d.windows() if w.pid == consign and w.caption == PROGRAM_NAME]  # noqa: E731
+        gateway.pause()
+        try:
+            sheet.click_row(rows[0][0])
+            d.key('ctrl+a')
+            d.type_quickly('10000003\nru2601\n1\n1\n15300\n1\n1\n\n')
+            box = d.wait_window(PROGRAM_NAME, pid=consign, timeout=TIMEOUT)
+            d.activate(box)
+            d.key('Return')
+            self.assertTrue(d.wait_gone(box, TIMEOUT), 'the time-out notice stayed')
+            wait_until(lambda: len(connections.seen) >= 2, timeout=2 * TIMEOUT,
+                       message='the order client did not connect again while the gateway stood still')
+            sheet.click_row(rows[4][0])
+            d.type_text('2')
+            wait_until(lambda: len(connections.seen) >= 3, timeout=2 * TIMEOUT,
+                       message='the order client did not try a second time')
+        finally:
+            gateway.resume()
+        logins = wait_until(lambda: (lambda found: found if len(found) >= 2 else None)(
+            gateway.log.find(lambda e: e.get('dir') == 'in' and e.get('code') == 50)),
+            message='the order client did not log in again')
+        d.save_png(os.path.join(world.dir, 'after-the-reconnection.png'))
+        connections.stop()
+        self.assertLessEqual(connections.most, 1, 'the order client held %d connections at once' % connections.most)
+        self.assertEqual(requests_before_login(gateway.log.entries()), [])
+        self.assertEqual(gateway.log.find(lambda e: e.get('dir') == 'in' and e.get('code') == 52), [])
+        # The keys not taken are told in a box; answered, no box is left.
+        told = wait_until(boxes, message='no box tells that the keys typed for the lost session were not taken')
+        for b in told:
+            d.activate(b)
+            d.key('Return')
+            self.assertTrue(d.wait_gone(b, TIMEOUT), 'a box stayed')
+        wait_until(lambda: d.find_window('交易员' + CONNECTED, pid=consign, exact=False),
+                   message='the caption stays broken after the new login at connection %r' % (logins[-1]['conn'],))
         self.assertTrue(alive(consign))
 
 if __name__ == '__main__':
