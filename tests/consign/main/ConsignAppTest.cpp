@@ -901,6 +901,31 @@ TEST_F(ConsignAppTest, AStatementConfirmedAcrossADropReachesTheGatewayOnTheNewSe
     EXPECT_FALSE(ContractList.empty()) << "the contracts of the new session";
 }
 
+// The connection goes during the login's steps, before the statement could be
+// asked for: the question comes once the sheet has logged in again, and the
+// customer's 认可 goes out on that session.
+TEST_F(ConsignAppTest, AStatementNotYetAskedWhenTheConnectionWentIsAskedAfterTheNewLogin)
+{
+    gateway.Stop();
+    // The first connection closes after the hello, the login and the trade codes.
+    ASSERT_TRUE(gateway.StartGateway({"--control", "0", "--close-after", "3", "--fault-connections", "1"},
+                                     "gateway.log"));
+    WriteSettings(1, 0);
+    ScriptMessageBoxAnswers({IDOK}); // 网络连接中断
+    ModalScript dialog("结帐单确认", [&](HWND h) {
+        CWnd *d = CWnd::FromHandle(h);
+        d->CheckRadioButton(1111, 1112, 1111);
+        d->SendMessage(WM_COMMAND, static_cast<WPARAM>(MAKELONG(1111, BN_CLICKED)), 0);
+        PostMessageA(h, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_TRUE(Start("", "10000001", "111111"));
+    EXPECT_EQ(dialog.Count(), 0) << "no statement came on the connection that went";
+    ASSERT_TRUE(Sheet().m_hWnd);
+    ASSERT_TRUE(PumpUntil([&] { return dialog.Count() == 1 && Logged("73705f736574746c655f636f6e6669726d") == 1; }))
+        << "the question after the new login, and the confirmation";
+    EXPECT_EQ(Logged("\"code\": 50,"), 2u);
+}
+
 // Each user's pre-orders survive another user's session: the trader stores
 // two, a customer's session started by 买进 stores one, and the trader's next
 // start has his two again (and the customer his one).
