@@ -720,14 +720,16 @@ class OrdersTest(EndToEndTest):
         self.assertTrue(alive(consign))
 
     def test_a_reconnection_to_a_stopped_gateway_holds_one_connection_and_sends_nothing_before_its_login(self):
-        # The trader types an order while the gateway stands still (SIGSTOP):
-        # "网络数据接收超时", Enter. The gateway stays stopped while the order
-        # client misses its pings and connects again, twice, each new
-        # connection left unanswered; meanwhile the trader clicks into 数量 and
-        # types. Then the gateway goes on and the order client logs in. It held
-        # one connection at a time; no connection carried a request before its
-        # login; the keys typed for the session that went did not act on the
-        # new one, and a box says so, as the gateway's log agrees: no order.
+        # The trader begins an order while the gateway stands still (SIGSTOP):
+        # customer, contract, 买入; "网络数据接收超时", Enter. The gateway stays
+        # stopped while the order client misses its pings and connects again,
+        # twice, each new connection left unanswered; meanwhile the trader
+        # clicks into 价格 and back into 数量 (which asks for the position
+        # limits). Then the gateway goes on and the order client logs in. It
+        # held one connection at a time; no connection carried a request
+        # before its login; the input given for the session that went did not
+        # act on the new one, and a box says so, as the gateway's log agrees:
+        # no order.
         world, consign, window, sheet, rows = self.trader_sheet()
         d = world.driver
         gateway = world.gateway
@@ -740,15 +742,15 @@ class OrdersTest(EndToEndTest):
         try:
             sheet.click_row(rows[0][0])
             d.key('ctrl+a')
-            d.type_quickly('10000003\nru2601\n1\n1\n15300\n1\n1\n\n')
+            d.type_quickly('10000003\nru2601\n1\n')
             box = d.wait_window(PROGRAM_NAME, pid=consign, timeout=TIMEOUT)
             d.activate(box)
             d.key('Return')
             self.assertTrue(d.wait_gone(box, TIMEOUT), 'the time-out notice stayed')
             wait_until(lambda: len(connections.seen) >= 2, timeout=2 * TIMEOUT,
                        message='the order client did not connect again while the gateway stood still')
+            sheet.click_row(rows[5][0])
             sheet.click_row(rows[4][0])
-            d.type_text('2')
             wait_until(lambda: len(connections.seen) >= 3, timeout=2 * TIMEOUT,
                        message='the order client did not try a second time')
         finally:
