@@ -12,7 +12,6 @@
 #include "consign/session/ui/LoginLoop.h"
 #include "platform/appframe/HotKey.h"
 #include "platform/gdi/Resources.h"
-#include "platform/win/File.h"
 #include "platform/win/Mutex.h"
 #include "platform/win/Process.h"
 #include "platform/win/Profile.h"

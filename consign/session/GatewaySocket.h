@@ -10,8 +10,8 @@
 #include "consign/session/GatewayHeader.h"
 #include "consign/session/PacketCipher.h"
 #include "platform/win/CAsyncSocket.h"
-#include "platform/win/InputHold.h"
 #include "platform/win/CString.h"
+#include "platform/win/InputHold.h"
 
 // One received packet as the dispatcher sees it: header in host order, the text
 // zero-terminated, the body followed by zeros up to the buffer's end, so that a
@@ -91,8 +91,6 @@ public:
     // and the user is told that those keys were not taken (`drop` true: the
     // reconnection failed). Nothing when no such input is held.
     void EndStall(bool drop);
-    // Whether such input is held.
-    bool Stalled() const { return m_pStallHold != nullptr; }
 
     // Reads and dispatches what is waiting, for a bounded time: the rest stays in
     // the socket, which notifies again, for a later turn of the event loop (after
