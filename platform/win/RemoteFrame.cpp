@@ -28,6 +28,19 @@ constexpr UINT kPlainMessages[] = {
     WM_CAPTURECHANGED, WM_MOUSEHOVER,   WM_MOUSELEAVE,    WM_HOTKEY,
 };
 
+// The notices that only the window system gives a window: that it was moved,
+// sized, shown, activated, enabled, given or robbed of the focus or the capture,
+// that the pointer rests on or leaves it. They cross plain, but a window takes
+// none of them from another process: a forged size (WM_SIZE with 0x41414141)
+// would lay the window and everything aligned in it out at 16705 pixels square,
+// and a forged activation or focus would move the keyboard behind the user's
+// back. Another process asks for a show or a raise through the queries instead.
+constexpr UINT kWindowSystemNotices[] = {
+    WM_MOVE,         WM_SIZE,         WM_ACTIVATE,      WM_SETFOCUS,   WM_KILLFOCUS,
+    WM_ENABLE,       WM_SHOWWINDOW,   WM_SETCURSOR,     WM_MOUSEACTIVATE, WM_NCACTIVATE,
+    WM_CAPTURECHANGED, WM_MOUSEHOVER, WM_MOUSELEAVE,
+};
+
 // The numbers at or above WM_USER that one of the programs sends or posts to a
 // window of another program, by the class of the receiving window. Nothing else
 // at or above WM_USER crosses: the numbers repeat between classes and programs
@@ -122,7 +135,9 @@ Crossing CrossingOf(UINT msg)
 bool AcceptsFromOtherProcess(UINT msg, std::string_view windowClass)
 {
     if (msg < WM_USER)
-        return CrossingOf(msg) != Crossing::kRefused;
+        return CrossingOf(msg) != Crossing::kRefused &&
+               std::find(std::begin(kWindowSystemNotices), std::end(kWindowSystemNotices), msg) ==
+                   std::end(kWindowSystemNotices);
     for (const CrossProcessMessage &m : kCrossProcessMessages)
         if (m.message == msg && SameClassName(m.windowClass, windowClass))
             return true;

@@ -65,7 +65,9 @@ constexpr size_t kMaxRemoteFrame = sizeof(RemoteFrame) + kMaxCopyDataBytes;
 enum class Crossing { kPlain, kCopyData, kSetText, kGetText, kRefused };
 Crossing CrossingOf(UINT msg);
 // Whether a window of the class `windowClass` takes the message from another
-// process. Below WM_USER: every message that crosses (CrossingOf). At or above
+// process. Below WM_USER: every message that crosses (CrossingOf) but the
+// notices that only the window system gives a window (size, move, activation,
+// focus, show, enabling, capture, the pointer's hover and leave). At or above
 // WM_USER the numbers mean something only to the program that owns the window,
 // so a window takes only those that one of the programs sends to a window of
 // its class in another program (one table, by class and number); the controls'
