@@ -31,6 +31,7 @@
 #include "platform/win/Cursor.h"
 #include "platform/win/Heap.h"
 #include "platform/win/MouseTracking.h"
+#include "platform/win/SystemInfo.h"
 #include "platform/win/Text.h"
 #include "platform/win/Time.h"
 #include "platform/win/WindowRecord.h"
@@ -470,6 +471,18 @@ void HostWidget::SendPaint()
 
 namespace {
 
+// The most of a window that an image of it holds: the screen's size, whatever
+// size the window was given. A window larger than the screen cannot be seen
+// whole; without the bound a window laid out at 16705 pixels square (a size
+// another program forged, a stored size gone wrong) took 1.1 GB per image and
+// seconds to fill. What lies beyond is drawn on nothing and shows the fill colour.
+QSize ImageBound(QSize size)
+{
+    const int w = std::max(1, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    const int h = std::max(1, GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    return QSize(std::min(size.width(), w), std::min(size.height(), h));
+}
+
 // Scratch images for windows without their own, one per paint in progress
 // (painting one window may paint another), grown to the largest window painted.
 struct Scratch {
@@ -485,8 +498,9 @@ std::vector<Scratch> &ScratchImages()
 
 class ScratchLease {
 public:
-    ScratchLease(QSize size)
+    ScratchLease(QSize windowSize)
     {
+        const QSize size = ImageBound(windowSize);
         auto &pool = ScratchImages();
         for (index_ = 0; index_ < pool.size() && pool[index_].busy; ++index_) {
         }
@@ -667,8 +681,9 @@ void HostWidget::KeepImage()
 
 void HostWidget::SizeImage()
 {
-    const int w = size_.width();
-    const int h = size_.height();
+    const QSize bounded = ImageBound(size_);
+    const int w = bounded.width();
+    const int h = bounded.height();
     const QImage &old = *image_;
     const int oldW = old.isNull() ? 0 : old.width();
     const int oldH = old.isNull() ? 0 : old.height();
@@ -760,7 +775,11 @@ void HostWidget::PaintOnScratch(const QRegion &area)
     SendPaintOn(lease.Image(), box);
     // The procedure may have made this window keep an image (drawing on it
     // through GetDC): the image is what the window shows then.
-    p.drawImage(box, image_ ? *image_ : *lease.Image(), box);
+    const QImage &drawn = image_ ? *image_ : *lease.Image();
+    const QRect shown = box & drawn.rect();
+    p.drawImage(shown, drawn, shown);
+    for (const QRect &beyond : QRegion(box) - QRegion(shown))
+        p.fillRect(beyond, QColor::fromRgb(fill_));
     invalid_ = rest;
     if (!rest.isEmpty())
         update(rest);
@@ -777,7 +796,11 @@ void HostWidget::paintEvent(QPaintEvent *e)
     if (!invalid_.isEmpty() && hwnd_)
         SendPaint();
     QPainter p(this);
-    p.drawImage(e->rect(), *image_, e->rect());
+    const QRect shown = e->rect() & image_->rect();
+    p.drawImage(shown, *image_, shown);
+    // The part of a window larger than the screen that its image does not hold.
+    for (const QRect &beyond : QRegion(e->rect()) - QRegion(shown))
+        p.fillRect(beyond, QColor::fromRgb(fill_));
 }
 
 void HostWidget::resizeEvent(QResizeEvent *) { SyncSize(); }

@@ -3,6 +3,8 @@
 // destruction with the parent.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 #include <algorithm>
@@ -10,8 +12,10 @@
 
 #include "FormsFixture.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/win/SystemInfo.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSurface.h"
+#include "tests/support/HeapInUse.h"
 
 using namespace win;
 using formstest::App;
@@ -146,6 +150,77 @@ TEST(RawWindowTest, AKeptImageCarriesItsPixelsThroughEveryResize)
         ReleaseDC(child, dc);
     }
     DestroyWindow(top);
+    PumpUntil([] { return false; }, 50);
+}
+
+// A window given a size far beyond the screen (16705 pixels square, the size a
+// forged WM_SIZE of 0x41414141 lays a frame's panes out at) keeps an image no
+// larger than the screen, whether it paints only in WM_PAINT or is also drawn
+// on through GetDC: its part on the screen shows what it painted, the rest the
+// fill colour, and the heap holds a few screens' worth, not a gigabyte.
+TEST(RawWindowTest, AWindowFarLargerThanTheScreenKeepsAnImageNoLargerThanTheScreen)
+{
+    App();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (msg == WM_PAINT) {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            RECT all{};
+            GetClientRect(hwnd, &all);
+            HBRUSH b = CreateSolidBrush(RGB(0, 0, 160));
+            FillRect(dc, &all, b);
+            DeleteObject(b);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    };
+    wc.lpszClassName = "RawHuge";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    const int screenW = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    const int screenH = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    ASSERT_GT(screenW, 100);
+    ASSERT_GT(screenH, 100);
+    constexpr int kForged = 0x4141;
+    const COLORREF painted = RGB(0, 0, 160);
+    for (bool drawnOn : {false, true}) {
+        SCOPED_TRACE(drawnOn ? "drawn on through GetDC" : "painted in WM_PAINT only");
+        HWND top = CreateWindowExA(0, "RawHuge", "窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0, 0,
+                                   nullptr);
+        HWND child = CreateWindowExA(0, "RawHuge", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, top, 0, 0,
+                                     nullptr);
+        ASSERT_NE(child, 0u);
+        if (drawnOn) {
+            HDC dc = GetDC(child);
+            SetPixel(dc, 5, 5, RGB(200, 10, 30));
+            ReleaseDC(child, dc);
+        }
+        const size_t before = testsupport::HeapInUse();
+        ASSERT_TRUE(SetWindowPos(child, 0, 0, 0, kForged, kForged, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOZORDER));
+        RedrawWindow(child, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        QWidget *w = WindowWidget(child);
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(w->width(), kForged);
+        // What the user would see at the screen's edge and past it.
+        const QImage seen = w->grab(QRect(screenW - 8, screenH - 8, 16, 16)).toImage();
+        EXPECT_EQ(seen.pixel(2, 2) & 0xFFFFFFu, 0x0000A0u);
+        EXPECT_EQ(seen.pixel(12, 12) & 0xFFFFFFu, 0xFFFFFFu);
+        EXPECT_LT(testsupport::HeapInUse(), before + size_t(screenW) * size_t(screenH) * 4 * 4);
+        if (drawnOn) {
+            HDC dc = GetDC(child);
+            EXPECT_EQ(GetPixel(dc, screenW - 1, screenH - 1), painted);
+            EXPECT_EQ(GetPixel(dc, screenW, 0), CLR_INVALID);
+            EXPECT_EQ(GetPixel(dc, 0, kForged - 1), CLR_INVALID);
+            ReleaseDC(child, dc);
+        }
+        // Back within the screen, it is whole again.
+        ASSERT_TRUE(SetWindowPos(child, 0, 0, 0, 200, 150, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOZORDER));
+        RedrawWindow(child, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        const QImage small = w->grab().toImage();
+        EXPECT_EQ(small.pixel(199, 149) & 0xFFFFFFu, 0x0000A0u);
+        DestroyWindow(top);
+    }
     PumpUntil([] { return false; }, 50);
 }
 
