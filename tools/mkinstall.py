@@ -875,15 +875,22 @@ CLASSIC_COLOURS = [
 ]
 assert len(CLASSIC_COLOURS) == 64
 
-# Slots that differ from the classic theme, by slot number.
+# Slots that differ from the classic theme, by slot number. The cross-hair (16)
+# and the drawn lines (35) are drawn with an XOR pen: what shows on the
+# background is the background XOR the slot, so on white a slot shows as its
+# complement and black shows nothing at all. The light theme's cross-hair shows
+# orange on white (and its tags' text is blue); its drawn lines and their
+# labels dark blue.
+LIGHT_CROSS_HAIR = _rgb(255, 255, 255) ^ _rgb(255, 159, 63)
+LIGHT_DRAWN_LINES = _rgb(255, 255, 255) ^ _rgb(0, 0, 160)
 LIGHT_CHANGES = {
     1: _rgb(255, 255, 255), 2: _rgb(0, 128, 0), 3: _rgb(220, 0, 0), 4: _rgb(0, 0, 0),
     5: _rgb(200, 120, 0), 7: _rgb(0, 150, 0), 12: _rgb(160, 160, 160), 13: _rgb(64, 64, 64),
-    14: _rgb(160, 160, 160), 16: _rgb(0, 0, 0), 17: _rgb(255, 255, 255), 18: _rgb(64, 64, 64),
+    14: _rgb(160, 160, 160), 16: LIGHT_CROSS_HAIR, 17: _rgb(255, 255, 255), 18: _rgb(64, 64, 64),
     19: _rgb(0, 140, 0), 20: _rgb(64, 64, 64), 21: _rgb(220, 0, 0), 22: _rgb(0, 0, 0),
     23: _rgb(0, 0, 200), 24: _rgb(0, 0, 160), 25: _rgb(255, 220, 150), 26: _rgb(224, 224, 224),
     27: _rgb(255, 255, 255), 28: _rgb(0, 0, 160), 30: _rgb(64, 64, 64), 31: _rgb(0, 0, 0),
-    32: _rgb(0, 0, 0), 33: _rgb(0, 0, 200), 34: _rgb(232, 232, 232), 35: _rgb(0, 0, 0),
+    32: _rgb(0, 0, 0), 33: _rgb(0, 0, 200), 34: _rgb(232, 232, 232), 35: LIGHT_DRAWN_LINES,
     37: _rgb(0, 0, 0), 39: _rgb(0, 0, 200), 40: _rgb(160, 160, 160), 42: _rgb(0, 0, 0),
     43: _rgb(0, 0, 160), 44: _rgb(0, 0, 0), 45: _rgb(200, 120, 0), 46: _rgb(0, 0, 0),
     47: _rgb(0, 0, 160), 48: _rgb(0, 0, 200), 49: _rgb(0, 128, 128), 50: _rgb(0, 0, 200),

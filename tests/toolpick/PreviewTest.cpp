@@ -3,6 +3,9 @@
 // the cross-hair leaves no trace.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "ToolpickFixture.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/Window.h"
@@ -210,6 +213,48 @@ TEST_F(PreviewTest, TheCrossHairLeavesNoTrace)
     form->ComboBox2Change(form->ComboBox2);
     EXPECT_TRUE(Shows(form->PaintBox1, 125, 50, FixtureColour(1, 1)));
     EXPECT_TRUE(Shows(form->PaintBox1, 120, 65, FixtureColour(1, 1)));
+}
+
+// The installation maker's themes, as the tool previews them: every element of
+// the chart preview, and the cross-hair drawn over its background with the XOR
+// pen, stand apart from the background. The light theme's cross-hair slot was
+// black, which XOR leaves unseen.
+TEST_F(ToolpickTest, EveryThemeOfTheInstallationShowsTheChartPreviewApartFromItsBackground)
+{
+    const std::filesystem::path made = std::filesystem::absolute("made");
+    std::filesystem::remove_all(made);
+    const std::string command = "/usr/bin/python3 '" + (std::filesystem::path(LUMO_REPO_SOURCE_DIR) / "tools" /
+                                                        "mkinstall.py").string() +
+                                "' '" + made.string() + "' > maker.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    WriteFile(SettingsFile(), ReadFile(made / "CFG" / "SETTING.INI"));
+    Open();
+    form->Show();
+    auto pixel = [&](int x, int y) {
+        HDC dc = GetDC(form->PaintBox1->Handle);
+        const COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(form->PaintBox1->Handle, dc);
+        return c;
+    };
+    // Where the preview shows an element: the candles, the eight indicator lines,
+    // the volume bar, the frames, the dividers, the reference and axis lines.
+    const POINT elements[] = {{20, 28}, {45, 22}, {100, 80}, {100, 90},  {100, 100}, {100, 110},
+                              {100, 120}, {100, 130}, {100, 140}, {100, 150}, {68, 50},  {1, 100},
+                              {236, 100}, {100, 170}, {180, 100}, {277, 150}, {300, 140}};
+    ASSERT_EQ(form->ComboBox2->Items->Count(), 4);
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        form->ComboBox2->ItemIndex = n;
+        form->ComboBox2Change(form->ComboBox2);
+        const COLORREF background = COLORREF(form->Colors[0] & 0xFFFFFF);
+        ASSERT_TRUE(PumpUntil([&] { return pixel(120, 50) == background; }));
+        for (const POINT &p : elements)
+            EXPECT_NE(pixel(p.x, p.y), background) << p.x << "," << p.y;
+        form->PaintBox1MouseMove(form->PaintBox1, TShiftState(), 120, 60);
+        EXPECT_NE(pixel(120, 50), background);
+        EXPECT_NE(pixel(130, 60), background);
+        form->TabShe_Col1MouseMove(form->TabShe_Col1, TShiftState(), 5, 5);
+    }
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 
 #include "lumon/core/Alarm.h"
 #include "lumon/core/PackedDateTime.h"
+#include "lumon/core/EMemOp.h"
 #include "lumon/core/EToolTip.h"
 #include "lumon/core/UtilData.h"
 #include "lumon/formula/IndexDefs.h"
@@ -46,6 +47,7 @@
 #include "platform/win/Cursor.h"
 #include "platform/win/Profile.h"
 #include "lumon/views/TLine.h"
+#include "platform/win/TIniFile.h"
 #include "lumon/views/Setpara.h"
 #include "tests/lumon/views/KLineFixture.h"
 #include "tests/support/FormOfWindow.h"
@@ -1441,6 +1443,85 @@ TEST_F(KLineTest, DrawnLinesLeaveEveryObjectThatIsReplacedOrDeleted)
     EXPECT_EQ(lines(-1), 0);
     EXPECT_EQ(lines(0), 2);
     EXPECT_EQ(chart->LineStore.LineCount, 2);
+}
+
+} // namespace
+
+namespace {
+
+// Every theme of the installation shows every kind of drawn line on the K-line
+// chart, and the labels of the level lines, apart from the chart's background:
+// the figures are drawn with an XOR pen in the drawing-line colour, so a theme
+// whose colour is black (the light theme's was) drew nothing on white, and its
+// labels came out white on white. Each figure is drawn alone on the chart as
+// the theme paints it; the pixels it changes where the chart showed its
+// background must be there and no longer the background.
+TEST_F(KLineTest, EveryThemeShowsEveryDrawnFigureApartFromTheBackground)
+{
+    StartQuiet();
+    TTechForm *chart = AddChart(Stock(0, "600036"), 560, 400);
+    ASSERT_NE(chart, nullptr);
+    TIndex *price = Price(chart);
+    ASSERT_GT(price->VisibleCount, 10);
+    const RECT &r = price->PlotRect;
+    auto at = [&](int dx, int dy) {
+        return POINT{r.left + (r.right - r.left) * dx / 100, r.top + (r.bottom - r.top) * dy / 100};
+    };
+    // The pane's pixels, row by row.
+    auto pane = [&] {
+        std::vector<COLORREF> out;
+        HDC dc = GetDC(chart->Handle);
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                out.push_back(GetPixel(dc, x, y));
+        ReleaseDC(chart->Handle, dc);
+        return out;
+    };
+    // The pixels in the box (pane coordinates) that showed the background and no longer do.
+    auto changedFromBackground = [&](const std::vector<COLORREF> &before, const std::vector<COLORREF> &after,
+                                     COLORREF background, RECT box) {
+        int changed = 0;
+        const int w = r.right - r.left;
+        for (int y = std::max<int>(box.top, r.top); y < std::min<int>(box.bottom, r.bottom); ++y)
+            for (int x = std::max<int>(box.left, r.left); x < std::min<int>(box.right, r.right); ++x) {
+                const size_t k = size_t(y - r.top) * size_t(w) + size_t(x - r.left);
+                changed += before[k] == background && after[k] != background;
+            }
+        return changed;
+    };
+    TIniFile settings("..\\CFG\\SETTING.INI");
+    int themes = 0;
+    for (; settings.SectionExists(AnsiString("Color") + AnsiString(themes)); ++themes) {
+        SCOPED_TRACE("theme " + std::to_string(themes));
+        frame->ApplyTheme(themes);
+        chart->SetColors();
+        const COLORREF background = KeyColor(1);
+        chart->RepaintChart(chart, true);
+        const std::vector<COLORREF> bare = pane();
+        for (int kind = LK_LINE; kind <= LK_DOWNARROW; ++kind) {
+            SCOPED_TRACE(kind);
+            DrawOn(chart, price, kind, at(25, 35), at(60, 65));
+            TLine *line = chart->LineStore.Lines[chart->LineStore.LineCount - 1];
+            if (kind == LK_TEXT) {
+                static const char text[] = "支撑位";
+                line->Text = static_cast<char *>(EMemAlloc(sizeof text));
+                std::memcpy(line->Text, text, sizeof text);
+                line->TextExtent = MeasureLineText(line->Text);
+            }
+            chart->RepaintChart(chart, true);
+            const std::vector<COLORREF> drawn = pane();
+            EXPECT_GT(changedFromBackground(bare, drawn, background, r), 3);
+            if (kind == LK_GOLDEN || kind == LK_PERCENT) {
+                // The label of the first dotted level, left of the pane, clear of its line.
+                const int y = line->Points[kind == LK_GOLDEN ? 4 : 2].y;
+                EXPECT_GT(changedFromBackground(bare, drawn, background, RECT{r.left, y + 2, r.left + 40, y + 12}), 5);
+            }
+            delete chart->LineStore.Lines[--chart->LineStore.LineCount];
+            chart->LineStore.Lines[chart->LineStore.LineCount] = nullptr;
+            chart->LineStore.SelLine = chart->LineStore.LineCount;
+        }
+    }
+    EXPECT_GE(themes, 4);
 }
 
 } // namespace
