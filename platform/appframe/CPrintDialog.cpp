@@ -61,7 +61,7 @@ int CPrintDialog::DoModal()
     if (std::optional<DialogAnswer> answer = RecordedDialogAnswer({"CPrintDialog", "", proposed.c_str(), ""})) {
         accepted = answer->accepted;
         if (accepted && toFile && !answer->fileName.IsEmpty())
-            accepted = SelectPrintFile(answer->fileName.c_str());
+            SelectPrintFile(answer->fileName.c_str());
     } else {
         accepted = !CanShowDialogs() || (toFile ? AskFile(proposed) : Ask());
     }
@@ -84,7 +84,7 @@ bool CPrintDialog::AskFile(const std::string &proposed)
     if (dialog.Exec() != QDialog::Accepted)
         return false;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        return SelectPrintFile(NativeToWinPath(printer.outputFileName().toStdString()));
+        SelectPrintFile(NativeToWinPath(printer.outputFileName().toStdString()));
     return true;
 }
 

@@ -97,11 +97,13 @@ bool TOpenDialog::Take(const AnsiString &chosen)
             return false;
     }
     // The name is kept whole, as the dialog returns it, since the working folder
-    // may move to the file's folder.
+    // may move to the file's folder. A name the file system cannot take (a
+    // component longer than its 255 bytes, which 90 Chinese characters are in
+    // UTF-8 though they fit in GBK) is handed on as it was given: the create that
+    // follows fails, and the caller says so as it does for any file it cannot
+    // write, rather than the dialog closing without a word.
     std::string full = MapPath(name);
-    if (full.empty())
-        return false;
-    FileName = NativeToWinPath(full).c_str();
+    FileName = full.empty() ? name.c_str() : NativeToWinPath(full).c_str();
     if (!Options.Contains(ofNoChangeDir) && !folder.empty())
         SetCurrentDirectoryA(folder.c_str());
     return true;

@@ -37,8 +37,9 @@ bool AskDestination(const AnsiString &title, const std::string &proposed, HWND o
     if (dialog.Exec() != QDialog::Accepted)
         return false;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        return SelectPrintFile(NativeToWinPath(printer.outputFileName().toStdString()));
-    SelectPrinter(GbkText(printer.printerName()));
+        SelectPrintFile(NativeToWinPath(printer.outputFileName().toStdString()));
+    else
+        SelectPrinter(GbkText(printer.printerName()));
     return true;
 }
 
@@ -49,8 +50,11 @@ bool TPrintDialog::Execute()
     // A file chosen before and never printed goes no further.
     SelectPrintFile("");
     const std::string proposed = DefaultPrintFile();
-    if (std::optional<DialogAnswer> answer = RecordedDialogAnswer({ClassName(), Title, proposed.c_str(), ""}))
-        return answer->accepted && SelectPrintFile(answer->fileName.c_str());
+    if (std::optional<DialogAnswer> answer = RecordedDialogAnswer({ClassName(), Title, proposed.c_str(), ""})) {
+        if (answer->accepted)
+            SelectPrintFile(answer->fileName.c_str());
+        return answer->accepted;
+    }
     if (!CanShowDialogs())
         return true;
     return AskDestination(Title, proposed, OwnerWindow());

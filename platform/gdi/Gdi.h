@@ -133,8 +133,10 @@ HDC CreatePrinterDC();
 void SelectPrinter(const std::string &name);
 // The PDF file (a GBK path) that the next job started is written to, as a print
 // dialog chose it; once written, the user is told where it went. An empty path
-// sends the next job to the printer again; false when the path cannot be used.
-bool SelectPrintFile(const std::string &path);
+// sends the next job to the printer again. A path the file system cannot take
+// is kept all the same: the job's start fails on it, as on any file that cannot
+// be written.
+void SelectPrintFile(const std::string &path);
 // A new file name in the documents folder for a job printed to a file (GBK).
 std::string DefaultPrintFile();
 

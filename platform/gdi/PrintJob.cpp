@@ -79,16 +79,17 @@ void ReportPrintedFile(const QString &path)
 
 void SelectPrinter(const std::string &name) { ChosenPrinter() = QString::fromStdString(GbkToUtf8(name)); }
 
-bool SelectPrintFile(const std::string &path)
+void SelectPrintFile(const std::string &path)
 {
     ChosenFile().clear();
     if (path.empty())
-        return true;
+        return;
     std::string native = MapPath(path);
+    // A name the file system cannot take is kept as given: the job's start
+    // fails on it, as on any file that cannot be written, and says so.
     if (native.empty())
-        return false;
+        native = GbkToUtf8(path);
     ChosenFile() = QString::fromStdString(native);
-    return true;
 }
 
 std::string DefaultPrintFile() { return NativeToWinPath(DefaultPdfPath().toStdString()); }

@@ -639,6 +639,17 @@ TEST_F(FrameCommandsTest, SaveAsPictureWritesABitmapOfTheFrame)
     ScriptDialogAnswers({DialogAnswer{true, AnsiString((root / "no-such-folder" / "x.bmp").string().c_str())}});
     frame->N71Click(nullptr);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"是将当前画面保存为文件?  ", "保存文件出错!"}));
+    // A name of 90 Chinese characters fits in GBK but not in the file system's
+    // 255 bytes of UTF-8: the same box, no file. The dialog used to close without a word.
+    std::string longName;
+    for (int i = 0; i < 90; ++i)
+        longName += "长";
+    RecordMessageBoxes(true);
+    RecordDialogs(true);
+    ScriptMessageBoxAnswers({IDYES});
+    ScriptDialogAnswers({DialogAnswer{true, AnsiString((root.string() + "/" + longName).c_str())}});
+    frame->N71Click(nullptr);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"是将当前画面保存为文件?  ", "保存文件出错!"}));
     RecordMessageBoxes(true);
     RecordDialogs(true);
     ScriptMessageBoxAnswers({IDNO});

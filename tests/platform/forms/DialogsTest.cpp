@@ -20,6 +20,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,11 +41,14 @@
 #include "platform/forms/TPrintDialog.h"
 #include "platform/forms/TSaveDialog.h"
 #include "platform/forms/TSavePictureDialog.h"
+#include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TPrinter.h"
 #include "platform/win/File.h"
 #include "platform/win/Handle.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/RemoteFrame.h"
+#include "platform/win/Stdio.h"
+#include "platform/win/TStringList.h"
 #include "platform/win/WindowRecord.h"
 #include "platform/win/WindowSurface.h"
 #include "tests/support/Patience.h"
@@ -253,6 +258,99 @@ TEST_F(DialogsTest, PrintDialogSendsTheNextJobToTheChosenFileAndTellsWhere)
     ASSERT_TRUE(printer->EndDoc());
     EXPECT_EQ(GetFileAttributesA(chosen.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(ShownMessageBoxes().size(), 1u);
+    RecordMessageBoxes(false);
+}
+
+// A name that fits in GBK but not in the file system (90 Chinese characters are
+// 270 bytes of UTF-8, past its 255 a name) goes through every save and print
+// dialog as a path that cannot be written does: the dialog hands it to the
+// program, and the program's write (a picture, a text, a file, a job printed to
+// a file) fails, so that the program's own error for such a path runs; the
+// dialog closing without a word left the user thinking it was saved.
+TEST_F(DialogsTest, ANameTheFileSystemCannotTakeFailsWhereTheProgramWritesIt)
+{
+    std::string longName;
+    for (int i = 0; i < 90; ++i)
+        longName += "长";
+    struct Site {
+        const char *what;
+        std::function<TOpenDialog *()> dialog; // null: the print dialog
+        std::function<bool(const AnsiString &)> write;
+    } sites[] = {
+        {"picture", [&] { return new TSavePictureDialog(form); },
+         [](const AnsiString &name) {
+             TBitmap picture;
+             picture.Width = 8;
+             picture.Height = 8;
+             return picture.SaveToFile(name);
+         }},
+        {"text written by the C library", [&] { return new TSaveDialog(form); },
+         [](const AnsiString &name) {
+             std::FILE *f = win::fopen(name.c_str(), "w");
+             if (f)
+                 std::fclose(f);
+             return f != nullptr;
+         }},
+        {"list of lines", [&] { return new TSaveDialog(form); },
+         [](const AnsiString &name) {
+             TStringList lines;
+             lines.Add("一行");
+             return lines.SaveToFile(name);
+         }},
+        {"file created", [&] { return new TSaveDialog(form); },
+         [](const AnsiString &name) {
+             HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, 0);
+             if (file == INVALID_HANDLE_VALUE)
+                 return false;
+             CloseHandle(file);
+             return true;
+         }},
+        {"file copied", [&] { return new TSaveDialog(form); },
+         [&](const AnsiString &name) {
+             MakeFile(root + "/source.txt");
+             return CopyFileA((root + "/source.txt").c_str(), name.c_str(), FALSE) != FALSE;
+         }},
+        {"printed to a file", nullptr,
+         [](const AnsiString &) {
+             TPrinter *printer = Printer();
+             if (!printer->BeginDoc())
+                 return false;
+             printer->EndDoc();
+             return true;
+         }},
+    };
+    const struct {
+        const char *what;
+        std::string path;
+    } names[] = {
+        {"in a folder that does not exist", root + "/no-such-folder/saved.txt"},
+        {"too long for the file system", root + "/" + longName + ".txt"},
+    };
+    RecordMessageBoxes(true);
+    unsetenv("LUMO_PRINT_PDF");
+    for (const Site &site : sites) {
+        SCOPED_TRACE(site.what);
+        for (const auto &name : names) {
+            SCOPED_TRACE(name.what);
+            ScriptDialogAnswers({{.accepted = true, .fileName = name.path.c_str()}});
+            AnsiString chosen;
+            if (site.dialog) {
+                TOpenDialog *dialog = site.dialog();
+                ASSERT_TRUE(dialog->Execute());
+                chosen = dialog->FileName;
+                EXPECT_EQ(std::string(chosen.c_str()).substr(0, root.size()), root);
+            } else {
+                ASSERT_TRUE((new TPrintDialog(form))->Execute());
+            }
+            EXPECT_FALSE(site.write(chosen));
+        }
+    }
+    // Nothing was written anywhere, nor told as printed.
+    EXPECT_TRUE(ShownMessageBoxes().empty());
+    std::vector<std::string> left;
+    for (const auto &entry : std::filesystem::directory_iterator(root))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"source.txt"});
     RecordMessageBoxes(false);
 }
 
