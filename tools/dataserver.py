@@ -13,11 +13,17 @@ free port. The first line of output names the bound ports:
     balance=P data=P realtime=P control=P        (control only with --control)
 A test that needs the fixed balancing port 6669 passes --host 127.0.0.N of its own.
 
-Serves the installation under ROOT as the installation maker wrote it (cfg/mkinfo.cfg,
-data/<market>/nametbl.*, real.*, day/, min/, min1/, tick/*.tik, weight/, base/,
-data/info/news.ntl and its articles, data/realdata.ini, cfg/blkinfo.ini and its block
-files, cfg/Brokerlist.dbf), read once at start; what the terminal later writes into the
-same tree changes nothing served.
+Serves the installation under ROOT as the installation maker wrote it: the market from
+the server's own copy in server/ (cfg/mkinfo.cfg, data/<market>/nametbl.*, real.*, day/,
+min/, min1/, tick/*.tik, weight/, base/, data/realdata.ini; an installation without it
+from its CFG/ and data/), data/info/news.ntl and its articles, cfg/blkinfo.ini and its
+block files and cfg/Brokerlist.dbf, read once at start; what the terminal writes into
+the tree (its own tick, day and quote files under data/) is never served. The stocks
+whose walks server/walks.json holds trade by the maker's rule (tools/mkinst/walk.py):
+each deal of the day is made from the date and comes out at its second of the day, so
+that the day's ticks and quotes at a time of day are those the maker makes for it, the
+same at every start of the server; before the open their quotes stand at the previous
+close.
 
 Frames (both directions): 10-byte header, little-endian: marker 0x40, type, u16 frame
 count, u16 frame index, u16 body size, compressed flag, reserved 0; then the body. A
@@ -82,10 +88,10 @@ index 0) of 124-byte records: clock ([0..1] 0, [2..3] UTC minutes since midnight
 116 = 0), quote ([0..1] market, [4..35] quote words 0-7, [36..115] words 10-29, the
 settlement price in [52..55] for market type 2, [116..123] code) and news flash ([0]
 0xFF, [1] type, [2..3] id, [4..7] date and time, [8..] title). Every --tick seconds the
-seeded walk moves some stocks of each market whose session is open at its local time,
-appending ticks; each connection gets its subscribed stocks that changed, preceded by a
-clock record when the minute changed. Every --news-every seconds a news flash goes to
-every real-time connection.
+ruled stocks take the deals made by then and the seeded walk moves some other stocks of
+each market whose session is open at its local time, appending ticks; each connection
+gets its subscribed stocks that changed, preceded by a clock record when the minute
+changed. Every --news-every seconds a news flash goes to every real-time connection.
 
 Options:
     --install ROOT        installation to serve (required)
@@ -101,7 +107,8 @@ Options:
                           (default 8000)
     --seed N              seed of the walk and the login values (default 1)
     --clock HHMM          start the clock at this local time of market 0 on its trading
-                          date (default: the newest tick of the installation); "now":
+                          date (default: the time the installation was made for, else
+                          the newest tick of the installation); "now":
                           at the machine's local time of day
     --tick S              seconds between steps of the walk and clock (default 1);
                           0: clock, quotes and news stand still except on command

@@ -34,10 +34,17 @@ their contracts).
 --full-history gives every stock and contract of every market its history (scripts/demo
 asks for it), not only the few the tests know; the demo futures market's histories end
 on the previous closes the gateway knows.
+The market trades by one rule (mkinst/walk.py): every trading day (no weekends, no
+exchange holidays) is made from its date and opens from the day before's close, and its
+deals from its date and time of day, so installations made for other dates hold the
+same bars for the days they share, and a later clock continues the day that an earlier
+one showed. server/ holds the data server's own copy of the market (laid out as CFG/
+and data/) and server/walks.json, by which the data server makes the day's deals by the
+same rule; the terminal never writes there. Before the open the quotes stand at the
+previous close.
 --market-only rewrites only the market of an existing installation for --today and
---now (trading dates, quote snapshots, history, ticks, ex-rights files): the same date
-and seed give the same deals, so a later clock continues the day that an earlier one
-showed; what the programs saved there stays (scripts/demo does this at each start).
+--now (trading dates, quote snapshots, history, ticks, ex-rights files, server/); what
+the programs saved there stays (scripts/demo does this at each start).
 --describe writes a JSON account of everything written (names as UTF-8), so that
 other tests can check what the programs read against what was written.
 

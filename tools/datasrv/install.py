@@ -1,9 +1,13 @@
 """Reads an installation made by the installation maker: the market description, name
 tables, quote snapshots, history, tick and weight files, company texts, the news index
 and its articles, the trading dates, the system block files and the broker numbers.
+The market is read from the server's own copy (server/ of the installation, with the
+walks by which the day's deals are made), never from the data folder the terminal
+writes into; an installation without that copy is served from its CFG/ and data/.
 Everything is read once into memory, so that a terminal writing into the same tree
 changes nothing the server serves."""
 
+import json
 import os
 import struct
 
@@ -17,6 +21,7 @@ NEWS_RECORD = 108
 MAX_MARKETS = 16
 MAX_CLASSES = 15
 MAX_SESSIONS = 4
+SERVER_FOLDER = 'server'       # the server's own copy of the market
 
 
 def packed(year, month, day, hour=0, minute=0):
@@ -73,11 +78,13 @@ class Folder:
             return f.read()
 
     def names(self, *parts):
-        """File names of a folder, keyed by lower case."""
+        """File names of a folder, keyed by lower case; of names that differ only in
+        case, the one in lower case (as the maker writes them)."""
         path = self.find(*parts)
         if path is None or not os.path.isdir(path):
             return {}
-        return {name.lower(): name for name in os.listdir(path)}
+        listing = sorted(os.listdir(path), key=lambda name: name == name.lower())
+        return {name.lower(): name for name in listing}
 
 
 class MarketClass:
@@ -177,7 +184,10 @@ class Installation:
     def __init__(self, root):
         self.root = os.path.abspath(root)
         self.folder = Folder(self.root)
-        raw = self.folder.read('cfg', 'mkinfo.cfg')
+        own = os.path.join(self.root, SERVER_FOLDER)
+        self.market_folder = Folder(own) if os.path.isfile(os.path.join(own, 'cfg', 'mkinfo.cfg')) \
+            else self.folder
+        raw = self.market_folder.read('cfg', 'mkinfo.cfg')
         if raw is None:
             raise ValueError('no cfg/mkinfo.cfg under ' + self.root)
         count = min(len(raw) // MARKET_RECORD, MAX_MARKETS)
@@ -186,12 +196,30 @@ class Installation:
         self._read_trading_dates()
         for market in self.markets:
             self._read_market(market)
+        self.walks, self.made_at = self._read_walks()
         self.news = self._read_news()
         self.blocks = self._read_blocks()
         self.brokers = self._read_brokers()
 
+    def _read_walks(self):
+        """The walks of the stocks whose deals the server makes by the maker's rule:
+        [(market index, stock index, walk values)], and the clock time (hhmm) the
+        installation was made for, or None."""
+        if self.market_folder is self.folder:
+            return [], None
+        raw = self.market_folder.read('walks.json')
+        try:
+            whole = json.loads(raw.decode('utf-8')) if raw else {}
+            walks = [(int(w['market']), int(w['stock']), dict(w['walk']))
+                     for w in whole.get('walks', [])]
+            now = whole.get('now')
+        except (ValueError, KeyError, TypeError, AttributeError):
+            raise ValueError('server/walks.json under %s is not the maker\'s' % self.root) from None
+        walks = [w for w in walks if 0 <= w[0] < len(self.markets) and 0 <= w[1] < len(self.markets[w[0]].stocks)]
+        return walks, now if isinstance(now, int) else None
+
     def _read_trading_dates(self):
-        text = self.folder.read('data', 'realdata.ini') or b''
+        text = self.market_folder.read('data', 'realdata.ini') or b''
         dates = {}
         for line in text.decode('latin-1').splitlines():
             key, _, value = line.partition('=')
@@ -203,24 +231,24 @@ class Installation:
 
     def _read_market(self, market):
         ext = market.extension
-        table = self.folder.read('data', market.directory, 'nametbl.' + ext) or b''
+        table = self.market_folder.read('data', market.directory, 'nametbl.' + ext) or b''
         count = min(len(table) // STATIC_RECORD, market.capacity)
         for i in range(count):
             stock = Stock(market, i, table[i * STATIC_RECORD:(i + 1) * STATIC_RECORD])
             market.stocks.append(stock)
             market.by_code.setdefault(stock.code.lower(), stock)
-        real = self.folder.read('data', market.directory, 'real.' + ext) or b''
+        real = self.market_folder.read('data', market.directory, 'real.' + ext) or b''
         for i in range(min(len(real) // QUOTE_RECORD, count)):
             market.stocks[i].quote[:] = real[i * QUOTE_RECORD:(i + 1) * QUOTE_RECORD]
         for kind, suffix, size in (('day', 'day', BAR_RECORD), ('min', 'min', BAR_RECORD),
                                    ('min1', 'm1', BAR_RECORD), ('tick', 'tik', TICK_RECORD),
                                    ('weight', 'wgt', 1), ('base', 'txt', 1)):
-            names = self.folder.names('data', market.directory, kind)
+            names = self.market_folder.names('data', market.directory, kind)
             for stock in market.stocks:
                 name = names.get(stock.code.decode('latin-1').lower() + '.' + suffix)
                 if name is None:
                     continue
-                data = self.folder.read('data', market.directory, kind, name) or b''
+                data = self.market_folder.read('data', market.directory, kind, name) or b''
                 data = data[:len(data) // size * size]
                 if kind == 'tick':
                     stock.ticks = bytearray(data)

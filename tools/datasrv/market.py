@@ -1,13 +1,22 @@
 """The live market model: the server's clock (UTC, as the clock records carry it), the
-quotes of the installation moved by a seeded random walk during the markets' sessions,
-today's ticks that the walk appends, the news list with its flashes, the real-time and
-system messages, the notes, and the figures derived for statistics, rankings and stock
-information answers."""
+quotes of the installation, today's ticks, the news list with its flashes, the real-time
+and system messages, the notes, and the figures derived for statistics, rankings and
+stock information answers.
 
+The stocks whose walks the installation holds trade by the maker's rule (mkinst/walk.py):
+every deal of the day is made from the date and comes out at its second of the day, so
+that a server started again on the same day shows what it showed, and goes on at the
+pace of the deals the maker made. The other stocks (and every stock on a forced step)
+move by a seeded random walk."""
+
+import bisect
 import datetime
 import random
 import struct
 import time
+
+from mkinst.files import pack_real_quote
+from mkinst.walk import StockWalk
 
 from .install import NewsItem, packed, unpacked
 
@@ -98,6 +107,17 @@ class SimClock:
         return now.hour * 60 + now.minute
 
 
+class RuledStock:
+    """A stock that trades by the maker's rule: its walk, the day's deals, the seconds
+    they are made at and how many of them the quote holds."""
+
+    def __init__(self, walk, deals):
+        self.walk = walk
+        self.deals = deals
+        self.seconds = [x.second for x in deals]
+        self.released = None
+
+
 class Note:
     def __init__(self, kind, number, title, date_value, hhmm, name, text):
         self.kind = kind
@@ -132,16 +152,28 @@ class Model:
         # An index moves on from where its history left it, by the change of its
         # market's mean since the step before: the walk of the installation and the
         # mean of the members need not agree, and the curve must not jump.
-        self.market_mean = {market.index: self._mean_change(market)[0] for market in self.markets}
         self.index_level = {}
+        self.ruled = {}
+        for m, s, params in installation.walks:
+            stock = self.markets[m].stocks[s]
+            if stock.market.trading_date < 19800101:
+                continue
+            walk = StockWalk.from_params(params)
+            deals = walk.deals(stock.market.trading_date)
+            self.ruled[stock] = RuledStock(walk, deals)
+        self.release()
+        for stock, ruled in self.ruled.items():
+            if ruled.walk.kind == 'futures':
+                self.start_interest[stock] = float(ruled.walk.day(stock.market.trading_date).interest_before)
+        self.market_mean = {market.index: self._mean_change(market)[0] for market in self.markets}
         self.notes = self._make_notes()
 
     # Time
 
     def _start_time(self, clock_hhmm):
         """UTC start: the given market-0 local time (hhmm, or (hhmm, seconds)), else the
-        newest tick of the installation, else 09:30, on the trading date of market 0
-        (else today)."""
+        clock time the installation was made for, else the newest tick of the
+        installation, else 09:30, on the trading date of market 0 (else today)."""
         market = self.markets[0] if self.markets else None
         offset = market.hour_offset if market else 0
         date = market.trading_date if market else 0
@@ -149,6 +181,8 @@ class Model:
             day = datetime.datetime(date // 10000, date // 100 % 100, date % 100)
         except ValueError:
             day = datetime.datetime.combine(datetime.date.today(), datetime.time())
+        if clock_hhmm is None and self.install.made_at is not None:
+            clock_hhmm = self.install.made_at
         if clock_hhmm is not None:
             clock_hhmm, seconds = clock_hhmm if isinstance(clock_hhmm, tuple) else (clock_hhmm, 0)
             local = day.replace(hour=clock_hhmm // 100 % 24, minute=clock_hhmm % 100 % 60,
@@ -270,17 +304,61 @@ class Model:
             return 1
         return max(1, q.get('prev_close') // 2000)
 
-    def step(self, force=False):
-        """One step of the walk: in every market whose session is open (every market when
-        forced) some stocks trade. Returns the stocks whose quote changed."""
+    def release(self):
+        """The deals of the ruled stocks made by the clock's second: their quotes and
+        ticks. Returns the stocks whose quote changed."""
         changed = []
+        for market in self.markets:
+            local = self.local_time(market)
+            second = local.hour * 3600 + local.minute * 60 + local.second
+            time_word = (local.hour << 12) | (local.minute << 6) | local.second
+            moved = []
+            for stock in market.stocks:
+                ruled = self.ruled.get(stock)
+                if ruled is None:
+                    continue
+                count = bisect.bisect_right(ruled.seconds, second)
+                if count == ruled.released and ruled.released is not None:
+                    continue
+                done = ruled.deals[:count]
+                quote = ruled.walk.quote(market.trading_date, done, second)
+                record = bytearray(pack_real_quote(quote))
+                struct.pack_into('<I', record, 36, time_word)
+                if stock.index_class():
+                    record[40:46] = stock.quote[40:46]
+                stock.quote[:] = record
+                start = ruled.released
+                if start is None or count < start:
+                    # The day's ticks are the rule's, made anew from the first deal.
+                    stock.ticks = bytearray()
+                    start = 0
+                stock.ticks += b''.join(struct.pack('<IIffB3x', packed(
+                    x.tick.date // 10000, x.tick.date // 100 % 100, x.tick.date % 100,
+                    x.tick.hhmm // 100, x.tick.hhmm % 100), x.tick.price, x.tick.volume,
+                    x.tick.amount, x.tick.side) for x in ruled.deals[start:count])
+                ruled.released = count
+                moved.append(stock)
+            if moved:
+                _, total, advancers, decliners = self._mean_change(market)
+                for stock in market.stocks:
+                    if stock.index_class() and stock in self.ruled:
+                        Quote(stock.quote).set_counts(total, advancers, decliners)
+                changed += moved
+        return changed
+
+    def step(self, force=False):
+        """One step of the market: the ruled stocks' deals made by now and, in every
+        market whose session is open (every market when forced), some of the other
+        stocks (all of them when forced) trade by the random walk. Returns the stocks
+        whose quote changed."""
+        changed = [] if force else self.release()
         for market in self.markets:
             local = self.local_time(market)
             if not force and not market.in_session(local.hour * 60 + local.minute):
                 continue
             moved = []
             for stock in market.stocks:
-                if stock.index_class():
+                if stock.index_class() or (not force and stock in self.ruled):
                     continue
                 q = Quote(stock.quote)
                 ref = q.get('prev_close') or q.get('last')
@@ -301,7 +379,7 @@ class Model:
                 moved.append((stock, self.trade(stock, price, lots * max(1, stock.unit))))
             changed.extend(s for s, _ in moved)
             if moved:
-                changed.extend(self._move_indexes(market, moved))
+                changed.extend(self._move_indexes(market, moved, force))
         return changed
 
     def trade(self, stock, price, deal):
@@ -359,7 +437,7 @@ class Model:
         mean = sum(changes) / len(changes) if changes else None
         return mean, len(changes), advancers, decliners
 
-    def _move_indexes(self, market, moved):
+    def _move_indexes(self, market, moved, force):
         """The market's indexes follow the mean change of its other stocks."""
         mean, total, advancers, decliners = self._mean_change(market)
         before = self.market_mean.get(market.index)
@@ -368,7 +446,7 @@ class Model:
         amount = sum(a for _, a in moved)
         indexes = []
         for stock in market.stocks:
-            if not stock.index_class():
+            if not stock.index_class() or (not force and stock in self.ruled):
                 continue
             q = Quote(stock.quote)
             prev = q.get('prev_close')
@@ -385,7 +463,7 @@ class Model:
             self.index_level[stock] = level
             price = max(1, round(level))
             share = self.volume_level.get(stock, 1.0)
-            deal = round(volume * share / max(1, stock.unit)) * max(1, stock.unit)
+            deal = max(1, round(volume * share))
             q.set('last', price)
             if not q.get('open'):
                 q.set('open', price)

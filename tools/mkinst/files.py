@@ -11,7 +11,7 @@ from .records import (ALARM_HEAD, ALARM_MAGIC, ALARM_RECORD, CLASS_RECORD, DBF_F
     MAX_INDICATORS, MAX_MARKETS, MAX_NEWS, MAX_PRESETS, MAX_SESSIONS, NEWS_RECORD,
     PARAMS_PER_SET, PARAM_BLOCK, PERIOD_SETS, REAL_QUOTE, REFLINE, STOCK_STATIC, SYSTIME_SIZE,
     TICK, TIME_ZONE_ENTRY, TIME_ZONE_HEAD, USED_PERIODS)
-from .walk import packed_datetime
+from .walk import packed_datetime, walks_json
 from .content import NEWS, PARAM_INPUT_LENGTH, _article
 
 
@@ -283,6 +283,30 @@ def write_weights(data_dir, model):
     return [write_binary(history_path(data_dir, model, h, 'weight', 'wgt'),
                          b''.join(pack_ex_rights(e) for e in h.weights))
             for h in model.histories if h.weights]
+
+
+SERVER_FOLDER = 'server'
+
+
+def write_market_data(cfg_dir, data_dir, model):
+    """The market: its description, trading dates, name tables, quote snapshots,
+    history, ticks and ex-rights files."""
+    written = (write_market_description(cfg_dir, model) + write_trading_dates(data_dir, model)
+               + write_day_history(data_dir, model) + write_min5_history(data_dir, model)
+               + write_min1_history(data_dir, model) + write_ticks(data_dir, model)
+               + write_weights(data_dir, model))
+    for market in model.markets:
+        written += write_name_table(data_dir, market) + write_quote_snapshot(data_dir, market)
+    return written
+
+
+def write_server_market(root, model):
+    """server/: the data server's own copy of the market, laid out as under CFG/ and
+    data/ (the terminal writes into data/, never here), and server/walks.json, the
+    walks by which the server makes the day's deals as the maker made them."""
+    folder = os.path.join(root, SERVER_FOLDER)
+    return (write_market_data(os.path.join(folder, 'cfg'), os.path.join(folder, 'data'), model)
+            + [write_binary(os.path.join(folder, 'walks.json'), walks_json(model).encode())])
 
 
 def news_file_name(item):

@@ -7,8 +7,8 @@ import os
 from .markets import CLOCK_TIME, TRADING_DATE
 from .model import CHAT_SERVER, DATA_SERVER, GATEWAY, build_model
 from .files import (write_alarms, write_broker_list, write_day_history, write_formulas,
-    write_indicator_tables, write_market_description, write_min1_history, write_min5_history,
-    write_name_table, write_news, write_news_types, write_quote_snapshot, write_reflines,
+    write_indicator_tables, write_market_data, write_min1_history, write_min5_history,
+    write_news, write_news_types, write_quote_snapshot, write_reflines, write_server_market,
     write_settings, write_system_blocks, write_ticks, write_time_zones, write_trading_dates,
     write_user_blocks, write_weights)
 from .pages import (write_default_page, write_order_client_settings, write_saved_pages,
@@ -29,21 +29,16 @@ def make_installation(root, seed=1, large=False, registry=True, describe_to=None
     data = os.path.join(root, 'data')
     program_dir = os.path.join(root, 'bin')
     os.makedirs(program_dir, exist_ok=True)
-    written = (write_settings(cfg, model) + write_market_description(cfg, model)
+    written = (write_settings(cfg, model) + write_market_data(cfg, data, model)
                + write_time_zones(cfg, model) + write_system_blocks(cfg, model)
                + write_user_blocks(cfg, model) + write_broker_list(cfg, model)
-               + write_trading_dates(data, model) + write_alarms(cfg, model)
-               + write_reflines(cfg, model) + write_news(data, model)
-               + write_news_types(cfg, model)
-               + write_day_history(data, model) + write_min5_history(data, model)
-               + write_min1_history(data, model) + write_ticks(data, model)
-               + write_weights(data, model) + write_indicator_tables(cfg, model)
+               + write_alarms(cfg, model) + write_reflines(cfg, model) + write_news(data, model)
+               + write_news_types(cfg, model) + write_indicator_tables(cfg, model)
                + write_formulas(cfg, model) + write_default_page(cfg, model)
                + write_saved_pages(cfg, model) + write_trading_programs(cfg, model)
                + write_server_list(program_dir, model) + write_version(program_dir)
-               + write_order_client_settings(program_dir, model))
-    for market in model.markets:
-        written += write_name_table(data, market) + write_quote_snapshot(data, market)
+               + write_order_client_settings(program_dir, model)
+               + write_server_market(root, model))
     registry_path = write_registry_entry(root) if registry else None
     files = sorted(os.path.relpath(path, root).replace(os.sep, '/') for path in written)
     description = describe(model, root, files, registry_path)
@@ -68,7 +63,8 @@ def refresh_market(root, seed=1, today=TRADING_DATE, now=CLOCK_TIME, demo=False,
     data = os.path.join(root, 'data')
     written = (write_trading_dates(data, model) + write_day_history(data, model)
                + write_min5_history(data, model) + write_min1_history(data, model)
-               + write_ticks(data, model) + write_weights(data, model))
+               + write_ticks(data, model) + write_weights(data, model)
+               + write_server_market(root, model))
     for market in model.markets:
         written += write_quote_snapshot(data, market)
     return sorted(os.path.relpath(path, root).replace(os.sep, '/') for path in written)

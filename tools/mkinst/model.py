@@ -7,7 +7,7 @@ from .markets import (CLOCK_TIME, DEFAULT_MONTHS, LARGE_MARKETS, LARGE_STOCKS, S
     SH_INDEXES, SH_STOCKS, SZ_INDEXES, SZ_STOCKS, TRADING_DATE, _demo_market, _futures_market,
     _securities_market, _time_zones)
 from .settings import BROKERS, _blocks, _settings, _themes
-from .walk import HISTORY_DAYS, _histories, date_of, trading_days_before
+from .walk import HISTORY_DAYS, _histories, date_of, is_trading_day, trading_days_before
 from .content import _alarms, _formulas, _indicators, _news, _reflines
 
 
@@ -63,13 +63,16 @@ def check_servers(data_server, chat_server, gateway):
 
 
 def check_today(today, now):
-    """Refuses a date that is no weekday or a clock time that is no time."""
+    """Refuses a date on which the exchanges do not trade (a weekend or a holiday) or a
+    clock time that is no time."""
     try:
         day = date_of(today)
     except ValueError:
         raise ValueError('%s is not a date (YYYYMMDD)' % today) from None
     if not 19800101 <= today <= 99991231 or day.weekday() >= 5:
         raise ValueError('%s is not a trading day (a weekday)' % today)
+    if not is_trading_day(day):
+        raise ValueError('%s is not a trading day (the exchanges\' holiday)' % today)
     if not (0 <= now < 2400 and now % 100 < 60):
         raise ValueError('%s is not a clock time (HHMM)' % now)
 
@@ -116,7 +119,7 @@ def build_model(seed=1, large=False, today=TRADING_DATE, now=CLOCK_TIME,
     model = Installation(seed, large, today, markets, groups, user, list(BROKERS),
                          _time_zones(markets), _themes(), _settings(chat_server, markets, demo), now, days)
     if not large:
-        model.histories = _histories(seed, markets, days, today, now, every=full_history)
+        model.histories, model.walks = _histories(seed, markets, days, today, now, every=full_history)
     model.news = _news(days, today, now, demo)
     model.pending_alarms, model.triggered_alarms = _alarms(markets, days, futures)
     model.reflines = _reflines(futures)

@@ -503,6 +503,7 @@ class Installation:
     now: int = 0              # hhmm, the markets' local clock time
     history_days: list = field(default_factory=list)   # yyyymmdd ascending
     histories: list = field(default_factory=list)      # [History]
+    walks: list = field(default_factory=list)          # [(market, stock, StockWalk)] of the histories
     news: list = field(default_factory=list)           # [NewsItem], oldest first
     alarm_flags: int = ALARM_BEEP | ALARM_WINDOW
     pending_alarms: list = field(default_factory=list)     # [Alarm]

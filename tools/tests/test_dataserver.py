@@ -577,13 +577,13 @@ def records(frame):
 
 class RealtimeTests(ServerTest):
     def test_subscription_and_pushes(self):
-        server = self.start('--clock', '1031')
+        server = self.start('--clock', '1030')
         peer = self.peer(server, 'realtime')
         shfe = read_file(self.root, 'data', 'shfe', 'real.shfe')
         peer.send(100, subscription([5 << 4, 1, 0], 2))
         first = records(peer.frame())
         self.assertEqual(len(first), 3)
-        self.assertEqual(first[0], struct.pack('<HH', 0, 151) + b'\0' * 120)
+        self.assertEqual(first[0], struct.pack('<HH', 0, 150) + b'\0' * 120)
         real = read_file(self.root, 'data', 'sh', 'real.sh')[5 * 124:6 * 124]
         self.assertEqual(first[1], b'\0\0\0\0' + real[0:32] + real[40:120] +
                          b'600000\0\0')
@@ -705,6 +705,102 @@ class RealtimeTests(ServerTest):
                 kinds['news' if record[0] == 0xFF else 'clock' if record[116] == 0
                       else 'quote'] += 1
         self.assertTrue(kinds['quote'] and kinds['news'], kinds)
+
+
+class DayRuleTests(ServerTest):
+    """The stocks with history trade by the maker's rule: what the server shows at a time
+    of day is what the maker made for it, whenever and however often it is started."""
+
+    RULED = [(0, '000001'), (0, '600000'), (0, '600036'), (0, '600519'), (1, 'cu0612'),
+             (1, 'cu0701'), (1, 'al0701')]
+
+    def shown(self, root, clock):
+        """{(market, code): (quote words 0-7 and 10-29, the day's ticks)} of a server
+        started on `root` at the local time `clock`, its clock standing."""
+        server = Server(root, '--clock', clock)
+        try:
+            peer = server.connect()
+            try:
+                self.assertEqual(peer.login().type, 3)
+                out = {}
+                for market, code in self.RULED:
+                    record = bytes.fromhex(server.command(cmd='quote', market=market, code=code)['record'])
+                    peer.send(20, bytes([0, market]) + wire_code(code.encode(), 8) + struct.pack('<I', 0))
+                    prefix = bytes([0, market]) + wire_code(code.encode(), 12)
+                    ticks = b''.join(f.body[len(prefix):] for f in peer.answer())
+                    out[(market, code)] = (record[4:116], ticks)     # words 0-7, 10-29
+                return out
+            finally:
+                peer.close()
+        finally:
+            server.stop()
+
+    def test_a_restart_during_trading_leaves_every_total_and_price_where_it_was(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            later = os.path.join(tmp, 'later')
+            subprocess.run([sys.executable, MAKER, later, '--no-registry', '--now', '1047'],
+                           check=True, stdout=subprocess.DEVNULL)
+            first, again = self.shown(self.root, '1047'), self.shown(self.root, '1047')
+            self.assertEqual(first, again)
+            # The deals the server made from 10:30 (the installation's time) to 10:47 are
+            # those the maker makes for 10:47: the same pace, no jump.
+            made = read_file(later, 'data', 'sh', 'real.sh')
+            for (market, code), (quote, ticks) in first.items():
+                folder = ('sh', 'shfe')[market]
+                with self.subTest(code=code):
+                    self.assertEqual(ticks, read_file(later, 'data', folder, 'tick', code + '.tik'))
+                    self.assertTrue(ticks.startswith(read_file(self.root, 'data', folder, 'tick',
+                                                               code + '.tik')))
+                    if folder == 'sh':
+                        index = {'000001': 0, '600000': 5, '600036': 24, '600519': 29}[code]
+                        real = made[index * 124:(index + 1) * 124]
+                        self.assertEqual(quote, real[:32] + real[40:120])
+            # A minute later no total and no deal went back.
+            minute = self.shown(self.root, '1048')
+            for key, (quote, ticks) in minute.items():
+                with self.subTest(code=key[1]):
+                    self.assertTrue(ticks.startswith(first[key][1]))
+                    self.assertGreaterEqual(struct.unpack_from('<f', quote, 20)[0],
+                                            struct.unpack_from('<f', first[key][0], 20)[0])
+
+    def test_before_the_open_the_quotes_stand_at_the_previous_close(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            root = os.path.join(tmp, 'inst')
+            subprocess.run([sys.executable, MAKER, root, '--no-registry', '--now', '0802'],
+                           check=True, stdout=subprocess.DEVNULL)
+            for (market, code), (quote, ticks) in self.shown(root, '0802').items():
+                prev, open_, high, low, last = struct.unpack_from('<5I', quote, 0)
+                with self.subTest(code=code):
+                    self.assertGreater(prev, 0)
+                    self.assertEqual((open_, high, low, last), (prev,) * 4)
+                    self.assertEqual((struct.unpack_from('<f', quote, 20)[0], ticks), (0.0, b''))
+
+    def test_a_tick_file_the_terminal_saved_is_never_served(self):
+        # The terminal saves the day's ticks as 600000.TIK beside the maker's 600000.tik
+        # (or, where its layer writes into the existing name, over it), and its own day
+        # and ticks files of other stocks: the server serves its own copy all the same.
+        with tempfile.TemporaryDirectory() as tmp:
+            root = os.path.join(tmp, 'inst')
+            shutil.copytree(self.root, root)
+            before = self.shown(root, '1030')
+            saved = struct.pack('<IIffB3x', packed(2006, 12, 8, 10, 0), 1, 1.0, 1.0, 0)
+            for folder, name in (('tick', '600000.TIK'), ('tick', '600036.tik'),
+                                 ('tick', 'CU0701.TIK'), ('day', '600519.DAY')):
+                market = 'shfe' if name.lower().startswith('cu') else 'sh'
+                with open(os.path.join(root, 'data', market, folder, name), 'wb') as f:
+                    f.write(saved)
+            self.assertEqual(self.shown(root, '1030'), before)
+            peer_server = Server(root, '--clock', '1030')
+            try:
+                peer = peer_server.connect()
+                self.assertEqual(peer.login().type, 3)
+                peer.send(12, history_body(8, 0, b'600519'))
+                prefix = b'\x08\x00' + wire_code(b'600519', 12)
+                self.assertEqual(b''.join(f.body[len(prefix):] for f in peer.answer()),
+                                 read_file(self.root, 'data', 'sh', 'day', '600519.day'))
+                peer.close()
+            finally:
+                peer_server.stop()
 
 
 class FaultTests(ServerTest):

@@ -13,6 +13,7 @@ import re
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -20,6 +21,9 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEMO = os.path.join(os.path.dirname(os.path.dirname(HERE)), 'scripts', 'demo')
 BUILD = os.environ.get('LUMO_DEMO_BUILD', '')
+sys.path.insert(0, os.path.dirname(HERE))
+
+from mkinst.walk import last_trading_day  # noqa: E402
 
 
 def programs_in(folder):
@@ -185,12 +189,12 @@ class DemoTest(unittest.TestCase):
                      'trade gateway listening on %s: 9001' % self.host,
                      'chat server listening on %s: 6656' % self.host):
             self.assertIn(line, out)
-        # The market trades today (the Friday before on a weekend) and the gateway
-        # prices its contracts from the data server's published prices.
-        today = datetime.date.today()
-        trading = today - datetime.timedelta(days=max(0, today.weekday() - 4))
+        # The market trades today (the last trading day before on a weekend or a
+        # holiday) and the gateway prices its contracts from the data server's
+        # published prices.
+        trading = last_trading_day(datetime.date.today())
         with open(os.path.join(self.root, 'data', 'realdata.ini'), 'rb') as f:
-            self.assertIn(b'DYNDATE02=' + trading.strftime('%Y%m%d').encode(), f.read())
+            self.assertIn(b'DYNDATE02=%d' % trading, f.read())
         with open(os.path.join(self.root, 'prices.json'), encoding='utf-8') as f:
             self.assertIn('010012', json.load(f)['qh'])
         made = self.settings()

@@ -40,12 +40,20 @@ def date(ymd):
     return datetime.date(ymd // 10000, ymd // 100 % 100, ymd % 100)
 
 
+# The exchanges' holidays on weekdays within the default installation's history: the
+# National Day weeks, New Year (a Sunday: the Monday after), the Spring Festival and the
+# Labour Day week.
+HOLIDAYS = {20051003, 20051004, 20051005, 20051006, 20051007, 20060102, 20060130, 20060131,
+            20060201, 20060202, 20060203, 20060501, 20060502, 20060503, 20060504, 20060505,
+            20061002, 20061003, 20061004, 20061005, 20061006}
+
+
 def trading_days(count, today=20061208):
-    """The `count` weekdays before `today`, oldest first."""
+    """The `count` trading days before `today`, oldest first."""
     out, day = [], date(today)
     while len(out) < count:
         day -= datetime.timedelta(days=1)
-        if day.weekday() < 5:
+        if day.weekday() < 5 and int(day.strftime('%Y%m%d')) not in HOLIDAYS:
             out.append(int(day.strftime('%Y%m%d')))
     return out[::-1]
 
@@ -532,7 +540,7 @@ class Installation(unittest.TestCase):
         cal = self.desc['calendar']
         self.assertEqual((self.desc['today'], self.desc['now']), (20061208, 1030))
         self.assertEqual(unpack_datetime(self.desc['now_packed']), (20061208, 1030))
-        self.assertEqual((cal['first'], cal['last'], cal['count']), (20051014, 20061207, 300))
+        self.assertEqual((cal['first'], cal['last'], cal['count']), (trading_days(300)[0], 20061207, 300))
         self.assertEqual(cal['week_across_month_end'], [20061127, 20061128, 20061129, 20061130, 20061201])
         self.assertEqual(cal['month_end'], [20061130, 20061201])
         self.assertEqual([h['code'] for h in self.desc['histories']],
@@ -1027,9 +1035,11 @@ class TradingDay(unittest.TestCase):
                         self.assertEqual(size, 20 * len(h['ticks']['records']))
                         times = [t[2] for t in h['ticks']['records']]
                         if last is None:
+                            # Before the open the quote stands at the previous close.
                             self.assertEqual(size, 0)
-                            self.assertEqual((quote['open'], quote['last'], quote['volume']), (0, 0, 0))
                             self.assertGreater(quote['prev_close'], 0)
+                            self.assertEqual((quote['open'], quote['last'], quote['volume']),
+                                             (quote['prev_close'], quote['prev_close'], 0))
                         elif code == '000001':
                             self.assertEqual(times[-1], last)
                         else:
@@ -1110,6 +1120,7 @@ class TradingDay(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             root = os.path.join(tmp, 'inst')
             for args in (['--today', '20061209'], ['--today', '20061231'], ['--today', '20061232'],
+                         ['--today', '20070101'], ['--today', '20061002'],
                          ['--now', '2400'], ['--now', '1060'], ['--now', '-5']):
                 with self.subTest(args=args):
                     result = subprocess.run([sys.executable, MAKER, root, '--no-registry'] + args,
@@ -1117,10 +1128,56 @@ class TradingDay(unittest.TestCase):
                     self.assertEqual(result.returncode, 1)
                     self.assertIn(b'mkinstall: ', result.stderr)
                     self.assertFalse(os.path.exists(root))
-            desc = mkinstall.make_installation(root, registry=False, today=20070101, now=1330)
+            desc = mkinstall.make_installation(root, registry=False, today=20070102, now=1330)
             self.assertEqual(desc['calendar']['last'], 20061229)
             with open(os.path.join(root, 'data', 'realdata.ini'), 'rb') as f:
-                self.assertIn(b'DYNDATE00=20070101\r\n', f.read())
+                self.assertIn(b'DYNDATE00=20070102\r\n', f.read())
+
+
+class DaysOfTheMarket(unittest.TestCase):
+    """Each trading day is its own and follows from the day before."""
+
+    def test_three_days_each_its_own_opening_from_the_last_close(self):
+        # The demo made on Wednesday, Thursday and Friday at 10:30: the days they share
+        # are the same bars; each day opens from the close before; the deals shown on a
+        # day are the first of those a later installation holds for it; the three days
+        # trade differently.
+        days = (20061206, 20061207, 20061208)
+        closes_before = {20061206: 20061205, 20061207: 20061206, 20061208: 20061207}
+        with tempfile.TemporaryDirectory() as tmp:
+            made = [mkinstall.make_installation(os.path.join(tmp, str(d)), registry=False,
+                                                today=d, now=1030, demo=True) for d in days]
+        for n, h in enumerate(made[-1]['histories']):
+            market = made[-1]['markets'][h['market']]
+            bars = {b[1]: b for b in h['day']['bars']}
+            shown = []
+            with self.subTest(market=market['directory'], code=h['code']):
+                for k, desc in enumerate(made):
+                    mine = desc['histories'][n]
+                    self.assertEqual(mine['code'], h['code'])
+                    for key in ('day', 'min5', 'min1'):
+                        both = {b[1] for b in mine[key]['bars']} & {b[1] for b in h[key]['bars']}
+                        self.assertEqual([b for b in mine[key]['bars'] if b[1] in both],
+                                         [b for b in h[key]['bars'] if b[1] in both], key)
+                    quote = desc['markets'][mine['market']]['stocks'][mine['stock']]['quote']
+                    prev_close = bars[closes_before[days[k]]][3]
+                    self.assertEqual(quote['prev_close'], prev_close)
+                    self.assertLessEqual(abs(quote['open'] - prev_close), prev_close * 0.007 + 1)
+                    ticks = mine['ticks']['records']
+                    shown.append(tuple(tuple(t[3:6]) for t in ticks[:30]))
+                    if k + 1 < len(made):
+                        later = made[k + 1]['histories'][n]['tick_history']['earlier']
+                        self.assertEqual(later[:len(ticks)], ticks)
+                        self.assertEqual(quote['open'], bars[days[k]][4])
+                self.assertEqual(len(set(shown)), 3)
+
+    def test_no_two_names_of_a_folder_differ_only_in_case(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            root = os.path.join(tmp, 'inst')
+            mkinstall.make_installation(root, registry=False, demo=True)
+            for folder, dirs, names in os.walk(root):
+                lower = [n.lower() for n in dirs + names]
+                self.assertEqual(len(lower), len(set(lower)), folder)
 
 
 class Servers(unittest.TestCase):
