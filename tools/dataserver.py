@@ -114,8 +114,10 @@ Options:
                           0: clock, quotes and news stand still except on command
     --news-every S        seconds between made-up news flashes (default 0: none)
     --publish FILE        keep FILE holding the last price of every stock, as JSON
-                          {market folder: {code: price in scale units}}, rewritten at
-                          the start and whenever a quote moves (the demo's trade
+                          {market folder: {code: price in scale units}}, with "book"
+                          {market folder: {code: [best bid, best ask]}}, "sizes" (their
+                          volumes in lots) and "prev" (the previous closes), rewritten
+                          at the start and whenever a quote moves (the demo's trade
                           gateway prices its contracts from it)
 
 Fault switches (the control port's "fault" command takes the same objects; see the

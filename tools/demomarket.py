@@ -88,6 +88,25 @@ def gateway_contracts(today=None):
     return rows
 
 
+def seed_orders(today=None):
+    """The orders the gateway places at its start for the demo, on contracts that trade
+    on `today` (default: the local date): a copper buy of the month after next resting
+    below the market, a soybean meal sell of the next odd month that fills."""
+    today = today or local_today()
+    rows = {row[0]: row for row in gateway_contracts(today)}
+
+    def contract(product, months):
+        for ahead in range(months, months + 12):
+            month = (today.month - 1 + ahead) % 12 + 1
+            code = exchange_code(product + '%02d' % month, today)
+            if code and code[0] in rows:
+                return rows[code[0]]
+        raise ValueError('no contract of product %s' % product)
+    copper, meal = contract('0100', 2), contract('0201', 1)
+    return [('10000001', copper[0], True, True, 1, str(copper[4] * 97 // 100 // copper[5] * copper[5])),
+            ('10000001', meal[0], False, True, 2, str(meal[4] - 5 * meal[5]))]
+
+
 class PublishedPrices:
     """The last prices, best bids and asks the data server publishes (dataserver.py
     --publish: {market folder: {code: last}, "book": {market folder: {code: [bid,
@@ -101,9 +120,10 @@ class PublishedPrices:
         self.seen = None
 
     def changed(self):
-        """{contract code: (last price, bid, ask)} when the file is new since the last
-        call, else None (also while it is missing or unreadable: the prices stay as they
-        are); bid and ask are None where the data server published none."""
+        """{contract code: (last price, bid, ask, previous close, bid lots, ask lots)} when
+        the file is new since the last call, else None (also while it is missing or
+        unreadable: the prices stay as they are); what the data server published none of
+        is None."""
         try:
             st = os.stat(self.path)
             stamp = (st.st_ino, st.st_mtime_ns, st.st_size)
@@ -113,7 +133,9 @@ class PublishedPrices:
                 whole = json.load(f)
             published = whole.get(MARKET_DIRECTORY, {})
             book = (whole.get('book') or {}).get(MARKET_DIRECTORY) or {}
-            if not isinstance(published, dict) or not isinstance(book, dict):
+            closes = (whole.get('prev') or {}).get(MARKET_DIRECTORY) or {}
+            sizes = (whole.get('sizes') or {}).get(MARKET_DIRECTORY) or {}
+            if not all(isinstance(t, dict) for t in (published, book, closes, sizes)):
                 raise ValueError('not a table of prices')
         except (OSError, ValueError, AttributeError):
             return None
@@ -127,5 +149,12 @@ class PublishedPrices:
                 if not (isinstance(quoted, list) and len(quoted) == 2 and
                         all(isinstance(p, int) for p in quoted) and 0 < quoted[0] < quoted[1]):
                     quoted = (None, None)
-                prices[found[0]] = (price, quoted[0], quoted[1])
+                lots = sizes.get(code)
+                if not (isinstance(lots, list) and len(lots) == 2 and
+                        all(isinstance(n, int) and n > 0 for n in lots)):
+                    lots = (None, None)
+                prev = closes.get(code)
+                if not (isinstance(prev, int) and prev > 0):
+                    prev = None
+                prices[found[0]] = (price, quoted[0], quoted[1], prev, lots[0], lots[1])
         return prices

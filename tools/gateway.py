@@ -22,7 +22,9 @@ maker's --demo): the contract codes the terminal's order bridge derives from its
 codes on today's date (demomarket.py), priced at the market's previous closes; with
 --market FILE (the data server's --publish file) at the prices the data server's market
 has reached, read again whenever the file changes, so that the terminal's quotes and the
-gateway's agree.
+gateway's agree (the price limits 4 % of the previous close on either side, the lots at
+the best bid and ask the market's). Its orders placed at the start are on the market's
+contracts of the coming months, not on the built-in ones.
 
 --log FILE writes one JSON line per packet received and sent and per connection event
 (tradegw/server.py describes the fields). --control PORT opens a loopback port that takes
@@ -110,7 +112,8 @@ def main(argv=None):
     gateway = Gateway(args.host, args.port, args.encipher == 'on', faults, args.log,
                       args.records_per_packet,
                       demomarket.gateway_contracts() if args.demo else (),
-                      demomarket.PublishedPrices(args.market) if args.demo and args.market else None)
+                      demomarket.PublishedPrices(args.market) if args.demo and args.market else None,
+                      demomarket.seed_orders() if args.demo else None)
     ports = [str(gateway.port)]
     if args.control is not None:
         control = Control(gateway, args.host, args.control)

@@ -265,17 +265,24 @@ class Server:
         the same market; replaced whole, never seen half written."""
         if not self.publish_path:
             return
-        prices, book = {}, {}
+        prices, book, closes, sizes = {}, {}, {}, {}
         for market in self.model.markets:
             prices[market.directory] = {}
+            closes[market.directory] = {}
             for stock in market.stocks:
                 q = Quote(stock.quote)
                 code = stock.code.decode('latin-1').strip()
                 prices[market.directory][code] = q.get('last') or q.get('prev_close')
-                bid, ask = q.level(0, 0)[0], q.level(1, 0)[0]
+                closes[market.directory][code] = q.get('prev_close')
+                (bid, bid_volume), (ask, ask_volume) = q.level(0, 0), q.level(1, 0)
                 if not stock.index_class() and bid and ask > bid:
                     book.setdefault(market.directory, {})[code] = [bid, ask]
+                    unit = max(1, stock.unit)
+                    sizes.setdefault(market.directory, {})[code] = [
+                        max(1, round(bid_volume / unit)), max(1, round(ask_volume / unit))]
         prices['book'] = book
+        prices['prev'] = closes
+        prices['sizes'] = sizes
         temporary = self.publish_path + '.new'
         with open(temporary, 'w', encoding='utf-8') as f:
             json.dump(prices, f, separators=(',', ':'), sort_keys=True)

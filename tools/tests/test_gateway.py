@@ -34,6 +34,7 @@ sys.path.insert(0, TOOLS)
 
 import demomarket  # noqa: E402
 import mkinstall  # noqa: E402
+from mkinst.walk import last_trading_day  # noqa: E402
 from tradegw import cipher, crc, keys  # noqa: E402
 
 EXEMPT = {68, 158, 161, 204}
@@ -539,7 +540,19 @@ class DemoContracts(unittest.TestCase):
             self.assertIsNone(demomarket.exchange_code(code, datetime.date(2026, 1, 1)))
 
     def test_listed_and_ordered_at_the_terminals_ask(self):
-        gateway = GatewayProcess('--demo', '--records-per-packet', '1')
+        # The market the maker makes for today, as the data server publishes it.
+        today = datetime.date.today()
+        model = mkinstall.build_model(demo=True, today=last_trading_day(today), now=1030)
+        market = model.markets[-1]
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        path = os.path.join(folder.name, 'prices.json')
+        with open(path, 'w', encoding='utf-8') as f:
+            json.dump({'qh': {s.code: s.quote.last for s in market.stocks},
+                       'prev': {'qh': {s.code: s.quote.prev_close for s in market.stocks}},
+                       'book': {'qh': {s.code: [s.quote.bids[0][0], s.quote.asks[0][0]]
+                                       for s in market.stocks}}}, f)
+        gateway = GatewayProcess('--demo', '--records-per-packet', '1', '--market', path)
         self.addCleanup(gateway.stop)
         client = gateway.client()
         client.hello()
@@ -551,7 +564,6 @@ class DemoContracts(unittest.TestCase):
         self.assertTrue(today <= listed, today - listed)
         # The ask of each product's contracts in the maker's quote snapshot is a price
         # the gateway takes.
-        model = mkinstall.build_model(demo=True)
         codes = {'S': '81000001', 'D': '01000001', 'Z': '11000001'}
         letters = {p[0]: p[2] for p in demomarket.PRODUCTS}
         for stock in model.markets[-1].stocks[::5]:
@@ -600,6 +612,33 @@ class DemoContracts(unittest.TestCase):
         self.assertEqual(quote(), (66520, 66520))
         publish(json.dumps({'qh': {'010012': 66520}, 'book': {'qh': {'010012': 'bad'}}}))
         self.assertEqual(quote(), (66520, 66530))
+
+    def test_limits_and_lots_are_the_markets(self):
+        # The day's limits lie 4 % of the market's previous close on either side, as the
+        # terminal has them, however the last price moves; the lots at the best bid and
+        # ask are the market's; the orders placed at the start are on live contracts.
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        path = os.path.join(folder.name, 'prices.json')
+        contract = demomarket.exchange_code('010012', datetime.date.today())[0]
+        with open(path, 'w', encoding='utf-8') as f:
+            json.dump({'qh': {'010012': 67000}, 'prev': {'qh': {'010012': 66000}},
+                       'book': {'qh': {'010012': [66990, 67000]}},
+                       'sizes': {'qh': {'010012': [172, 130]}}}, f)
+        gateway = GatewayProcess('--demo', '--market', path)
+        self.addCleanup(gateway.stop)
+        client = gateway.client()
+        client.hello()
+        self.assertEqual(client.login('8001', '123456').status, 0)
+        client.query(76, contract.encode())
+        body = client.answer(204).body
+        self.assertEqual(struct.unpack_from('>2i', body, 56), (172, 130))
+        self.assertEqual(struct.unpack_from('>2i', body, 88), (66000 + 2640, 66000 - 2640))
+        client.query(60)
+        seeded = {text_at(p.body, 35, 10) for p in client.answers(188)}
+        self.assertTrue(seeded)
+        listed = {row[0] for row in demomarket.gateway_contracts()}
+        self.assertLessEqual(seeded, listed)
 
 
 class Refusals(unittest.TestCase):

@@ -120,7 +120,7 @@ def quote_record(contract):
     return bytes(Record(QUOTE_SIZE)
                  .text(2, 8, contract.code).i32(16, contract.last).i32(32, contract.last)
                  .i32(36, contract.bid).i32(40, contract.ask)
-                 .i32(56, QUOTE_DEPTH).i32(60, QUOTE_DEPTH)
+                 .i32(56, contract.bid_lots or QUOTE_DEPTH).i32(60, contract.ask_lots or QUOTE_DEPTH)
                  .i32(88, contract.upper).i32(92, contract.lower))
 
 

@@ -40,6 +40,13 @@ class Contract:
     last_date: str
     quoted_bid: int = None    # the data server's best bid and ask, where it has them
     quoted_ask: int = None
+    prev_close: int = None    # the market's previous close (default: the first last price)
+    bid_lots: int = None      # the data server's lots at the best bid and ask
+    ask_lots: int = None
+
+    def __post_init__(self):
+        if self.prev_close is None:
+            self.prev_close = self.last
 
     @property
     def bid(self):
@@ -49,13 +56,22 @@ class Contract:
     def ask(self):
         return self.quoted_ask or self.last + self.tick
 
+    def limit_step(self):
+        """The day's price limits lie 4 % of the previous close (in whole ticks, at least
+        one) on either side of it, as the terminal's market has them."""
+        return max(self.tick, self.prev_close * 4 // 100 // self.tick * self.tick)
+
     @property
     def upper(self):
-        return self.last * 105 // 100 // self.tick * self.tick
+        return self.prev_close + self.limit_step()
 
     @property
     def lower(self):
-        return -(-self.last * 95 // 100 // self.tick) * self.tick
+        return max(self.tick, self.prev_close - self.limit_step())
+
+    def lots(self, buy):
+        """The lots quoted on the side an order of that direction takes."""
+        return (self.ask_lots if buy else self.bid_lots) or data.QUOTE_DEPTH
 
     def margin(self, price, lots, hedge):
         rate = float(self.hedge_rate if hedge else self.spec_rate)
@@ -151,10 +167,11 @@ class Transfer:
 
 
 class Book:
-    def __init__(self, contracts=(), prices=None):
+    def __init__(self, contracts=(), prices=None, seed_orders=None):
         """`contracts`: rows like data.CONTRACTS listed besides them (a row of the same
         code replaces the built-in one). `prices`: where the last prices of contracts
-        come from while the gateway runs (demomarket.PublishedPrices), or None."""
+        come from while the gateway runs (demomarket.PublishedPrices), or None.
+        `seed_orders`: rows like data.SEED_ORDERS placed instead of those."""
         self.lock = threading.RLock()
         self.prices = prices
         self.accounts = {k: dict(v) for k, v in data.ACCOUNTS.items()}
@@ -185,7 +202,8 @@ class Book:
                 data.SEED_TRANSFERS:
             bank = self.bank_by_number(customer, bank_account)
             self._record_transfer(customer, bank, direction, amount, status, result, day, hms)
-        for customer, contract, buy, opening, volume, price in data.SEED_ORDERS:
+        for customer, contract, buy, opening, volume, price in \
+                (data.SEED_ORDERS if seed_orders is None else seed_orders):
             c = self.contracts[contract]
             flags = (BUY if buy else 0) | (OPEN if opening else 0)
             order = self.new_order('8001', customer, contract, volume, price, flags,
@@ -200,10 +218,13 @@ class Book:
         """Takes the newest last prices, bids and asks of the price source, when it has
         new ones."""
         fresh = self.prices.changed() if self.prices else None
-        for code, (last, bid, ask) in (fresh or {}).items():
+        for code, (last, bid, ask, prev, bid_lots, ask_lots) in (fresh or {}).items():
             contract = self.contracts.get(code)
             if contract:
                 contract.last, contract.quoted_bid, contract.quoted_ask = last, bid, ask
+                contract.bid_lots, contract.ask_lots = bid_lots, ask_lots
+                if prev:
+                    contract.prev_close = prev
 
     def login(self, account, password):
         """(account record, None) or (None, refusal text)."""
@@ -301,7 +322,7 @@ class Book:
                 price = contract.bid
             else:
                 return []
-            lots = min(order.remaining, data.QUOTE_DEPTH)
+            lots = min(order.remaining, contract.lots(order.buy))
         else:
             price = int(order.price)
             lots = min(order.remaining, lots)

@@ -342,11 +342,11 @@ def ping_reply(body):
 
 class Gateway:
     def __init__(self, host, port, encipher=True, faults=None, log_path=None,
-                 records_per_packet=None, contracts=(), prices=None):
+                 records_per_packet=None, contracts=(), prices=None, seed_orders=None):
         self.encipher = encipher
         self.faults = faults or Faults()
         self.log = PacketLog(log_path)
-        self.book = Book(contracts, prices)
+        self.book = Book(contracts, prices, seed_orders)
         self.handlers = Handlers(self.book, records_per_packet)
         self.connections = []
         self.lock = threading.Lock()
