@@ -4,6 +4,7 @@ of an installation."""
 
 from .records import (Alarm, FIRST_INTRADAY_ID, Formula, Indicator, NewsItem, RefLine, WRAP_ID,
                       _float32)
+from .markets import month_code
 from .walk import date_of
 
 
@@ -56,10 +57,10 @@ def _article(title, paragraphs):
     return [title, ''] + ['　　' + p for p in paragraphs] + ['', '（完）']
 
 
-def _alarms(markets, history_days, futures):
+def _alarms(markets, history_days, futures, months):
     """Three pending alarms with live limits that today's quotes have not reached,
     and one alarm that fired on the trading day before today; `futures` is the
-    Shanghai futures market's index."""
+    Shanghai futures market's index, `months` its contracts' months."""
     def find(market, code):
         return next(s for s in markets[market].stocks if s.code == code)
 
@@ -67,13 +68,16 @@ def _alarms(markets, history_days, futures):
         return _float32(round((stock.quote.last or stock.quote.prev_close) * factor
                               / stock.divisor, 2))
 
-    pufa, cmb, moutai, copper = find(0, '600000'), find(0, '600036'), find(0, '600519'), find(futures, 'cu0701')
+    pufa, cmb, moutai = find(0, '600000'), find(0, '600036'), find(0, '600519')
+    copper = find(futures, month_code('cu0701', months))
     pending = [
         Alarm(0, pufa.index, pufa.code, upper=price(pufa, 1.05), lower=price(pufa, 0.95)),
         Alarm(0, cmb.index, cmb.code, deal_volume=_float32(5000),
               volume=_float32(round(cmb.quote.volume / cmb.unit) * 2 + 10000)),
-        Alarm(futures, copper.index, copper.code, lower=price(copper, 0.97),
-              amount=_float32(round(copper.quote.amount) + 500)),
+        # Below the day's lower limit (4 %) and an open interest a fifth above the
+        # day's: the contract's day can reach neither.
+        Alarm(futures, copper.index, copper.code, lower=price(copper, 0.95),
+              amount=_float32(round(copper.quote.amount * 1.2) + 500)),
     ]
     fired = date_of(history_days[-1])
     # A start re-arms every fired alarm: its limit lies beyond the day's price
@@ -87,13 +91,13 @@ def _alarms(markets, history_days, futures):
     return pending, triggered
 
 
-def _reflines(futures):
+def _reflines(futures, months):
     """RSI and KDJ levels on two Shanghai stocks, and one line on a copper contract
     of the market `futures`."""
     return [
         RefLine(87, 0, '600000', (1, 1, 0, 0), (20.0, 80.0, 0.0, 0.0)),
         RefLine(84, 0, '600036', (1, 1, 1, 0), (20.0, 50.0, 80.0, 0.0)),
-        RefLine(87, futures, 'cu0701', (1, 0, 0, 0), (50.0, 0.0, 0.0, 0.0)),
+        RefLine(87, futures, month_code('cu0701', months), (1, 0, 0, 0), (50.0, 0.0, 0.0, 0.0)),
     ]
 
 

@@ -211,16 +211,31 @@ def _count_advancers(market):
         sum(1 for s in shares if s.quote.last and s.quote.last < s.quote.prev_close))
 
 
-def _futures_market(index, seed, name, directory, count, letter_pairs):
+def dated_months(today):
+    """Twelve delivery months from today's, as yymm: the months a trader finds listed."""
+    year, month = today // 10000, today // 100 % 100
+    return ['%02d%02d' % ((year + (month - 1 + k) // 12) % 100, (month - 1 + k) % 12 + 1)
+            for k in range(12)]
+
+
+def month_code(code, months):
+    """A Shanghai futures code of the default months (cu0701) as an installation whose
+    contracts are those of `months` names it: the month at the same place."""
+    if code[2:] not in DEFAULT_MONTHS:
+        return code
+    return code[:2] + months[DEFAULT_MONTHS.index(code[2:])]
+
+
+def _futures_market(index, seed, name, directory, count, letter_pairs, months=DEFAULT_MONTHS):
     """A futures market of one class with the futures hours. The Shanghai futures
-    market (folder shfe) begins with the metals, rubber and fuel oil contracts;
-    further products take letter pairs from `letter_pairs`."""
+    market (folder shfe) begins with the metals, rubber and fuel oil contracts of
+    `months`; further products take letter pairs from `letter_pairs`."""
     rng = _rng(seed, index, 2)
     market = Market(index, 2, name, directory, directory, 8, 8 * 60 + 50,
                     max(DEFAULT_CAPACITY, count),
                     [TradingClass('期货合约', False, list(FUTURES_SESSIONS))],
                     code_padding='space')
-    products = [(code, pname, price, tick, DEFAULT_MONTHS)
+    products = [(code, pname, price, tick, months)
                 for code, pname, price, tick in (SHFE_PRODUCTS if directory == 'shfe' else [])]
     while sum(len(p[4]) for p in products) < count:
         tick = rng.choice([1, 2, 5, 10])

@@ -4,7 +4,7 @@ of an installation from the seed, the date, the clock time and the servers."""
 
 from .records import Endpoint, Installation, MAX_MARKETS, _rng
 from .markets import (CLOCK_TIME, DEFAULT_MONTHS, LARGE_MARKETS, LARGE_STOCKS, SHFE_PRODUCTS,
-    SH_INDEXES, SH_STOCKS, SZ_INDEXES, SZ_STOCKS, TRADING_DATE, _demo_market, _futures_market,
+    SH_INDEXES, SH_STOCKS, SZ_INDEXES, SZ_STOCKS, TRADING_DATE, _demo_market, _futures_market, dated_months,
     _securities_market, _time_zones)
 from .settings import BROKERS, _blocks, _settings, _themes
 from .walk import HISTORY_DAYS, _histories, date_of, is_trading_day, trading_days_before
@@ -84,6 +84,8 @@ def build_model(seed=1, large=False, today=TRADING_DATE, now=CLOCK_TIME,
     the markets' clock time and the servers' addresses."""
     check_today(today, now)
     check_servers(data_server, chat_server, gateway)
+    # The demo's Shanghai futures are the contracts listed on its today.
+    months = dated_months(today) if demo else DEFAULT_MONTHS
     if large:
         pairs = sorted({a + b for a in 'abcdefghijklmnopqrstuvwxyz'
                         for b in 'abcdefghijklmnopqrstuvwxyz'} - {p[0] for p in SHFE_PRODUCTS})
@@ -108,21 +110,21 @@ def build_model(seed=1, large=False, today=TRADING_DATE, now=CLOCK_TIME,
                                               len(SZ_INDEXES), ('深证A股', SZ_INDEXES, SZ_STOCKS),
                                               lifelike=True))
         markets.append(_futures_market(len(markets), seed, '上海期货交易所', 'shfe',
-                                       len(SHFE_PRODUCTS) * len(DEFAULT_MONTHS), []))
+                                       len(SHFE_PRODUCTS) * len(DEFAULT_MONTHS), [], months))
     futures = next(m.index for m in markets if m.directory == 'shfe')
     if demo:
         if len(markets) >= MAX_MARKETS:
             raise ValueError('--demo adds a market: not with --large')
         markets.append(_demo_market(len(markets), seed))
-    groups, user = _blocks(futures)
+    groups, user = _blocks(futures, months)
     days = trading_days_before(today, HISTORY_DAYS)
     model = Installation(seed, large, today, markets, groups, user, list(BROKERS),
                          _time_zones(markets), _themes(), _settings(chat_server, markets, demo), now, days)
     if not large:
-        model.histories, model.walks = _histories(seed, markets, days, today, now, every=full_history)
+        model.histories, model.walks = _histories(seed, markets, days, today, now, full_history, months)
     model.news = _news(days, today, now, demo)
-    model.pending_alarms, model.triggered_alarms = _alarms(markets, days, futures)
-    model.reflines = _reflines(futures)
+    model.pending_alarms, model.triggered_alarms = _alarms(markets, days, futures, months)
+    model.reflines = _reflines(futures, months)
     model.formulas = _formulas()
     model.indicators = _indicators(model.formulas)
     model.data_server, model.chat_server, model.gateway = data_server, chat_server, gateway

@@ -3,6 +3,7 @@ list's column tables, the block groups and the broker list."""
 
 
 from .records import Block, BlockGroup
+from .markets import month_code
 
 
 def _rgb(r, g, b):
@@ -123,7 +124,7 @@ def _column_tables():
             for k, (name, ids) in enumerate(COLUMN_TABLES)]
 
 
-def _blocks(futures):
+def _blocks(futures, months):
     """The block groups and the user's block; `futures` is the Shanghai futures
     market's index."""
     groups = [
@@ -131,14 +132,16 @@ def _blocks(futures):
             Block('银行', [(0, c) for c in ('600000', '600015', '600016', '600036', '601398', '601988')]),
             Block('钢铁', [(0, c) for c in ('600001', '600005', '600010', '600019')]),
             Block('交通运输', [(0, c) for c in ('600004', '600009', '600012', '600018', '600026', '600029')]),
-            Block('有色金属', [(futures, c) for c in ('cu0612', 'cu0701', 'al0612', 'al0701')]),
+            Block('有色金属', [(futures, month_code(c, months))
+                              for c in ('cu0612', 'cu0701', 'al0612', 'al0701')]),
         ]),
         BlockGroup('地区板块', 'dqblk.ini', [
             Block('上海板块', [(0, c) for c in ('600000', '600009', '600018', '600104', '600019')]),
             Block('北京板块', [(0, c) for c in ('600008', '600011', '600030', '600050', '600100', '601398', '601988')]),
         ]),
     ]
-    user = [Block('自选股', [(0, '600000'), (0, '600036'), (0, '600519'), (futures, 'cu0701'), (0, '000001')])]
+    user = [Block('自选股', [(0, '600000'), (0, '600036'), (0, '600519'),
+                            (futures, month_code('cu0701', months)), (0, '000001')])]
     return groups, user
 
 

@@ -16,7 +16,7 @@ import random
 import zlib
 
 from .records import Bar, ExRights, History, Quote, Tick, _clock_word, _float32
-from .markets import _count_advancers
+from .markets import DEFAULT_MONTHS, _count_advancers, month_code
 
 
 HISTORY_DAYS = 300            # day bars, ending on the trading day before today
@@ -670,14 +670,15 @@ def _history(seed, market, stock, days, today, now):
     return history, walk
 
 
-def _histories(seed, markets, days, today, now, every=False):
-    """The histories of HISTORY_STOCKS, or with `every` of every stock of every market
-    (the demo's), and the walks of those stocks."""
+def _histories(seed, markets, days, today, now, every=False, months=DEFAULT_MONTHS):
+    """The histories of HISTORY_STOCKS (the Shanghai futures of `months`), or with
+    `every` of every stock of every market (the demo's), and the walks of those stocks."""
     if every:
         chosen = [(market, stock) for market in markets for stock in market.stocks]
     else:
         by_folder = {m.directory: m for m in markets}
-        chosen = [(by_folder[folder], next(s for s in by_folder[folder].stocks if s.code == code))
+        chosen = [(by_folder[folder], next(s for s in by_folder[folder].stocks
+                                           if s.code == month_code(code, months)))
                   for folder, code in HISTORY_STOCKS]
     histories, walks = [], []
     for market, stock in chosen:

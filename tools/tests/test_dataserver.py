@@ -627,7 +627,11 @@ class RealtimeTests(ServerTest):
                 return json.load(f)
         real = read_file(self.root, 'data', 'sh', 'real.sh')[5 * 124:6 * 124]
         prices = published()
-        self.assertEqual(set(prices), {'sh', 'shfe', 'book'})
+        self.assertEqual(set(prices), {'sh', 'shfe', 'book', 'prev', 'sizes'})
+        self.assertEqual(prices['prev']['sh']['600000'], struct.unpack_from('<I', real, 0)[0])
+        self.assertEqual(prices['sizes']['sh']['600000'],
+                         [round(struct.unpack_from('<f', real, 44)[0] / 100),
+                          round(struct.unpack_from('<f', real, 84)[0] / 100)])
         self.assertEqual(prices['sh']['600000'], struct.unpack_from('<I', real, 16)[0])
         # The best bid and ask beside the last price: what the terminal shows is what
         # the trade gateway quotes.

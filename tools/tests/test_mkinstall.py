@@ -1286,6 +1286,48 @@ class Servers(unittest.TestCase):
                     if kind == 0:
                         self.assertEqual(len(set(deals)), len(deals))
 
+    def test_demo_futures_and_indexes_a_trader_believes(self):
+        # On 2026-12-17 the Shanghai futures are the months listed then; the months
+        # near delivery trade more than the far ones; every deal opens or closes whole
+        # lots (the open interest moves by at most its volume, by as much modulo 2) and
+        # the day's interest moves; the Shenzhen component index and its total-return
+        # index move the same way; no pending alarm is reached by the day so far.
+        with tempfile.TemporaryDirectory() as tmp:
+            desc = mkinstall.make_installation(os.path.join(tmp, 'inst'), registry=False, demo=True,
+                                               full_history=True, today=20261217, now=1400)
+        shfe = next(m for m in desc['markets'] if m['directory'] == 'shfe')
+        self.assertEqual(sorted({s['code'][2:] for s in shfe['stocks']}),
+                         ['2612'] + ['27%02d' % m for m in range(1, 12)])
+        histories = {(desc['markets'][h['market']]['directory'], h['code']): h for h in desc['histories']}
+
+        def day_volume(key):
+            return sum(b[7] for b in histories[key]['day']['bars'][-20:])
+        for near, far in ((('shfe', 'cu2701'), ('shfe', 'cu2709')), (('qh', '010001'), ('qh', '010009'))):
+            with self.subTest(near=near, far=far):
+                self.assertGreater(day_volume(near), 3 * day_volume(far))
+        for key in (('shfe', 'cu2701'), ('qh', '010003'), ('qh', '020101')):
+            h = histories[key]
+            before = h['tick_history']['earlier'][-1][5]
+            changes = []
+            for t in h['ticks']['records']:
+                volume = t[4] - (changes[-1][1] if changes else 0)
+                changes.append((t[5] - before, t[4], volume))
+                with self.subTest(code=key[1], deal=t):
+                    self.assertLessEqual(abs(t[5] - before), volume)
+                    self.assertEqual((volume - (t[5] - before)) % 2, 0)
+                before = t[5]
+            self.assertTrue(any(c for c, _, _ in changes), key)
+        sz = next(m for m in desc['markets'] if m['directory'] == 'sz')['stocks']
+        moves = [(s['quote']['last'] - s['quote']['prev_close']) / s['quote']['prev_close'] for s in sz[:2]]
+        self.assertEqual([s['code'] for s in sz[:2]], ['399001', '399002'])
+        self.assertGreater(moves[0] * moves[1], 0, moves)
+        for alarm in desc['alarms']['pending']:
+            market = desc['markets'][alarm['market']]
+            stock = next(s for s in market['stocks'] if s['code'] == alarm['code'])
+            with self.subTest(alarm=alarm['code']):
+                if alarm['lower'] is not None:
+                    self.assertGreater(stock['quote']['low'] / stock['divisor'], alarm['lower'])
+
     def test_demo_news_has_every_article_and_gets_lost_ones_back(self):
         # The simulated server answers article requests only from the installation's
         # files: the demo writes an article for every headline, and puts back those
