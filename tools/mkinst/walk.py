@@ -15,6 +15,8 @@ import math
 import random
 import zlib
 
+import demomarket
+
 from .records import Bar, ExRights, History, Quote, Tick, _clock_word, _float32
 from .markets import DEFAULT_MONTHS, _count_advancers, month_code
 
@@ -194,6 +196,7 @@ class StockWalk:
         self.code = code
         self.noise = noise            # whose noises the price follows: the stock's own, the
                                       # market's for its indexes, the product's for futures
+                                      # (in every market that lists it)
         self.kind = kind              # 'stock', 'index' or 'futures'
         self.anchor = anchor          # the stock's own price, about which it trades
         self.tick = tick
@@ -203,7 +206,7 @@ class StockWalk:
         self.breadth = breadth        # an index's number of stocks
         self.delivery = tuple(delivery) if delivery else None  # futures: (year or 0, month)
         self.turnover = kind != 'futures'
-        self.key = zlib.crc32(('%d:%s:%s' % (seed, market, noise)).encode())
+        self.key = zlib.crc32(('%d:%s' % (seed, noise)).encode())
         self.own = zlib.crc32(('%d:%s:%s' % (seed, market, code)).encode())
         self.lot = {'stock': 100, 'index': 1000}.get(kind, 1)
         self.events = WEIGHT_EVENTS.get(code, []) if kind == 'stock' else []
@@ -215,17 +218,20 @@ class StockWalk:
         """The walk of a stock of the model."""
         tc = market.classes[stock.class_index]
         kind = 'index' if tc.index_class else 'stock' if market.market_type == 1 else 'futures'
-        noise, delivery = stock.code, None
+        noise, delivery = '%s:%s' % (market.directory, stock.code), None
         if kind == 'index':
-            noise = 'index'
+            noise = '%s:index' % market.directory
         elif kind == 'futures':
             letters = stock.code.rstrip('0123456789 ')
             digits = stock.code[len(letters):].strip()
             if letters:
-                noise = letters
                 delivery = (2000 + int(digits[:2]), int(digits[2:4])) if len(digits) == 4 else None
             else:
-                noise, delivery = digits[:4], (0, int(digits[4:6]))
+                # The order bridge's 6-digit codes: product and delivery month.
+                product = next((p for p in demomarket.PRODUCTS if p[0] == digits[:4]), None)
+                letters = product[1] if product else digits[:4]
+                delivery = (0, int(digits[4:6]))
+            noise = 'futures:%s' % letters
         breadth = (sum(1 for s in market.stocks if not market.classes[s.class_index].index_class)
                    if kind == 'index' else 0)
         return cls(seed, market.directory, stock.code, noise, kind, stock.quote.prev_close,
