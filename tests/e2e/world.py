@@ -349,12 +349,15 @@ class World:
                    message='the window manager did not start (%s)' % self.wm_out.name)
 
     def _start_servers(self, chat_options):
+        self.prices = os.path.join(self.dir, 'prices.json')
         def chat(ports):
             return [os.path.join(TOOLS, 'chatserver.py'), '--port', str(ports[0])] + list(chat_options)
 
         def gateway(ports):
-            # The contracts the order bridge derives for today, as in the demo.
-            return [os.path.join(TOOLS, 'gateway.py'), '--port', str(ports[0]), '--demo']
+            # The contracts the order bridge derives for today, priced where the data
+            # server's market stands, as in the demo.
+            return [os.path.join(TOOLS, 'gateway.py'), '--port', str(ports[0]), '--demo',
+                    '--market', self.prices]
 
         self.chat = Server.at_free_ports(self, 'chatserver', chat, 1)
         self.servers.append(self.chat)
@@ -377,7 +380,8 @@ class World:
         self._maker(self.root, '%s:0:6666:6668' % self.host, options)
         def dataserver(ports):
             return [os.path.join(TOOLS, 'dataserver.py'), '--install', self.root,
-                    '--data-port', str(ports[0]), '--realtime-port', str(ports[1])]
+                    '--data-port', str(ports[0]), '--realtime-port', str(ports[1]),
+                    '--publish', self.prices]
 
         data = Server.at_free_ports(self, 'dataserver', dataserver, 2)
         self.servers.append(data)

@@ -437,7 +437,10 @@ class StockWalk:
                 total += s
                 walk.append(total)
             for i in range(1, b - a + 1):
+                # The deals go on from the price between the bid and the ask: a tick
+                # up or down of the path, or on it.
                 x = pa + walk[i - 1] - i / (b - a) * (total - (pb - pa))
+                x += self.tick * rng.choice((-1, 0, 1))
                 prices.append(pb if i == b - a else
                               min(d.high, max(d.low, self.on_tick(x))))
         return prices

@@ -48,6 +48,8 @@ protected:
         frame->LineBtn->Click();
         box = dynamic_cast<TLineToolBox *>(frame->LineToolBox);
         EXPECT_NE(box, nullptr);
+        if (box)
+            Remember(chart);
         return box ? chart : nullptr;
     }
     std::filesystem::path File() const { return root / "CFG" / "linerec.dat"; }
@@ -69,18 +71,40 @@ protected:
         chart->FormMouseMove(chart, TShiftState(), b.x, b.y);
         Click(chart, b.x, b.y);
     }
-    // Whether the picture shows a line through p: a pixel of the five above
-    // and below it that is not the chart's background.
-    static bool Drawn(TTechForm *chart, POINT p)
+    // Whether the picture shows a line through p: a pixel of the five above and
+    // below it that differs from the chart's picture before any line was placed
+    // (the bars and their averages may stand anywhere).
+    bool Drawn(TTechForm *chart, POINT p)
     {
         HDC dc = GetDC(chart->Handle);
-        const COLORREF background = KeyColor(1);
         bool drawn = false;
         for (int dy = -2; dy <= 2; ++dy)
-            drawn = drawn || GetPixel(dc, p.x, p.y + dy) != background;
+            drawn = drawn || GetPixel(dc, p.x, p.y + dy) != Before(p.x, p.y + dy);
         ReleaseDC(chart->Handle, dc);
         return drawn;
     }
+    // The chart's picture before any line, kept when it is opened.
+    void Remember(TTechForm *chart)
+    {
+        HDC dc = GetDC(chart->Handle);
+        RECT r;
+        GetClientRect(chart->Handle, &r);
+        shown = {r.right - r.left, r.bottom - r.top, {}};
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x)
+                shown.pixels.push_back(GetPixel(dc, x, y));
+        ReleaseDC(chart->Handle, dc);
+    }
+    COLORREF Before(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= shown.width || y >= shown.height)
+            return KeyColor(1);
+        return shown.pixels[size_t(y) * size_t(shown.width) + size_t(x)];
+    }
+    struct Picture {
+        int width = 0, height = 0;
+        std::vector<COLORREF> pixels;
+    } shown;
     // A point of the price pane, (dx, dy) from its top left.
     static POINT At(TTechForm *chart, int dx, int dy)
     {
