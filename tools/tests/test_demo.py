@@ -210,9 +210,9 @@ class DemoTest(unittest.TestCase):
         self.assertIn('keeping the demo installation', out)
         # The kept installation's market is brought to today and the time of day;
         # the data server's clock follows the time of day.
-        self.assertIn('bringing its market to %s' % trading.strftime('%Y%m%d'), out)
+        self.assertIn('bringing its market to %s' % trading, out)
         with open(os.path.join(self.root, 'data', 'realdata.ini'), 'rb') as f:
-            self.assertIn(b'DYNDATE02=' + trading.strftime('%Y%m%d').encode(), f.read())
+            self.assertIn(b'DYNDATE02=%d' % trading, f.read())
         self.assertEqual(self.settings(), saved)
 
         out, err = self.run_until_program('--fresh')
