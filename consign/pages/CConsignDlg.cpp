@@ -905,8 +905,13 @@ void CConsignDlg::CloseSheet()
     // sheet and saved what it had; nothing is saved again from a sheet gone.
     if (!m_hWnd || !IsWindow(m_hWnd))
         return;
-    SavePreOrders();
-    SaveListLayouts();
+    // The pre-orders and the lists' layouts go into the settings file with one
+    // write: each write reads and rewrites the whole file, which a thousand
+    // pre-orders make large.
+    ProfileWriter settings(SettingsPath);
+    SavePreOrders(settings);
+    SaveListLayouts(settings);
+    settings.Commit();
     TheTradeSession().SendLogout(ClientMode);
     CRect r;
     GetWindowRect(&r);
@@ -930,13 +935,13 @@ void CConsignDlg::LoadPreOrders()
     m_PreOrderPage.RefreshList(nullptr);
 }
 
-void CConsignDlg::SaveListLayouts()
+void CConsignDlg::SaveListLayouts(ProfileWriter &writer)
 {
     int order[MAX_LAYOUT_COLUMNS];
     if (m_PreOrderPage.m_List.m_hWnd)
-        SaveListLayout(SettingsPath, "PreOrder", m_PreOrderPage.m_List, order, CPreOrderPage::COLUMNS);
+        SaveListLayout(writer, "PreOrder", m_PreOrderPage.m_List, order, CPreOrderPage::COLUMNS);
     if (m_BatchPage.m_MemberList.m_hWnd)
-        SaveListLayout(SettingsPath, "Plsz", m_BatchPage.m_MemberList, order, CPLSZDlg::COLUMNS);
+        SaveListLayout(writer, "Plsz", m_BatchPage.m_MemberList, order, CPLSZDlg::COLUMNS);
     const struct {
         const char *name;
         CListCtrl &list;
@@ -950,7 +955,7 @@ void CConsignDlg::SaveListLayouts()
     };
     for (const auto &q : queries)
         if (q.list.m_hWnd)
-            SaveListLayout(SettingsPath, q.name, q.list, order, q.columns);
+            SaveListLayout(writer, q.name, q.list, order, q.columns);
 }
 
 void CConsignDlg::RefreshList(SessionList list)
@@ -1038,7 +1043,7 @@ void CConsignDlg::FillCustomerBox(const std::vector<CString> &texts, bool first,
     m_OrderPage.FillTradeCodes(texts, first, last);
 }
 
-void CConsignDlg::SavePreOrders() { SavePreOrderList(SettingsPath, LoginAccount, PreOrderList); }
+void CConsignDlg::SavePreOrders(ProfileWriter &writer) { SavePreOrderList(writer, LoginAccount, PreOrderList); }
 
 void CConsignDlg::ShowInformation(const BYTE *body, int length, bool manual)
 {

@@ -25,6 +25,10 @@
 #include "platform/appframe/CPropertySheet.h"
 #include "platform/appframe/CToolTipCtrl.h"
 
+namespace win {
+class ProfileWriter;
+}
+
 class CConsignDlg : public win::CPropertySheet, public CSessionListener {
 public:
     explicit CConsignDlg(win::LPCSTR caption, win::CWnd *pParent = nullptr, win::UINT selectPage = 0);
@@ -45,11 +49,12 @@ public:
     // The close procedure: asks, then logs out and writes the window rectangle.
     void CloseSheet();
     // Today's pre-orders of the login account from the settings file, and
-    // their save at close.
+    // their save at close, gathered in the close's writer.
     void LoadPreOrders();
-    void SavePreOrders();
-    // The column layouts of the pre-order and batch member lists, at close.
-    void SaveListLayouts();
+    void SavePreOrders(win::ProfileWriter &writer);
+    // The column layouts of the pre-order, batch member and query lists, at
+    // close, gathered likewise.
+    void SaveListLayouts(win::ProfileWriter &writer);
 
     // The text drawn as a link at the bottom left ([Config] custom).
     win::CString m_strCustom;

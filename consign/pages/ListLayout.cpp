@@ -53,25 +53,21 @@ void ReadListLayout(LPCSTR file, LPCSTR name, int *order, int *widths, int colum
     }
 }
 
-void WriteListLayout(LPCSTR file, LPCSTR name, const int *order, const int *widths, int columns)
+void WriteListLayout(ProfileWriter &writer, LPCSTR name, const int *order, const int *widths, int columns)
 {
-    // One write of the file for the whole list: a write rewrites the settings
-    // file, which holds the pre-orders too.
     const Sections s(name);
-    ProfileWriter writer(file);
     for (int i = 0; i < columns; ++i) {
         WriteNumber(writer, s.page, i, order[i]);
         WriteNumber(writer, s.width, i, widths[i]);
     }
-    writer.Commit();
 }
 
-void SaveListLayout(LPCSTR file, LPCSTR name, const CListCtrl &list, int *order, int columns)
+void SaveListLayout(ProfileWriter &writer, LPCSTR name, const CListCtrl &list, int *order, int columns)
 {
     int widths[MAX_LAYOUT_COLUMNS];
     columns = std::min(columns, MAX_LAYOUT_COLUMNS);
     list.GetColumnOrderArray(order, columns);
     for (int i = 0; i < columns; ++i)
         widths[i] = list.GetColumnWidth(i);
-    WriteListLayout(file, name, order, widths, columns);
+    WriteListLayout(writer, name, order, widths, columns);
 }

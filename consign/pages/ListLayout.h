@@ -7,6 +7,7 @@
 
 namespace win {
 class CListCtrl;
+class ProfileWriter;
 }
 
 struct ListLayoutKey {
@@ -26,9 +27,11 @@ constexpr int MAX_LAYOUT_COLUMNS = 11;
 // number.
 void ReadListLayout(win::LPCSTR file, win::LPCSTR name, int *order, int *widths, int columns);
 
-// Writes a column order and the columns' widths.
-void WriteListLayout(win::LPCSTR file, win::LPCSTR name, const int *order, const int *widths, int columns);
+// Writes a column order and the columns' widths, gathered in `writer` (one
+// write of the settings file for every list saved together).
+void WriteListLayout(win::ProfileWriter &writer, win::LPCSTR name, const int *order, const int *widths, int columns);
 
 // Writes the list's column order (also kept in `order`) and the widths it
-// reports.
-void SaveListLayout(win::LPCSTR file, win::LPCSTR name, const win::CListCtrl &list, int *order, int columns);
+// reports, gathered in `writer`.
+void SaveListLayout(win::ProfileWriter &writer, win::LPCSTR name, const win::CListCtrl &list, int *order,
+                    int columns);

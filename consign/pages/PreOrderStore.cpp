@@ -173,15 +173,20 @@ int LoadPreOrderList(LPCSTR file, LPCSTR account, std::list<COrderRecord> &list,
     return loaded;
 }
 
-void SavePreOrderList(LPCSTR file, LPCSTR account, const std::list<COrderRecord> &list)
+void SavePreOrderList(ProfileWriter &writer, LPCSTR account, const std::list<COrderRecord> &list)
 {
     char today[16];
     Today(today);
+    WriteList(writer, SharedList(), account, today, list);
+    WriteList(writer, UserList(account), account, today, list);
+}
+
+void SavePreOrderList(LPCSTR file, LPCSTR account, const std::list<COrderRecord> &list)
+{
     // Every key and section goes into the file with one write: a write rewrites
     // the settings file, so a section at a time made the close's cost grow with
     // the square of the number of pre-orders.
     ProfileWriter writer(file);
-    WriteList(writer, SharedList(), account, today, list);
-    WriteList(writer, UserList(account), account, today, list);
+    SavePreOrderList(writer, account, list);
     writer.Commit();
 }

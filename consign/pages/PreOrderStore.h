@@ -8,6 +8,10 @@
 #include "consign/session/RecordLists.h"
 #include "platform/win/WinTypes.h"
 
+namespace win {
+class ProfileWriter;
+}
+
 // The pre-orders in the order they were prepared.
 extern std::list<COrderRecord> PreOrderList;
 
@@ -25,3 +29,6 @@ int LoadPreOrderList(win::LPCSTR file, win::LPCSTR account, std::list<COrderReco
 // numbered sections), which no other account's save touches. Sections of an
 // earlier, longer save stay in the file; Count keeps them from being read.
 void SavePreOrderList(win::LPCSTR file, win::LPCSTR account, const std::list<COrderRecord> &list);
+// The same writes gathered in `writer`, made by its Commit with the writes
+// gathered beside them.
+void SavePreOrderList(win::ProfileWriter &writer, win::LPCSTR account, const std::list<COrderRecord> &list);

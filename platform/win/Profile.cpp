@@ -888,25 +888,20 @@ BOOL ProfileWriter::Commit()
     writes.swap(writes_);
     if (writes.empty())
         return TRUE;
-    return ProfileStore::Edit(fileName_, true, [&writes](ProfileDocument &doc) {
-        bool changed = false;
-        for (size_t i = 0; i < writes.size();) {
-            if (!writes[i].section) {
-                changed = doc.SetValue(writes[i].name, writes[i].key, writes[i].lines.front()) || changed;
-                ++i;
-                continue;
-            }
-            // A run of sections goes in at once.
-            std::vector<ProfileDocument::SectionText> run;
-            for (; i < writes.size() && writes[i].section; ++i) {
-                ProfileDocument::SectionText t{writes[i].name, {}};
-                t.lines.assign(writes[i].lines.begin(), writes[i].lines.end());
-                run.push_back(std::move(t));
-            }
-            changed = doc.ReplaceSections(run) || changed;
+    std::vector<ProfileDocument::Change> changes;
+    changes.reserve(writes.size());
+    for (const Write &w : writes) {
+        ProfileDocument::Change &c = changes.emplace_back();
+        c.section = w.name;
+        if (w.section) {
+            c.wholeSection = true;
+            c.lines.assign(w.lines.begin(), w.lines.end());
+        } else {
+            c.key = w.key;
+            c.value = w.lines.front();
         }
-        return changed;
-    });
+    }
+    return ProfileStore::Edit(fileName_, true, [&changes](ProfileDocument &doc) { return doc.ApplyChanges(changes); });
 }
 
 } // namespace win

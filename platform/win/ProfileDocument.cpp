@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <unordered_set>
 
 #include "platform/win/Text.h"
 
@@ -75,6 +77,20 @@ size_t FindLastAscii(std::string_view s, char c)
         i += GbkCharLength(s.data() + i, s.size() - i);
     }
     return found;
+}
+
+// The name as compared: ASCII letters folded, the bytes of double-byte
+// characters as they are; two names are equal as names when these are equal.
+std::string FoldedName(std::string_view s)
+{
+    std::string folded(s);
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = GbkCharLength(s.data() + i, s.size() - i);
+        if (n == 1)
+            folded[i] = FoldAscii(s[i]);
+        i += n;
+    }
+    return folded;
 }
 
 bool HasLineBreakOrNul(std::string_view s)
@@ -362,73 +378,144 @@ bool ProfileDocument::ReplaceSection(std::string_view section, const std::vector
     return true;
 }
 
-bool ProfileDocument::ReplaceSections(const std::vector<SectionText> &sections)
+bool ProfileDocument::ApplyChanges(const std::vector<Change> &changes)
 {
-    // The edits of distinct named sections touch distinct lines, and the sections
-    // missing go to the end in turn, so they can be made at once. A name given
-    // twice (in any case), or the unnamed section, is edited one by one.
-    bool oneByOne = false;
-    std::vector<std::pair<uint32_t, std::string_view>> names;
-    names.reserve(sections.size());
-    for (const SectionText &s : sections) {
-        const std::string_view name = Trim(s.name);
-        oneByOne = oneByOne || name.empty();
-        names.emplace_back(FoldedHash(name), name);
+    // The run so far, by folded names: the sections replaced whole, the sections
+    // given values, and the values' "section\nkey" (a name holds no line break).
+    // A change that meets one of them again starts a new run, as does one of the
+    // lines before the first header, which goes alone.
+    std::unordered_set<std::string> replaced, valued, keys;
+    bool changed = false;
+    size_t runStart = 0;
+    auto endRun = [&](size_t at) {
+        if (at > runStart)
+            changed = ApplyRun(changes.data() + runStart, changes.data() + at) || changed;
+        runStart = at;
+        replaced.clear();
+        valued.clear();
+        keys.clear();
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const Change &c = changes[i];
+        std::string section = FoldedName(Trim(c.section));
+        if (section.empty()) {
+            endRun(i);
+            const bool one = c.wholeSection ? ReplaceSection(c.section, c.lines) : SetValue(c.section, c.key, c.value);
+            changed = one || changed;
+            runStart = i + 1;
+            continue;
+        }
+        if (c.wholeSection) {
+            if (replaced.count(section) || valued.count(section))
+                endRun(i);
+            replaced.insert(std::move(section));
+            continue;
+        }
+        std::string key = section + '\n' + FoldedName(Trim(c.key));
+        if (replaced.count(section) || keys.count(key))
+            endRun(i);
+        valued.insert(std::move(section));
+        keys.insert(std::move(key));
     }
-    if (!oneByOne) {
-        std::vector<std::pair<uint32_t, std::string_view>> sorted = names;
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const auto &a, const auto &b) { return a.first < b.first; });
-        for (size_t i = 0; i + 1 < sorted.size() && !oneByOne; ++i)
-            for (size_t j = i + 1; j < sorted.size() && sorted[j].first == sorted[i].first && !oneByOne; ++j)
-                oneByOne = EqualFolded(sorted[i].second, sorted[j].second);
-    }
-    if (oneByOne) {
-        bool changed = false;
-        for (const SectionText &s : sections)
-            changed = ReplaceSection(s.name, s.lines) || changed;
-        return changed;
-    }
+    endRun(changes.size());
+    return changed;
+}
 
+bool ProfileDocument::ApplyRun(const Change *begin, const Change *end)
+{
+    // Every change of the run touches lines of its own, so each is found in the
+    // bytes as they are now, and the edits are made from the file's end back.
+    // Keys added to a section go after its last line in turn; sections missing
+    // go to the end of the file in the order they are first named, each with
+    // what the run writes into it.
     struct Edit {
         size_t from, to;
         std::string text;
     };
-    std::vector<Edit> edits;
-    std::string tail;
-    for (size_t i = 0; i < sections.size(); ++i) {
-        const std::string_view name = names[i].second;
+    struct Added {
+        std::string text;
+        bool lastLineRewritten = false; // the section's last line is rewritten, with a line end
+    };
+    struct NewSection {
+        std::string folded;
+        std::string_view name;
         std::string body;
-        for (std::string_view l : sections[i].lines) {
-            body += l;
-            body += "\r\n";
-        }
+    };
+    std::vector<Edit> edits;
+    std::map<size_t, Added> added; // by section index
+    std::vector<NewSection> tail;
+    auto keyLine = [](std::string_view key, std::string_view value) {
+        std::string line(key);
+        line += '=';
+        line += value;
+        line += "\r\n";
+        return line;
+    };
+    for (const Change *c = begin; c != end; ++c) {
+        const std::string_view name = Trim(c->section);
         const Section *s = Find(name);
+        if (c->wholeSection) {
+            std::string body;
+            for (std::string_view l : c->lines) {
+                body += l;
+                body += "\r\n";
+            }
+            if (!s) {
+                tail.push_back({FoldedName(name), name, std::move(body)});
+            } else if (!s->hasUsedLine) {
+                if (!body.empty())
+                    edits.push_back({s->header.next, s->header.next, (s->headerHasLineEnd ? "" : "\r\n") + body});
+            } else {
+                const size_t from = s->header.next, to = s->lastUsed.next;
+                if (std::string_view(bytes_).substr(from, to - from) != body)
+                    edits.push_back({from, to, std::move(body)});
+            }
+            continue;
+        }
+        const std::string_view key = Trim(c->key);
         if (!s) {
-            tail += '[';
-            tail += name;
-            tail += "]\r\n";
-            tail += body;
+            const std::string folded = FoldedName(name);
+            auto it = std::find_if(tail.begin(), tail.end(), [&](const NewSection &n) { return n.folded == folded; });
+            if (it == tail.end())
+                tail.push_back({folded, name, keyLine(key, c->value)});
+            else
+                it->body += keyLine(key, c->value);
             continue;
         }
-        if (!s->hasUsedLine) {
-            if (!body.empty())
-                edits.push_back({s->header.next, s->header.next, (s->headerHasLineEnd ? "" : "\r\n") + body});
+        const size_t index = static_cast<size_t>(s - sections_.data());
+        if (const Entry *e = FindEntry(*s, key)) {
+            if (e->hasEquals && View(e->value) == c->value)
+                continue;
+            // A line rewritten keeps the name as the file spells it.
+            edits.push_back({e->line.begin, e->line.next, keyLine(View(e->name), c->value)});
+            if (s->hasUsedLine && e->line.begin == s->lastUsed.begin)
+                added[index].lastLineRewritten = true;
             continue;
         }
-        const size_t from = s->header.next, to = s->lastUsed.next;
-        if (std::string_view(bytes_).substr(from, to - from) != body)
-            edits.push_back({from, to, std::move(body)});
+        added[index].text += keyLine(key, c->value);
+    }
+    for (auto &[index, a] : added) {
+        if (a.text.empty())
+            continue;
+        const Section &s = sections_[index];
+        const bool needsBreak = s.hasUsedLine ? !s.lastUsedHasLineEnd && !a.lastLineRewritten : !s.headerHasLineEnd;
+        const size_t at = s.hasUsedLine ? s.lastUsed.next : s.header.next;
+        edits.push_back({at, at, (needsBreak ? "\r\n" : "") + a.text});
     }
     if (edits.empty() && tail.empty())
         return false;
-    std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.from > b.from; });
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.from > b.from; });
     for (const Edit &e : edits)
         bytes_.replace(e.from, e.to - e.from, e.text);
     if (!tail.empty()) {
         if (!bytes_.empty() && bytes_.back() != '\n' && bytes_.back() != '\r')
             bytes_ += "\r\n";
-        bytes_ += tail;
+        for (const NewSection &n : tail) {
+            bytes_ += '[';
+            bytes_ += n.name;
+            bytes_ += "]\r\n";
+            bytes_ += n.body;
+        }
     }
     Parse();
     return true;

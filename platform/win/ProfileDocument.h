@@ -63,13 +63,21 @@ public:
     // Replaces the lines of a section from its header to its last non-blank line
     // by `lines`; adds the section when it is missing.
     bool ReplaceSection(std::string_view section, const std::vector<std::string_view> &lines);
-    // ReplaceSection for each section in turn, with the same resulting bytes, but
-    // parsing the file once: for many sections of a large file.
-    struct SectionText {
-        std::string_view name;
+    // One write of a batch: a key's value (SetValue), or with `wholeSection` the
+    // section's lines (ReplaceSection).
+    struct Change {
+        std::string_view section;
+        std::string_view key;
+        std::string_view value;
+        bool wholeSection = false;
         std::vector<std::string_view> lines;
     };
-    bool ReplaceSections(const std::vector<SectionText> &sections);
+    // SetValue and ReplaceSection for each change in turn, with the same
+    // resulting bytes, but reading the file's lines once for every run of
+    // changes that touch different keys and sections (a run ends where a change
+    // meets one of its run again, or the lines before the first header): a save
+    // of many keys and sections into a large file parses it about once.
+    bool ApplyChanges(const std::vector<Change> &changes);
 
     // What a write may hold: no line break or NUL anywhere, no ']' in a section
     // name, no '=' in a key, no key or line that would read back as a header.
@@ -123,6 +131,9 @@ private:
     void Append(const Section &s, std::string_view text);
     void Splice(size_t begin, size_t end, std::string_view text);
     void AppendSection(std::string_view section, const std::string &body);
+    // Makes a run of changes that ApplyChanges has found independent, against
+    // one parse of the bytes.
+    bool ApplyRun(const Change *begin, const Change *end);
 
     std::string bytes_;
     std::vector<Section> sections_;

@@ -34,7 +34,9 @@ TEST_F(ListLayoutTest, SavedLayoutReadsBackAndMissingKeysTakeDefaults)
     const int arranged[4] = {2, 0, 3, 1};
     ASSERT_TRUE(list.SetColumnOrderArray(4, arranged));
     int order[MAX_LAYOUT_COLUMNS] = {};
-    SaveListLayout(settings.c_str(), "Plsz", list, order, 4);
+    ProfileWriter writer(settings.c_str());
+    SaveListLayout(writer, "Plsz", list, order, 4);
+    ASSERT_TRUE(writer.Commit());
     EXPECT_EQ(std::vector<int>(order, order + 4), std::vector<int>(arranged, arranged + 4));
     const std::string file = pagestest::ReadFile(settings);
     EXPECT_NE(file.find("[Plsz Page]\r\n0=2\r\n1=0\r\n2=3\r\n3=1\r\n"), std::string::npos) << file;

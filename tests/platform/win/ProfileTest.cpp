@@ -696,6 +696,20 @@ TEST_F(ProfileTest, WriterLeavesTheBytesOfTheSameCallsOneByOne)
         {"Head", "Count", "5"},
         {"", nullptr, "top=1\0\0"s},
         {"Last", nullptr, "l=2\0\0"s},
+        // Values into sections there and missing, between section writes: the
+        // last line rewritten and a key added after it, new keys of a section
+        // added in turn, a missing section's keys gathered under one header.
+        {"Last", "l", "3"},
+        {"LAST", "m", "4"},
+        {"Key Only", "k1", "1"},
+        {"Empty", "e", "6"},
+        {"Key Only", "k2", "2"},
+        {"Section Two", nullptr, "s=1\0\0"s},
+        {"key only", "K1", "one"},
+        {"B", "d", "4"},
+        {"b", "C", "3"},
+        {"Head", "Count", "5"},
+        {"Plain", "NoEquals", "now a key"},
     };
     const std::vector<std::string> files = {
         "",
@@ -703,6 +717,9 @@ TEST_F(ProfileTest, WriterLeavesTheBytesOfTheSameCallsOneByOne)
         "[Head]\r\nDate=0\r\n[Last]",
         "[Last]\r\n\r\n  ",
         "[A]\r\na=1\r\nb=2\r\n",
+        "[Last]\r\nl=0\r\nm=1",
+        "[Plain]\r\nNoEquals\r\n[Empty]",
+        "[b]\r\nC=3\r\n[Key Only]\nk2=2\r[Last]\r\nl=0\r\n\r\n",
     };
     for (size_t f = 0; f < files.size(); ++f) {
         SCOPED_TRACE(files[f]);
@@ -718,6 +735,61 @@ TEST_F(ProfileTest, WriterLeavesTheBytesOfTheSameCallsOneByOne)
         }
         EXPECT_TRUE(writer.Commit());
         EXPECT_EQ(Get("all.ini"), Get("one.ini"));
+    }
+}
+
+// A batch of value and section writes leaves the bytes that the same writes
+// made one by one leave, whatever the file: random files of headers, keys,
+// plain and blank lines, with and without their last line end, and random
+// batches over a few names in varied spellings, some sections missing.
+TEST(ProfileDocumentTest, BatchedChangesLeaveTheBytesOfTheChangesOneByOne)
+{
+    const std::vector<std::string> lines = {
+        "[A]", "[a]", "[ Bb ]", "[]", "k=1", "K = 2", "m=3", "k=1", "m=2", "plain", "", "  ", ";k=4", "[C", "[中]", "中=文",
+    };
+    const std::vector<std::string> sections = {"A", "a", "bb", "BB", "New", "NEW", "中", " "};
+    const std::vector<std::string> keys = {"k", "K", "m", "n", "plain", "中", ";k"};
+    uint32_t x = 2463534242u;
+    auto next = [&x](uint32_t n) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x % n;
+    };
+    for (int round = 0; round < 5000; ++round) {
+        std::string file;
+        for (uint32_t n = next(7); n > 0; --n)
+            file += lines[next(uint32_t(lines.size()))] + (next(4) ? "\r\n" : next(2) ? "\n" : "\r");
+        if (next(2) == 0 && !file.empty() && (file.back() == '\r' || file.back() == '\n'))
+            file.erase(file.size() - (file.size() > 1 && file.compare(file.size() - 2, 2, "\r\n") == 0 ? 2 : 1));
+        std::vector<std::vector<std::string>> bodies;
+        std::vector<ProfileDocument::Change> changes(1 + next(8));
+        bodies.reserve(changes.size());
+        for (ProfileDocument::Change &c : changes) {
+            c.section = sections[next(uint32_t(sections.size()))];
+            c.wholeSection = next(3) == 0;
+            if (c.wholeSection) {
+                std::vector<std::string> &body = bodies.emplace_back();
+                for (uint32_t n = next(3); n > 0; --n)
+                    body.push_back(keys[next(uint32_t(keys.size()))] + "=" + std::to_string(next(3)));
+                c.lines.assign(body.begin(), body.end());
+            } else {
+                c.key = keys[next(uint32_t(keys.size()))];
+                c.value = next(2) ? "1" : "2";
+            }
+        }
+        ProfileDocument oneByOne(file), batched(file);
+        bool changed = false;
+        for (const ProfileDocument::Change &c : changes)
+            changed = (c.wholeSection ? oneByOne.ReplaceSection(c.section, c.lines)
+                                      : oneByOne.SetValue(c.section, c.key, c.value)) ||
+                      changed;
+        ASSERT_EQ(batched.ApplyChanges(changes), changed) << "round " << round << " file\n" << file;
+        ASSERT_EQ(batched.Bytes(), oneByOne.Bytes()) << "round " << round << " file\n" << file;
+        // The batch leaves its parse as a fresh one reads the bytes.
+        const ProfileDocument fresh(batched.Bytes());
+        for (const std::string &section : sections)
+            ASSERT_EQ(batched.SectionLines(section), fresh.SectionLines(section)) << "round " << round;
     }
 }
 
