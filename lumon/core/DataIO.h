@@ -63,11 +63,18 @@ public:
     // request client is also asked for the history. 1, or 0.
     static int ReadBars(KLineRecord *&bars, int market, const char *code, int &count, int period, int n,
                         int force, int request);
-    // Today's ticks of the stock (.tik) into a buffer made to hold count + 1024
-    // records; with the request flag the connected request client is also asked
-    // for them. No ticks is success with count 0.
+    // Today's ticks of the stock (.tik), the last MaxTicksRead of them, into a
+    // buffer made to hold count + 1024 records; with the request flag the
+    // connected request client is also asked for them. No ticks is success with
+    // count 0.
     static int ReadTicks(TickRecord *&ticks, StockId stock, int &count, int request);
-    // The ticks of earlier days (.tck) dated before the market's current date.
+    // The most records of a tick file that are read: a day of the busiest
+    // contract, a deal every half second, holds about 30,000. A file of more
+    // (damaged, or written by someone else) costs what this many cost, never
+    // what its size would, and shows the deals at its end.
+    static constexpr int MaxTicksRead = 65536;
+    // The ticks of earlier days (.tck) dated before the market's current date,
+    // from the file's last MaxTicksRead records.
     static int ReadTickHistory(TickRecord *&ticks, StockId stock, int &count);
     // The 1-minute bars of the k-th last trading day of .m1 as ticks; k is cut
     // to the days present. 0 when a whole day is not there or k < 1.

@@ -82,6 +82,7 @@ int OpenTickFile(const TMarketData &market, int stock, const char *ext, int &rec
     return h;
 }
 
+// Reads the last n records of the file (all when there are fewer).
 int ReadTickRecords(const TMarketData &market, int stock, const char *ext, TickRecord *buffer, int &n)
 {
     int records;
@@ -91,7 +92,10 @@ int ReadTickRecords(const TMarketData &market, int stock, const char *ext, TickR
         return 0;
     }
     int want = std::max(0, std::min(n, records));
-    n = buffer && want > 0 ? FileRead(h, buffer, TickSize, want) / TickSize : 0;
+    const int first = records - want;
+    n = buffer && want > 0 && FileSeek(h, first * TickSize, 0) == first * TickSize
+            ? FileRead(h, buffer, TickSize, want) / TickSize
+            : 0;
     FileClose(h);
     return 1;
 }
@@ -183,7 +187,11 @@ const TickTail &TicksSoFar(const TMarketData &market, int stock)
         tail->Count = 0;
         return *tail;
     }
-    int known = tail->Count;
+    // A file of more records than are read is read from its last ones, whole
+    // each time.
+    const int first = records > TDataIO::MaxTicksRead ? records - TDataIO::MaxTicksRead : 0;
+    records -= first;
+    int known = first > 0 ? 0 : tail->Count;
     if (known > records || (known > 0 && (!SameRecordAt(h, 0, tail->Ticks[0]) ||
                                           !SameRecordAt(h, known - 1, tail->Ticks[known - 1]))))
         known = 0;
@@ -200,7 +208,8 @@ const TickTail &TicksSoFar(const TMarketData &market, int stock)
         tail->Ticks = bigger;
     }
     int added = 0;
-    if (records > known && FileSeek(h, known * TickSize, 0) == known * TickSize)
+    const int from = first + known;
+    if (records > known && FileSeek(h, from * TickSize, 0) == from * TickSize)
         added = FileRead(h, tail->Ticks + known, TickSize, records - known) / TickSize;
     tail->Count = known + added;
     FileClose(h);
@@ -671,7 +680,7 @@ int TDataIO::ReadTicks(TickRecord *&ticks, StockId stock, int &count, int reques
     // the panes after it none.
     if (request && MFrame)
         MFrame->RequestTickData(stock);
-    int records = md->GetTickCount(index);
+    int records = std::min(md->GetTickCount(index), MaxTicksRead);
     if (records > 0) {
         if (!EnsureRecords(ticks, records + 1024))
             return 0;
@@ -688,7 +697,7 @@ int TDataIO::ReadTickHistory(TickRecord *&ticks, StockId stock, int &count)
     int index = StockIndex(stock);
     if (!md || !HasStock(*md, index))
         return 0;
-    int records = md->GetTickHistoryCount(index);
+    int records = std::min(md->GetTickHistoryCount(index), MaxTicksRead);
     if (records <= 0)
         return 1;
     if (!EnsureRecords(ticks, records + 100))

@@ -54,8 +54,8 @@ public:
     // Records of the stock's .tik / .tck; 0 when missing.
     int GetTickCount(int stock) const;
     int GetTickHistoryCount(int stock) const;
-    // Reads at most n records from the start of .tik / .tck; n becomes the number
-    // read. 1, or 0 when the file does not open.
+    // Reads the last n records of .tik / .tck (all of them when there are fewer);
+    // n becomes the number read. 1, or 0 when the file does not open.
     int ReadTickFile(int stock, TickRecord *buffer, int &n) const;
     int ReadTickHistoryFile(int stock, TickRecord *buffer, int &n) const;
     // One 32-byte point per trading minute of the day so far (the whole day

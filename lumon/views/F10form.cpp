@@ -16,10 +16,12 @@
 #include "platform/forms/TPanel.h"
 #include "platform/forms/TPopupMenu.h"
 #include "platform/forms/TPrintDialog.h"
+#include "platform/forms/ShownText.h"
 #include "platform/forms/TRichEdit.h"
 #include "platform/forms/TSaveDialog.h"
 #include "platform/win/File.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Stdio.h"
 #include "platform/win/Window.h"
 
 using namespace win;
@@ -126,8 +128,22 @@ void TTextForm::LoadText()
 {
     RichEdit1->Clear();
     const std::string path = TextPath();
-    if (!path.empty() && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return;
+    // The rich edit shows the first kShownTextBytes of a text and marks the cut
+    // after them: a longer file is read no further than a line past them, and
+    // shown as plain text, so that a file of any size costs what the pane shows.
+    std::string head(kShownTextBytes + kShownLineBytes, '\0');
+    size_t got = 0;
+    if (std::FILE *f = win::fopen(path.c_str(), "rb")) {
+        got = std::fread(head.data(), 1, head.size(), f);
+        std::fclose(f);
+    }
+    if (got < head.size()) {
         RichEdit1->Lines->LoadFromFile(path.c_str());
+        return;
+    }
+    RichEdit1->Lines->SetText(AnsiString(head.data(), static_cast<int>(head.size())));
 }
 
 void TTextForm::Reload()

@@ -408,6 +408,52 @@ TEST(History, TickFilesAreReadWithAppendedTicksPickedUp)
     EMemFree(buffer);
 }
 
+// A tick file of more records than are read costs what MaxTicksRead records
+// cost: today's ticks, earlier days' and the minute bars come from the file's
+// last records, whose deals and totals are the latest.
+TEST(History, AnOversizedTickFileIsReadFromItsLastRecords)
+{
+    HistoryMarkets f;
+    TMarketData &sh = f.Market(0);
+    const StockId id = MakeStockId(0, 1, 1);
+    const int total = TDataIO::MaxTicksRead + 5000;
+    std::vector<TickRecord> ticks;
+    ticks.reserve(size_t(total));
+    for (int i = 0; i < total; ++i)
+        ticks.push_back(Tick(20061208, 931 + (i < total - 10 ? 0 : 1), 1000 + uint32_t(i % 7), float(i + 1)));
+    f.WriteRecords("sh/tick/600000.tik", ticks);
+    f.WriteRecords("sh/tick/600000.tck", ticks);
+    TickRecord *buffer = nullptr;
+    int count = 0;
+    ASSERT_EQ(TDataIO::ReadTicks(buffer, id, count, 0), 1);
+    ASSERT_EQ(count, TDataIO::MaxTicksRead);
+    EXPECT_LE(EMemSize(buffer), size_t(TDataIO::MaxTicksRead + 1024) * sizeof(TickRecord));
+    EXPECT_EQ(buffer[0].Volume, float(total - TDataIO::MaxTicksRead + 1));
+    EXPECT_EQ(buffer[count - 1].Volume, float(total));
+
+    f.SetClock(0, 20061209, 1000);
+    ASSERT_EQ(TDataIO::ReadTickHistory(buffer, id, count), 1);
+    ASSERT_EQ(count, TDataIO::MaxTicksRead);
+    EXPECT_EQ(buffer[count - 1].Volume, float(total));
+    EMemFree(buffer);
+
+    f.SetClock(0, 20061208, 933);
+    sh.Quotes[1].Last = 0;
+    std::vector<KLineRecord> bars(300);
+    int n = 300;
+    TDataIO::BuildMin1FromTicks(bars.data(), id, n);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(bars[0].Volume + bars[1].Volume, float(total));
+    // Ticks appended to the file are seen by the next build.
+    ticks.push_back(Tick(20061208, 933, 1003, float(total + 50)));
+    f.WriteRecords("sh/tick/600000.tik", ticks);
+    n = 300;
+    TDataIO::BuildMin1FromTicks(bars.data(), id, n);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(bars[2].Close, 1003u);
+    EXPECT_EQ(bars[2].Volume, 50.0f);
+}
+
 TEST(History, MinuteTrendIsBoundedAndNeverWraps)
 {
     HistoryMarkets f;

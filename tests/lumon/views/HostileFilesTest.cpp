@@ -123,6 +123,7 @@ const Reader kReaders[] = {
          int count = -1;
          TDataIO::ReadTicks(ticks, MakeStockId(0, 1, 1), count, 0);
          EXPECT_LE(size_t(count), fs::file_size(f.inst.Path("data/sh/tick/600000.tik")) / sizeof(TickRecord));
+         EXPECT_LE(count, TDataIO::MaxTicksRead);
          EMemFree(ticks);
      }},
     {"tick history", "data/sh/tick/600000.tck",
@@ -131,6 +132,7 @@ const Reader kReaders[] = {
          int count = -1;
          TDataIO::ReadTickHistory(ticks, MakeStockId(0, 1, 1), count);
          EXPECT_LE(size_t(count), fs::file_size(f.inst.Path("data/sh/tick/600000.tck")) / sizeof(TickRecord));
+         EXPECT_LE(count, TDataIO::MaxTicksRead);
          EMemFree(ticks);
      }},
     {"rank file", "data/answer/901.tmp",

@@ -21,6 +21,7 @@
 #include "lumon/shell/BrowseList.h"
 #include "lumon/shell/NewsTypes.h"
 #include "lumon/views/NoteList.h"
+#include "platform/forms/ShownText.h"
 #include "platform/forms/TListBox.h"
 #include "platform/forms/TMenuItem.h"
 #include "platform/forms/TRadioButton.h"
@@ -144,6 +145,44 @@ TEST_F(TextNotesTest, CompanyTextIsShownCopiedZoomedAndReloadedForItsStock)
     ScriptDialogAnswers({{true, saved.c_str()}});
     text->N2->Click();
     EXPECT_EQ(ReadWholeFile(saved).rfind("{\\rtf", 0), 0u);
+}
+
+// The bytes this process has read from files and sockets so far.
+long long BytesReadByProcess()
+{
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value)
+        if (name == "rchar:")
+            return value;
+    return -1;
+}
+
+// A company text of 50 MB costs what the pane shows: its head is read, shown
+// and marked as cut, and the rest of the file is never read.
+TEST_F(TextNotesTest, AHugeCompanyTextIsReadNoFurtherThanThePaneShows)
+{
+    Offline();
+    fs::path path;
+    const StockId stock = TextStock(&path);
+    fs::create_directories(path.parent_path());
+    {
+        std::ofstream out(path, std::ios::binary);
+        const std::string line = "公司概况：主营业务钢铁，第一行起每行相同。\r\n";
+        for (size_t written = 0; written < (50u << 20); written += line.size())
+            out << line;
+    }
+    const long long before = BytesReadByProcess();
+    TTextForm *text = OpenText(stock);
+    ASSERT_NE(text, nullptr);
+    const long long read = BytesReadByProcess() - before;
+    EXPECT_LT(read, 8LL << 20);
+    const std::vector<std::string> lines = Lines(*text->RichEdit1->Lines);
+    ASSERT_GT(lines.size(), 100u);
+    EXPECT_EQ(lines[0], "公司概况：主营业务钢铁，第一行起每行相同。");
+    EXPECT_LE(text->RichEdit1->Lines->Text().Length(), int(kShownTextBytes + 2 * kShownLineBytes));
+    SavePicture(text, "company_text_cut.png");
 }
 
 TEST_F(TextNotesTest, TheCompanyTextSavedAsRichTextReadsBackInTheArticleViewerInItsFont)
