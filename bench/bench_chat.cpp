@@ -1,7 +1,8 @@
 // The chat transcript's costly moments: replaying a 4 MB conversation log into
 // the transcript when the partner changes, appending one message (its heading
-// and text) to a transcript that already holds 10,000 lines, and a flood of
-// notices that makes the transcript drop its oldest entries again and again.
+// and text) to a transcript that already holds 10,000 lines, a flood of
+// notices that makes the transcript drop its oldest entries again and again,
+// and 10,000 characters typed into the input box, most of them past its limit.
 // bench-deps: chatdesk_ui Qt6::Widgets
 #include <chrono>
 #include <cstdlib>
@@ -11,16 +12,20 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
 #include "AnswerTimes.h"
 #include "chatdesk/ChatUser.h"
 #include "chatdesk/ui/ChatResources.h"
+#include "chatdesk/ui/InputPane.h"
 #include "chatdesk/ui/TranscriptPane.h"
 #include "platform/win/File.h"
 #include "platform/win/GuiApplication.h"
 #include "platform/win/Handle.h"
+#include "platform/win/WindowSurface.h"
 
 using namespace win;
 
@@ -123,5 +128,39 @@ void BM_NoticeFlood(benchmark::State &state)
     turns.Report(state);
 }
 BENCHMARK(BM_NoticeFlood)->Unit(benchmark::kSecond)->Iterations(1);
+
+// 10,000 characters typed into the input box at no delay, one key press each
+// as the keyboard brings them: the last 6,010 pass its limit of 3,990 bytes
+// and are refused. The time is what the window spends absorbing them all.
+void BM_TypeTenThousandCharactersIntoTheInput(benchmark::State &state)
+{
+    Transcript t;
+    chatui::CInputPane input;
+    input.Create(&t.parent);
+    t.parent.ShowWindow(SW_SHOW);
+    QWidget *box = WindowWidget(input.Input().m_hWnd);
+    if (!box) {
+        state.SkipWithError("no input box");
+        return;
+    }
+    box->setFocus();
+    for (auto _ : state) {
+        state.PauseTiming();
+        input.Input().SetWindowText("");
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        for (int i = 0; i < 10000; ++i) {
+            const QString typed(QChar(u'a' + i % 26));
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, typed);
+            QCoreApplication::sendEvent(box, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + i % 26, Qt::NoModifier, typed);
+            QCoreApplication::sendEvent(box, &release);
+        }
+        QCoreApplication::processEvents();
+    }
+    if (input.Input().GetWindowTextLength() != chatui::CInputPane::kInputLimit)
+        state.SkipWithError("the box does not hold its limit");
+}
+BENCHMARK(BM_TypeTenThousandCharactersIntoTheInput)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

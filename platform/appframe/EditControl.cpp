@@ -4,6 +4,7 @@
 // end with "\r\n"), the byte limit, and EN_CHANGE, EN_SETFOCUS, EN_KILLFOCUS and
 // EN_MAXTEXT to the parent. A rich edit also formats its selection: character
 // size, face and weight, and paragraph alignment.
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include <QTextEdit>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -90,6 +92,32 @@ private:
     bool painting_ = false;
 };
 
+// Gives the box's key presses to a test before the box takes them; one the
+// test refuses goes no further. It belongs to the control's context, whose end
+// (the window ended while the box takes input) takes it out of the box's way.
+class KeyGate : public QObject {
+public:
+    KeyGate(QObject *context, QWidget *box, std::function<bool(const QKeyEvent &)> refuses)
+        : QObject(context), refuses_(std::move(refuses))
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        // The test may end the window, and this gate with it: it runs from a
+        // copy of its own.
+        const std::function<bool(const QKeyEvent &)> refuses = refuses_;
+        return refuses(*static_cast<QKeyEvent *>(e));
+    }
+
+private:
+    std::function<bool(const QKeyEvent &)> refuses_;
+};
+
 // A rich edit is the one whose text is a QTextEdit.
 template <typename MultiLine>
 class EditControlOf : public NativeControl {
@@ -117,6 +145,7 @@ public:
             if constexpr (kRich)
                 multi_->setAcceptRichText(false);
             QObject::connect(multi_, &MultiLine::textChanged, Context(), [this] { Changed(); });
+            new KeyGate(Context(), multi_, [this](const QKeyEvent &k) { return RefusedAtLimit(k); });
             // The menu's position comes in the viewport's coordinates.
             AskForMenu(multi_, multi_->viewport());
             last_ = Text();
@@ -131,6 +160,7 @@ public:
         line_->setAlignment(align | Qt::AlignVCenter);
         line_->setText(QtText(text));
         QObject::connect(line_, &QLineEdit::textChanged, Context(), [this] { Changed(); });
+        new KeyGate(Context(), line_, [this](const QKeyEvent &k) { return RefusedAtLimit(k); });
         AskForMenu(line_, line_);
         last_ = Text();
         return line_;
@@ -533,6 +563,41 @@ private:
         modified_ = true;
         Notify(EN_UPDATE);
         Notify(EN_CHANGE);
+    }
+
+    // A character typed into a full box is refused before the box takes it,
+    // with the beep and the EN_MAXTEXT of an edit box at its limit: keys typed
+    // on at the limit cost nothing each, where taking them in and putting the
+    // text back cost the whole text's layout per key. A key that replaces a
+    // selection, or comes while the text before it is unknown, takes the
+    // ordinary way (Changed keeps what fits).
+    bool RefusedAtLimit(const QKeyEvent &k)
+    {
+        const QString typed = k.text();
+        if (typed.isEmpty() || programmatic_ || restoring_ || lastStale_ ||
+            (k.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        const bool readOnly = line_ ? line_->isReadOnly() : multi_ && multi_->isReadOnly();
+        const bool selection = line_ ? line_->hasSelectedText() : multi_ && multi_->textCursor().hasSelection();
+        if (readOnly || selection)
+            return false;
+        size_t breaks = 0;
+        for (QChar c : typed) {
+            if (c == u'\r' || c == u'\n') {
+                if (!multi_)
+                    return false; // a one-line box takes no line break
+                ++breaks;
+            } else if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+                return false; // an editing key, not a character
+            }
+        }
+        // A line break is "\r\n" in the box's text.
+        const size_t bytes = GbkText(typed).size() + breaks;
+        if (last_.size() + bytes <= static_cast<size_t>(limit_))
+            return false;
+        MessageBeep(MB_OK);
+        Notify(EN_MAXTEXT);
+        return true;
     }
 
     // What the user just put in: the widget's text `now` against last_, the

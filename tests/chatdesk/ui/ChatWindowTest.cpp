@@ -1095,6 +1095,35 @@ TEST_F(ChatWindowTest, AtMostTwoSendsASecond)
     EXPECT_EQ(chatuitest::EditText(window->InputPane().Input()), "");
 }
 
+// The input box holds 3,990 bytes: a character typed past them is refused with
+// the edit box's beep, one beep a character, and what was typed stays whole.
+TEST_F(ChatWindowTest, TypingPastTheInputLimitBeepsAndKeepsTheText)
+{
+    OpenConnected();
+    QWidget *input = WindowWidget(window->InputPane().Input().m_hWnd);
+    ASSERT_NE(input, nullptr);
+    input->setFocus();
+    const std::string before(chatui::CInputPane::kInputLimit - 2, 'a');
+    window->InputPane().Input().SetWindowText(before.c_str());
+    window->InputPane().Input().SetSel(-1, -1);
+    RecordSounds(true);
+    const struct {
+        const char16_t *typed;
+        const char *added; // GBK, what the box then holds after `before`
+        size_t beeps;
+    } cases[] = {
+        {u"b", "b", 0}, {u"中", "b", 1}, {u"c", "bc", 1}, {u"d", "bc", 2}, {u"文", "bc", 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.typed[0]));
+        testsupport::KeyClick(input, Qt::Key_unknown, QString::fromUtf16(c.typed));
+        PumpFor(20);
+        EXPECT_EQ(chatuitest::EditText(window->InputPane().Input()), before + c.added);
+        EXPECT_EQ(RecordedMessageBeeps().size(), c.beeps);
+    }
+    RecordSounds(false);
+}
+
 // The chat carries GBK: a character it cannot hold (an emoji, a character of
 // the supplementary planes, "ñ", "ß", "¥") stays out of the input box, with a
 // beep, whether typed or pasted, instead of reaching the partner as '?'.

@@ -14,6 +14,7 @@
 #include "platform/appframe/CStatic.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/SystemInfo.h"
+#include "platform/win/Sound.h"
 #include "tests/platform/appframe/AppframeFixture.h"
 
 #include <QAbstractButton>
@@ -254,6 +255,7 @@ TEST_F(ControlsTest, EditLimitsTypingAndAppendsToATranscript)
     edit.LimitText(4);
     dlg.GotoDlgCtrl(&edit);
     ASSERT_TRUE(appframetest::PumpUntil([&] { return CWnd::GetFocus() == &edit; }));
+    RecordSounds(true);
     for (unsigned char c : std::string("a中文b"))
         edit.PostMessage(WM_CHAR, c, 1);
     // The characters are all handled once the last one, which fits, is in.
@@ -262,8 +264,10 @@ TEST_F(ControlsTest, EditLimitsTypingAndAppendsToATranscript)
         edit.GetWindowText(text);
         return text.GetLength() > 0 && text[text.GetLength() - 1] == 'b';
     });
-    // "文" would pass the 4 bytes.
+    // "文" would pass the 4 bytes: it is refused with the edit box's beep.
     EXPECT_STREQ(text, "a中b");
+    EXPECT_EQ(RecordedMessageBeeps().size(), 1u);
+    RecordSounds(false);
     // The program's own text is not limited.
     edit.SetWindowText("abcdefg");
     edit.GetWindowText(text);
