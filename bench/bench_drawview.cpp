@@ -1,11 +1,12 @@
 // The chart base view's per-update work on a page of the frame: loading 20,000
 // ticks (read, repair, per-deal conversion, totals and the minute line of a
 // futures market), one live deal appended with the quote panel and tick list
-// repainted beside the same panel texts drawn with raw QPainter, and one
-// cross-hair move.
+// repainted beside the same panel texts drawn with raw QPainter, one
+// cross-hair move, and the frame's answers while a tick file of 50 MB loads.
 // bench-deps: lumon_views Qt6::Widgets
 #define LUMO_REPO_SOURCE_DIR LUMO_SOURCE_DIR
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -30,6 +33,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiTesting.h"
 #include "platform/gdi/TCanvas.h"
+#include "bench/AnswerTimes.h"
 #include "bench/ViewBench.h"
 #include "tests/lumon/shell/FrameViews.h"
 
@@ -147,5 +151,38 @@ void BM_CrossHairMove(benchmark::State &state)
     }
 }
 BENCHMARK(BM_CrossHairMove)->Unit(benchmark::kMicrosecond);
+
+// The frame's worst answer while a chart loads a tick file of 50 MB (2.6
+// million records, far past any day's) and the day's minute bars are built
+// from it, as opening a stock does; the answers are timed from another thread
+// every 10 ms. Goal: within 100 ms in Release.
+void BM_AnswerWhileA50MBTickFileLoads(benchmark::State &state)
+{
+    Session &s = TheSession();
+    const fs::path path = s.root / "data" / "benchd" / "tick" / "cu0612.tik";
+    benchfix::WriteTickDay(path, int((50u << 20) / sizeof(TickRecord)), 7, 35000);
+    auto pump = [](int ms) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    benchfix::AnswerTimes answered;
+    std::vector<KLineRecord> bars(1024);
+    for (auto _ : state) {
+        benchfix::AnswerProbe probe(s.frame->Handle);
+        pump(30);
+        s.chart->LoadTicks();
+        int n = int(bars.size());
+        TDataIO::BuildMin1FromTicks(bars.data(), MakeStockId(0, 0, 0), n);
+        pump(50);
+        probe.Stop();
+        answered.Add(probe.times);
+    }
+    answered.Report(state);
+    state.counters["ticks"] = s.chart->TickCount;
+    benchfix::WriteTickDay(path, kTicks, 5, 35000);
+    s.chart->LoadTicks();
+}
+BENCHMARK(BM_AnswerWhileA50MBTickFileLoads)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
