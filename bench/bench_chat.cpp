@@ -150,10 +150,13 @@ void BM_TypeTenThousandCharactersIntoTheInput(benchmark::State &state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
         for (int i = 0; i < 10000; ++i) {
-            const QString typed(QChar(u'a' + i % 26));
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, typed);
+            // Words of seven letters and a space, as text is typed.
+            const bool space = i % 8 == 7;
+            const QString typed(space ? QChar(u' ') : QChar(u'a' + i % 26));
+            const int key = space ? int(Qt::Key_Space) : int(Qt::Key_A) + i % 26;
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
             QCoreApplication::sendEvent(box, &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + i % 26, Qt::NoModifier, typed);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
             QCoreApplication::sendEvent(box, &release);
         }
         QCoreApplication::processEvents();
