@@ -74,7 +74,9 @@ UINT TMVCmdBox::Command(int kind)
 
 void TMVCmdBox::MoveTo(int x, int y)
 {
-    SetWindowPos(m_hWnd, 0, x, y, StripWidth(), 14, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // The box is made with its pane, before the view's own grid, panels and
+    // scroll bars: placed, it comes over them, where it can be seen and clicked.
+    SetWindowPos(m_hWnd, HWND_TOP, x, y, StripWidth(), 14, SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 void TMVCmdBox::Refresh()

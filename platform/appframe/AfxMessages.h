@@ -58,8 +58,7 @@ constexpr UINT CTLCOLOR_DLG = 4;
 constexpr UINT CTLCOLOR_SCROLLBAR = 5;
 constexpr UINT CTLCOLOR_STATIC = 6;
 
-// SetWindowPos places.
-constexpr HWND HWND_BOTTOM = 1;
+// SetWindowPos places (HWND_TOP and HWND_BOTTOM with the function).
 constexpr HWND HWND_TOPMOST = 0xFFFFFFFFu;
 constexpr HWND HWND_NOTOPMOST = 0xFFFFFFFEu;
 

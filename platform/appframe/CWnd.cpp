@@ -750,7 +750,8 @@ BOOL CWnd::SetWindowPos(const CWnd *pWndInsertAfter, int x, int y, int cx, int c
 BOOL CWnd::SetWindowPos(HWND hWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags)
 {
     QWidget *w = WindowWidget(m_hWnd);
-    if ((hWndInsertAfter == HWND_TOPMOST || hWndInsertAfter == HWND_NOTOPMOST) && w && w->isWindow()) {
+    const bool topMost = hWndInsertAfter == HWND_TOPMOST || hWndInsertAfter == HWND_NOTOPMOST;
+    if (topMost && w && w->isWindow()) {
         bool top = hWndInsertAfter == HWND_TOPMOST;
         DWORD ex = GetExStyle();
         SetWindowLongPtrA(m_hWnd, GWL_EXSTYLE, top ? (ex | WS_EX_TOPMOST) : (ex & ~WS_EX_TOPMOST));
@@ -758,10 +759,12 @@ BOOL CWnd::SetWindowPos(HWND hWndInsertAfter, int x, int y, int cx, int cy, UINT
                                 : w->windowFlags() & ~Qt::WindowStaysOnTopHint);
         if (top && !(nFlags & SWP_NOACTIVATE))
             w->raise();
-    } else if (hWndInsertAfter == HWND_BOTTOM && w && !(nFlags & SWP_NOZORDER)) {
+    } else if (hWndInsertAfter == HWND_BOTTOM && w && w->isWindow() && !(nFlags & SWP_NOZORDER)) {
         w->lower();
     }
-    return win::SetWindowPos(m_hWnd, HWND_TOP, x, y, cx, cy, nFlags | SWP_NOZORDER);
+    // A child window takes its place among its siblings in the layer.
+    return win::SetWindowPos(m_hWnd, topMost ? HWND_TOP : hWndInsertAfter, x, y, cx, cy,
+                             topMost ? nFlags | SWP_NOZORDER : nFlags);
 }
 
 void CWnd::GetClientRect(RECT *rect) const

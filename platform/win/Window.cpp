@@ -967,13 +967,25 @@ WindowSurface *PlacedSurface(HWND hwnd)
 
 } // namespace
 
-BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
 {
     if (!FindLocalWindow(hwnd)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     WindowSurface *surface = SurfaceOf(hwnd);
+    // A child made before its siblings (a pane's command box, made before the
+    // view's grid and panels) is put over them by its program this way; left
+    // where it was made it would stay under them, neither seen nor clicked.
+    if (QWidget *w = surface && !(flags & SWP_NOZORDER) ? surface->Widget() : nullptr; w && !w->isWindow()) {
+        if (insertAfter == HWND_TOP)
+            w->raise();
+        else if (insertAfter == HWND_BOTTOM)
+            w->lower();
+        else if (QWidget *sibling = WindowWidget(insertAfter);
+                 sibling && sibling != w && sibling->parentWidget() == w->parentWidget())
+            w->stackUnder(sibling);
+    }
     // Without a move or a size nothing is placed: a window just shown may not
     // know its place yet, and giving it what it reads would move it.
     if (surface && (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {

@@ -28,6 +28,8 @@
 #include "platform/win/Messages.h"
 #include "tests/lumon/views/ChartFixture.h"
 #include "tests/support/ModalSteps.h"
+#include "tests/support/PumpEvents.h"
+#include "tests/support/WindowAt.h"
 
 using namespace win;
 using namespace chartfixture;
@@ -95,6 +97,29 @@ TEST_F(ChartTest, CrossHairStaysInItsRectangleAndLeavesThePictureAsItWas)
     SendMessageA(chart->Handle, WM_NCMOUSEMOVE, 0, 0);
     EXPECT_FALSE(chart->CrossShown);
     EXPECT_EQ(Picture(chart), before);
+}
+
+TEST_F(ChartTest, ThePanesBoxAndTheScrollArrowsLieOverThePanelAndTakeTheClick)
+{
+    StartQuiet();
+    TestChart *chart = AddChart(FirstOfClass(0, 1));
+    framefixture::App().ProcessMessages();
+    ASSERT_TRUE(chart->Panel1->Visible);
+    TMVCmdBox *paneBox = chart->TMultiViewChild::CmdBox;
+    ASSERT_NE(paneBox, nullptr);
+    ASSERT_NE(chart->CmdBox, nullptr);
+    TMultiViewMain *page = chart->Page;
+    // Maximised and back, by the box each time, as a user clicks it.
+    for (TMultiViewChild *expected : {static_cast<TMultiViewChild *>(chart), static_cast<TMultiViewChild *>(nullptr)}) {
+        const POINT at = testsupport::CentreIn(paneBox->m_hWnd, chart->Handle);
+        EXPECT_EQ(testsupport::WindowAt(chart->Handle, at), paneBox->m_hWnd) << "the pane's box under the panel";
+        EXPECT_EQ(testsupport::WindowAt(chart->Handle, testsupport::CentreIn(chart->CmdBox->m_hWnd, chart->Handle)),
+                  chart->CmdBox->m_hWnd)
+            << "the scroll arrows";
+        testsupport::ClickAt(chart->Handle, at);
+        EXPECT_TRUE(testsupport::PumpEventsUntil([&] { return page->MaximizedPane == expected; }))
+            << (expected ? "the maximise button" : "the restore button");
+    }
 }
 
 TEST_F(ChartTest, PanelHidesInANarrowViewAndReturnsOnlyWhileTheInfoWindowIsChecked)

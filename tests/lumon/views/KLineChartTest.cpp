@@ -32,6 +32,7 @@
 #include "lumon/shell/SelWrap.h"
 #include "lumon/shell/SmartKB.h"
 #include "lumon/shell/BrowseList.h"
+#include "lumon/shell/MVCmdBox.h"
 #include "platform/forms/TButton.h"
 #include "platform/forms/TComboBox.h"
 #include "platform/forms/TDrawGrid.h"
@@ -49,6 +50,7 @@
 #include "lumon/views/TLine.h"
 #include "platform/win/TIniFile.h"
 #include "lumon/views/Setpara.h"
+#include "tests/support/WindowAt.h"
 #include "tests/lumon/views/KLineFixture.h"
 #include "tests/support/FormOfWindow.h"
 #include "tests/support/ModalScript.h"
@@ -72,6 +74,16 @@ int ExpectedHeight(TTechForm *c, int i, const int *weights)
         divisor += weights[k];
     const int room = c->ClientHeight - c->ChartTop - 2 - c->DateAxisHeight - c->PaneCount;
     return room * weights[i] / divisor;
+}
+
+TEST_F(KLineTest, ThePanesBoxLiesOverTheQuotePanelAndTheGrid)
+{
+    StartQuiet();
+    TTechForm *chart = AddChart(Stock(0, "600000"), 900, 600);
+    ASSERT_NE(chart, nullptr);
+    TMVCmdBox *box = chart->TMultiViewChild::CmdBox;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(testsupport::WindowAt(chart->Handle, testsupport::CentreIn(box->m_hWnd, chart->Handle)), box->m_hWnd);
 }
 
 TEST_F(KLineTest, LayoutPanesByWeights)

@@ -16,6 +16,7 @@
 #include "platform/win/Window.h"
 #include "platform/win/WindowSurface.h"
 #include "tests/support/HeapInUse.h"
+#include "tests/support/WindowAt.h"
 
 using namespace win;
 using formstest::App;
@@ -222,6 +223,44 @@ TEST(RawWindowTest, AWindowFarLargerThanTheScreenKeepsAnImageNoLargerThanTheScre
         DestroyWindow(top);
     }
     PumpUntil([] { return false; }, 50);
+}
+
+// Three children over one another, made in order a, b, c: c lies on top. A
+// place given without SWP_NOZORDER moves a child among them, as the user then
+// sees them: what a click there reaches.
+TEST(RawWindowTest, APlaceAmongTheSiblingsPutsAChildOverOrUnderThem)
+{
+    App();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "RawStack";
+    RegisterClassA(&wc);
+    HWND top = CreateWindowExA(0, "RawStack", "窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, 0, 0, 0,
+                               nullptr);
+    HWND a = CreateWindowExA(0, "RawStack", nullptr, WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, top, 0, 0, nullptr);
+    HWND b = CreateWindowExA(0, "RawStack", nullptr, WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, top, 0, 0, nullptr);
+    HWND c = CreateWindowExA(0, "RawStack", nullptr, WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, top, 0, 0, nullptr);
+    const POINT at{30, 20};
+    ASSERT_EQ(testsupport::WindowAt(top, at), c);
+    const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    struct Case {
+        const char *what;
+        HWND hwnd, after;
+        UINT flags;
+        HWND shown;
+    } cases[] = {
+        {"a placed on top", a, HWND_TOP, keep, a},
+        {"a moved, its place among the others kept", a, HWND_BOTTOM, keep | SWP_NOZORDER, a},
+        {"a at the bottom", a, HWND_BOTTOM, keep, c},
+        {"c under b", c, b, keep, b},
+        {"b under a: c shows", b, a, keep, c},
+        {"a on top as it moves", a, HWND_TOP, SWP_NOACTIVATE, a},
+    };
+    for (const Case &k : cases) {
+        ASSERT_TRUE(SetWindowPos(k.hwnd, k.after, 12, 12, 50, 20, k.flags)) << k.what;
+        EXPECT_EQ(testsupport::WindowAt(top, at), k.shown) << k.what;
+    }
+    DestroyWindow(top);
 }
 
 TEST(RawWindowTest, PopUpsHaveATitleBarOnlyWithACaption)
