@@ -957,6 +957,57 @@ TEST(FormOwnedWindowTest, AModalFormStacksAboveTheProgramsFormOnTop)
     delete frame;
 }
 
+// A box, a notice and a modal dialog come above every window of the program,
+// its form on top included, and stay there until they end: each is owned, while
+// it is up, by the window it must stay above (the window manager keeps an owned
+// window above its owner, whichever the user clicks): the newest box or notice
+// up, else the form on top. Once it ends it is its own owner's again.
+TEST(FormOwnedWindowTest, BoxesAndNoticesAreOwnedByTheWindowTheyMustStayAbove)
+{
+    App();
+    RecordMessageBoxes(false);
+    auto *frame = new TestForm(&App());
+    frame->Show();
+    auto *list = new TestForm(nullptr);
+    list->FormStyle = fsStayOnTop;
+    list->Show();
+    // The box's owner at the moment it is up, read from inside its loop.
+    auto ownerOfBox = [&] {
+        QWindow *owner = reinterpret_cast<QWindow *>(1);
+        testsupport::Person person([&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || owner != reinterpret_cast<QWindow *>(1))
+                return;
+            owner = box->windowHandle()->transientParent();
+            box->buttons().front()->click();
+        });
+        MessageBoxA(frame->Handle, "退出程序前,存储当前页面吗?", "另存页面", MB_YESNO | MB_TOPMOST);
+        return owner;
+    };
+    EXPECT_EQ(ownerOfBox(), WindowOf(list)) << "a box over the form on top";
+
+    // A notice comes by itself, without the keyboard.
+    auto *notice = new TestForm(frame);
+    notice->ShowNoActivate();
+    EXPECT_EQ(WindowOf(notice)->transientParent(), WindowOf(list)) << "a notice over the form on top";
+    EXPECT_EQ(ownerOfBox(), WindowOf(notice)) << "a box over the notice";
+    notice->Hide();
+    EXPECT_EQ(ownerOfBox(), WindowOf(list)) << "the notice gone";
+
+    // A form shown by the user is none of them; without a form on top a box
+    // keeps its own owner.
+    auto *plain = new TestForm(nullptr);
+    plain->Show();
+    EXPECT_NE(WindowOf(plain)->transientParent(), WindowOf(list));
+    plain->Hide();
+    list->Hide();
+    EXPECT_EQ(ownerOfBox(), WindowOf(frame)) << "no form on top";
+    delete plain;
+    delete notice;
+    delete list;
+    delete frame;
+}
+
 // The keyboard wizard is opened by a character typed into the frame, which it
 // is sent before its loop starts: it keeps that character as the on-top form's
 // owned window, and the rest typed into it follow; shown again after the
