@@ -226,10 +226,10 @@ void TInteSort::SetColors()
 
 void TInteSort::RedrawCmdBox()
 {
-    if (CmdBox && CmdBox->m_hWnd) {
-        SetWindowPos(CmdBox->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        CmdBox->Redraw();
-    }
+    // The box lies over the lists since they were placed (FormResize). Asked
+    // while a list paints, it is painted after that paint, not inside it.
+    if (CmdBox && CmdBox->m_hWnd)
+        InvalidateRect(CmdBox->m_hWnd, nullptr, FALSE);
 }
 
 void TInteSort::FormResize(TObject *)
@@ -262,10 +262,12 @@ void TInteSort::FormResize(TObject *)
     InteSortChild *current = Panes[CurrentPane];
     if (current->Selected >= Shared.Rows)
         current->Selected = Shared.Rows - 1;
-    for (int i = 0; i < kPanes; ++i) {
+    for (int i = 0; i < kPanes; ++i)
         MoveWindow(Panes[i]->m_hWnd, width / 3 * (i % 3), height / 3 * (i / 3), width / 3, height / 3, TRUE);
+    // The lists are made after the pane's box: it is put back over them.
+    PlaceCmdBox();
+    for (int i = 0; i < kPanes; ++i)
         Panes[i]->Redraw();
-    }
     Invalidate();
 }
 
