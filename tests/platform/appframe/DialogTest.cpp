@@ -16,6 +16,7 @@
 #include "platform/appframe/CDialog.h"
 #include "platform/appframe/CMenu.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/win/WindowSurface.h"
 #include "tests/platform/appframe/AppframeFixture.h"
 #include "tests/support/DeadlockGuard.h"
 #include "tests/support/Patience.h"
@@ -453,6 +454,52 @@ TEST_F(DialogTest, ABoxFromATimerComesUpInsideADialogAndAMenuAndBothEnd)
     }
 }
 
+
+// The order client's sheet can stay on top: a dialog, a box and a notice of the
+// program come above it and stay there while they are up (the window manager
+// keeps an owned window above its owner, whichever the user clicks).
+TEST_F(DialogTest, ADialogABoxAndANoticeAreOwnedByTheWindowOnTop)
+{
+    RecordMessageBoxes(false);
+    CWnd sheet;
+    ASSERT_TRUE(sheet.CreateEx(0, nullptr, "sheet", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0));
+    sheet.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    QWindow *onTop = WindowWidget(sheet.m_hWnd)->windowHandle();
+    CWnd notice;
+    ASSERT_TRUE(notice.CreateEx(0, nullptr, "notice", WS_OVERLAPPED | WS_CAPTION, 50, 50, 200, 100, 0, 0));
+    notice.ShowWindow(SW_SHOWNOACTIVATE);
+    QWindow *noticeWindow = WindowWidget(notice.m_hWnd)->windowHandle();
+    EXPECT_EQ(noticeWindow->transientParent(), onTop) << "the notice";
+    notice.ShowWindow(SW_HIDE);
+
+    CQuantityDlg dlg;
+    QWindow *dialogWindow = nullptr, *dialogOwner = nullptr, *boxOwner = nullptr;
+    int answer = 0;
+    // One person answers the box the dialog shows...
+    testsupport::Person boxes([&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->isVisible() && !boxOwner) {
+            boxOwner = box->windowHandle()->transientParent();
+            box->buttons().front()->click();
+        }
+    });
+    // ...the other shows it from inside the dialog, then ends the dialog.
+    testsupport::Person dialogs([&] {
+        if (answer || !dlg.m_hWnd || !WindowWidget(dlg.m_hWnd)->isVisible())
+            return;
+        dialogWindow = WindowWidget(dlg.m_hWnd)->windowHandle();
+        dialogOwner = dialogWindow->transientParent();
+        answer = -1;
+        answer = MessageBoxA(0, "inner", "t", MB_OK);
+        dlg.EndDialog(7);
+    });
+    EXPECT_EQ(dlg.DoModal(), 7);
+    EXPECT_EQ(dialogOwner, onTop) << "the dialog";
+    EXPECT_EQ(boxOwner, dialogWindow) << "the box over the dialog";
+    EXPECT_EQ(answer, IDOK);
+    notice.DestroyWindow();
+    sheet.DestroyWindow();
+}
 
 // A dialog that opens a menu of its edit box's, and ends itself from a timer
 // while the menu is open, as a program whose starter has gone ends its window.
