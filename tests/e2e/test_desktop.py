@@ -13,7 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from user import CHAT_CAPTION, WIZARD, EndToEndTest, Terminal, wait_menu, wait_menus_gone  # noqa: E402
+from user import CHAT_CAPTION, WIZARD, EndToEndTest, Terminal, stacked_over, wait_menu, wait_menus_gone  # noqa: E402
 from world import TIMEOUT, control, process_state, stand_still, wait_until  # noqa: E402
 import procs  # noqa: E402  (tools/, on the path through world)
 
@@ -24,6 +24,40 @@ import procs  # noqa: E402  (tools/, on the path through world)
 GRID = (128, 0, 0)
 PRICE_LINE = (255, 255, 255)
 RISE, FLAT, FALL = (255, 60, 60), (230, 230, 230), (0, 230, 0)
+
+
+# A pane's command box: buttons of 16 x 14 pixels framed in one colour, at 3
+# pixels from the pane's top and right edges; the maximise glyph has a bar
+# along its top (x 3 to 12 at row 2), the restore glyph starts it at x 6.
+BOX_W, BOX_H = 16, 14
+
+
+def boxes(d, band):
+    """The command-box buttons in the rows `band` (x, y, width, height) of the
+    screen, as their top-left corners: a 16 x 14 frame of one colour whose
+    inside differs from it at its centre."""
+    w, h, rgb = d.grab(band)
+
+    def at(x, y):
+        i = 3 * (y * w + x)
+        return rgb[i:i + 3]
+    found = []
+    for y in range(0, h - BOX_H + 1):
+        for x in range(0, w - BOX_W + 1):
+            c = at(x, y)
+            if at(x + BOX_W - 1, y) != c or at(x, y + BOX_H - 1) != c or at(x + BOX_W - 1, y + BOX_H - 1) != c:
+                continue
+            if any(at(x + i, y) != c or at(x + i, y + BOX_H - 1) != c for i in range(BOX_W)):
+                continue
+            if any(at(x, y + j) != c or at(x + BOX_W - 1, y + j) != c for j in range(BOX_H)):
+                continue
+            # Its frame stands out from what lies beside it, and from its inside.
+            if at(x + 1, y + 1) == c or at(x + BOX_W - 2, y + BOX_H - 2) == c:
+                continue
+            if x == 0 or x + BOX_W >= w or at(x - 1, y + 6) == c or at(x + BOX_W, y + 6) == c:
+                continue
+            found.append((band[0] + x, band[1] + y, c, at(x + 4, y + 2) == c))
+    return found
 
 
 class PricePane:
@@ -201,6 +235,75 @@ class DesktopTest(EndToEndTest):
         wait_until(lambda: len(texts()) > asked, message='背景资料 did nothing after the wizard\'s choice')
         self.assertIsNone(d.find_window(WIZARD, pid=lumon.pid), 'the wizard came back')
         d.save_png(os.path.join(world.dir, 'text-with-consign.png'))
+
+    def test_each_panes_box_is_seen_and_maximises_and_restores_its_pane(self):
+        """The box at the top right of each pane of the start page (the quote
+        list, the intraday chart and the K-line chart): seen, clicked it
+        maximises its pane (its box, now a restore button, moves to the page's
+        right edge and the other panes' boxes go), and clicked again it
+        restores the page."""
+        world, lumon, d = self.desktop()
+        lumon.dismiss_notices()
+        x, y, w, h = d.window_rect(lumon.frame)
+
+        def pane_boxes(top, bottom):
+            # The rightmost button in the rows of each pane's top: a pane's own
+            # box lies right of the charts' scroll arrows.
+            found = [b for b in boxes(d, (x, top, w, bottom - top))]
+            return found
+
+        def page():
+            """The panes' boxes: the rightmost of the left half and of the right
+            half in the page's upper band, and the rightmost in the band of the
+            lower right pane's top (found below the upper one's)."""
+            upper = pane_boxes(y + 44, y + 90)
+            left = [b for b in upper if b[0] < x + w // 2 - 8]
+            right = [b for b in upper if b[0] >= x + w // 2 - 8]
+            return left, right
+
+        left, right = wait_until(lambda: (lambda p: p if p[0] and p[1] else None)(page()),
+                                 message='the panes\' boxes are not seen: %r' % (page(),))
+        self.shot(world, 'pane-boxes.png')
+        # The lower right pane's box: in the right half, in the rows below the
+        # upper chart, at the same column as the upper one's.
+        column = right[-1][0]
+        lower = wait_until(lambda: next((b for b in boxes(d, (column - 2, y + 90, BOX_W + 4, h - 90)) if b[3]), None),
+                           message='the lower chart\'s box is not seen')
+        for what, box in (('the quote list', left[-1]), ('the intraday chart', right[-1]), ('the K-line chart', lower)):
+            with self.subTest(what):
+                self.assertTrue(box[3], '%s: the box shows no maximise button' % what)
+                d.click(box[0] + 8, box[1] + 7)
+                # Maximised: the pane fills the page, its box at the top right
+                # is a restore button, no other box in the left half.
+                restore = wait_until(lambda: (lambda p: p[1][-1] if p[1] and not p[1][-1][3] and not p[0] else None)(
+                    page()), message='%s: the box did not maximise the pane: %r' % (what, page()))
+                self.shot(world, 'pane-maximised-%s.png' % what.split()[-1])
+                d.click(restore[0] + 8, restore[1] + 7)
+                wait_until(lambda: (lambda p: p[0] and p[1] and p[1][-1][3])(page()),
+                           message='%s: the restore button did not restore the page: %r' % (what, page()))
+                d.move(x + w // 5, y + h // 2)
+
+    def test_the_exit_question_comes_and_stays_above_the_alarm_window(self):
+        """预警 (the tool bar's) shows the alarm window, which stays on top; the
+        frame's close box then asks 退出程序前,存储当前页面吗? above it, and a
+        click on the alarm window leaves the question above it."""
+        world, lumon, d = self.desktop()
+        lumon.dismiss_notices()
+        lumon.tool_button(10)
+        alarms = d.wait_window('预警系统', pid=lumon.pid, timeout=TIMEOUT)
+        d.close_window(lumon.frame)
+        box = d.wait_window('另存页面', pid=lumon.pid, timeout=TIMEOUT)
+        wait_until(lambda: stacked_over(d, box, alarms), message='the question came up under the alarm window')
+        ax, ay, aw, ah = d.window_rect(alarms)
+        bx, by, bw, bh = d.window_rect(box)
+        # A point of the alarm window's list beside the question.
+        at = (ax + 10, ay + 45) if not (bx <= ax + 10 < bx + bw and by <= ay + 45 < by + bh) else (ax + aw - 10, ay + 45)
+        d.click(*at)
+        self.assertTrue(stacked_over(d, box, alarms), 'a click on the alarm window covered the question')
+        self.shot(world, 'exit-question-over-the-alarms.png')
+        d.activate(box)
+        d.key('Return')
+        world.wait_ended(lumon.pid, what='the terminal')
 
     def test_support_brings_the_chat_window_to_the_front_active(self):
         world, lumon = self.logged_in()
