@@ -419,6 +419,7 @@ void TDynIndex::Layout()
     // The scale is the page's: a point off the page (a spike scrolled past)
     // takes no part in it.
     const int pageEnd = std::min(FirstVisible + VisibleCount, n);
+    bool seen = false;
     for (int k = 0; k < LineCount; ++k) {
         if (Styles[k].Style == StyleNone || !Lines[k])
             continue;
@@ -429,6 +430,7 @@ void TDynIndex::Layout()
                     Lines[k][i] = Lines[k][i - 1];
                 continue;
             }
+            seen = true;
             max = std::max(max, v);
             if (v < min || min < 1e-15f)
                 min = v;
@@ -437,6 +439,11 @@ void TDynIndex::Layout()
     if (!TickMode && PaneMode == 0) {
         if (IsNearZero(BaseValue))
             BaseValue = 1.0f;
+        // A day without a deal yet (before the open) has no price to span: the
+        // previous close stands in the middle of the least span, never at the
+        // middle of a span from 0 (a fall of 100 %).
+        if (!seen)
+            max = min = BaseValue;
         double d = std::max(std::fabs(double(max) - BaseValue), std::fabs(double(min) - BaseValue));
         d = std::max(d, LeastHalfSpan());
         max = float(BaseValue + d);

@@ -81,7 +81,12 @@ int TChildView::GetQuoteField(StockId id, unsigned field, double *value)
     const double scale = PriceScaleOf(md->Statics[s]);
     const bool futures = md->Info.Type == 2;
 
-    if (r.Last == 0 && (field == 10 || field == 11))
+    // A last price of 0 is a stock without a deal today (before the open, or
+    // suspended): it has no change, nor a strength against its index, and a day
+    // price of 0 (open, high, low, last) is no price at all, never a fall of 100 %.
+    if (r.Last == 0 && (field == 10 || field == 11 || field == 14))
+        return 0;
+    if (field >= 3 && field <= 6 && (field == 3 ? r.Open : field == 4 ? r.High : field == 5 ? r.Low : r.Last) == 0)
         return 0;
     if ((field == 11 || field == 12 || field == 14) && r.PrevClose == 0) {
         *value = 0.0;

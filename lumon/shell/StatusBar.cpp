@@ -168,13 +168,21 @@ void TMFrame::StatusBox1Paint(TObject *)
         if (md && md->Statics && md->StockCount > 0 && md->Statics[0].ScaleDivisor != 0)
             divisor = md->Statics[0].ScaleDivisor;
         const IndexFigures &q = IndexQuote[m];
-        canvas->Font->Color = q.LastPrice > q.PrevClose ? clRed : q.LastPrice < q.PrevClose ? clGreen : clBlack;
         char text[64];
-        std::snprintf(text, sizeof text, "%4.2f", q.LastPrice / divisor);
-        TextEndingAt(canvas, at.Price, -1, text);
-        const double change = q.PrevClose ? (int64_t(q.LastPrice) - int64_t(q.PrevClose)) / divisor : 0.0;
-        std::snprintf(text, sizeof text, "%3.2f", change);
-        TextEndingAt(canvas, at.Change, -1, text);
+        if (q.LastPrice == 0) {
+            // No deal yet today (before the open): no price and no change, as
+            // the quote list shows such a stock, never a fall to 0.
+            canvas->Font->Color = clBlack;
+            TextEndingAt(canvas, at.Price, -1, "---");
+            TextEndingAt(canvas, at.Change, -1, "---");
+        } else {
+            canvas->Font->Color = q.LastPrice > q.PrevClose ? clRed : q.LastPrice < q.PrevClose ? clGreen : clBlack;
+            std::snprintf(text, sizeof text, "%4.2f", q.LastPrice / divisor);
+            TextEndingAt(canvas, at.Price, -1, text);
+            const double change = q.PrevClose ? (int64_t(q.LastPrice) - int64_t(q.PrevClose)) / divisor : 0.0;
+            std::snprintf(text, sizeof text, "%3.2f", change);
+            TextEndingAt(canvas, at.Change, -1, text);
+        }
         canvas->Font->Color = clBlack;
         std::snprintf(text, sizeof text, "%.1f", double(q.Amount) * 1e-8);
         TextEndingAt(canvas, at.Amount, -1, text);

@@ -71,9 +71,11 @@ void TDrawView::FormatQuoteField(int field, AnsiString &text, int &colour)
         return;
     const RealQuoteRecord &q = *v.Quote;
     const double scale = v.Scale;
-    auto price = [&](uint32_t p) { return Price(double(p) / scale, v.Decimals); };
+    // A day price of 0 is no deal yet (before the open): it stays "  ---", and the
+    // change of a stock without a deal is none, never a fall of 100 %.
+    auto price = [&](uint32_t p) { return p != 0 ? Price(double(p) / scale, v.Decimals) : AnsiString(kNone); };
     auto volume = [&](double vol) { return Format("%8.0f", vol / double(v.Unit)); };
-    auto vsPrev = [&](uint32_t p) { return int(ChangeColorIndex(p, q.PrevClose)); };
+    auto vsPrev = [&](uint32_t p) { return p != 0 ? int(ChangeColorIndex(p, q.PrevClose)) : int(KeyColor(20)); };
     const int volumeColour = int(KeyColor(33));
     double bids = 0, asks = 0;
     if (!v.IsIndex)
@@ -97,12 +99,14 @@ void TDrawView::FormatQuoteField(int field, AnsiString &text, int &colour)
             }
             average = TickVolumeSum > 0.001f ? double(TickAmountSum) / TickVolumeSum : 0.0;
         }
-        text = Price(average, v.Decimals);
-        colour = vsPrev(SaturatedWord(average * scale));
+        if (q.Last != 0)
+            text = Price(average, v.Decimals);
+        colour = vsPrev(q.Last != 0 ? SaturatedWord(average * scale) : 0);
         break;
     }
     case 2:
-        text = Price((double(q.Last) - double(q.PrevClose)) / scale, v.Decimals);
+        if (q.Last != 0)
+            text = Price((double(q.Last) - double(q.PrevClose)) / scale, v.Decimals);
         colour = vsPrev(q.Last);
         break;
     case 3:
@@ -110,7 +114,7 @@ void TDrawView::FormatQuoteField(int field, AnsiString &text, int &colour)
         colour = vsPrev(q.Open);
         break;
     case 4:
-        if (q.PrevClose != 0)
+        if (q.PrevClose != 0 && q.Last != 0)
             text = Format("%8.2f", (double(q.Last) - double(q.PrevClose)) * 100.0 / double(q.PrevClose));
         colour = vsPrev(q.Last);
         break;
@@ -340,7 +344,7 @@ void TDrawView::PaintQuotePanel(TCanvas *c, int height)
         c->Font->Assign(*Fonts[4]);
         c->Font->Color = TColor(KeyColor(24));
         c->TextOut(0, y, FieldText(st.Name, sizeof st.Name).c_str());
-        c->Font->Color = TColor(GetChangeColor(int32_t(q.Last), int32_t(q.PrevClose)));
+        c->Font->Color = TColor(q.Last != 0 ? GetChangeColor(int32_t(q.Last), int32_t(q.PrevClose)) : KeyColor(20));
         c->TextOut(8 * dw + 2, y, q.Last == 0 ? AnsiString("-----.--") : Format("%8.2f", double(q.Last) / scale));
         c->TextOut(16 * dw + 4, y,
                    q.Last == 0 ? AnsiString("-----.--")

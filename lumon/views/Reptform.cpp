@@ -1061,7 +1061,8 @@ void TReport::DrawGrid1DrawCell(TObject *, int ACol, int ARow, const TRect &Rect
             const uint32_t raw = field == 3 ? q->Open : field == 4 ? q->High : field == 5 ? q->Low
                                 : field == 25 ? q->Bid[0].Price : field == 26 ? q->Ask[0].Price
                                 : field == 27 ? q->Settlement : q->Last;
-            colour = changeColor(raw);
+            // A price of 0 is no deal yet: its "---" stands in the flat colour.
+            colour = raw != 0 ? changeColor(raw) : KeyColor(20);
         }
         break;
     }

@@ -86,8 +86,9 @@ void TTechForm::ShowQuoteBlock(int record)
     float change = 0, percent = 0, reserved = 0;
     uint32_t reference = 0;
     price->GetRecordInfo(record, r, change, percent, reserved, reference);
-    if (v.Market && v.Quote && Attr.Param == 8 && IsSameDay(r.Time, v.Market->TradingDate)) {
-        // Today's day bar moves against the live previous close.
+    if (v.Market && v.Quote && v.Quote->Last != 0 && Attr.Param == 8 && IsSameDay(r.Time, v.Market->TradingDate)) {
+        // Today's day bar moves against the live previous close; a last price
+        // of 0 is no deal yet, and the bar keeps its own change.
         reference = v.Quote->PrevClose;
         change = float((double(v.Quote->Last) - double(reference)) / v.Scale);
         percent = reference ? float((double(v.Quote->Last) - double(reference)) * 100.0 / double(reference)) : 0.0f;

@@ -141,26 +141,45 @@ TEST(DynIndex, VolumeAndOpenInterestPanes)
     EXPECT_FLOAT_EQ(oi.BaseValue, 700);
 }
 
-TEST(DynIndex, EmptyDayGivesTheUnitRange)
+// A day without a deal: nothing at all (base 1.0), or a stock before the open
+// (last price 0, previous close 20.99). No points; the previous close stands in
+// the middle of the least span, and the axis never reads a fall of 100 % (it
+// was scaled from 0 to twice the previous close, -100 % .. +100 %).
+TEST(DynIndex, DayWithoutADealCentresThePreviousClose)
 {
-    DynFixture f;
-    f.Quote() = RealQuoteRecord{};
-    f.Market(0).Statics[1].Decimals = 2;
-    TDynIndex dyn(Sh600000, 0);
-    dyn.TickMode = 0;
-    ASSERT_TRUE(dyn.Compute());
-    EXPECT_EQ(dyn.RecordCount, 0);
-    EXPECT_FLOAT_EQ(dyn.BaseValue, 1.0f);
-    EXPECT_EQ(dyn.Lines[0][0], NoValue);
-    EXPECT_EQ(dyn.Lines[1][241], NoValue);
-    bool drawn = false;
-    DrawCalls(dyn, drawn, 400, 200);
-    EXPECT_TRUE(drawn);
-    EXPECT_FLOAT_EQ(dyn.ValueMin, 0);
-    EXPECT_FLOAT_EQ(dyn.ValueMax, 2);
+    struct Case {
+        const char *what;
+        uint32_t prevClose;
+        float base;
+        const char *label;
+    } cases[] = {{"nothing at all", 0, 1.0f, "  1.00"}, {"before the open", 2099, 20.99f, " 20.99"}};
+    for (const Case &c : cases) {
+        DynFixture f;
+        f.Quote() = RealQuoteRecord{};
+        f.Quote().PrevClose = c.prevClose;
+        f.Market(0).Statics[1].Decimals = 2;
+        TDynIndex dyn(Sh600000, 0);
+        dyn.TickMode = 0;
+        ASSERT_TRUE(dyn.Compute()) << c.what;
+        EXPECT_EQ(dyn.RecordCount, 0) << c.what;
+        EXPECT_FLOAT_EQ(dyn.BaseValue, c.base) << c.what;
+        EXPECT_EQ(dyn.Lines[0][0], NoValue);
+        EXPECT_EQ(dyn.Lines[1][241], NoValue);
+        bool drawn = false;
+        std::vector<std::string> calls = DrawCalls(dyn, drawn, 400, 200);
+        EXPECT_TRUE(drawn) << c.what;
+        EXPECT_NEAR(dyn.ValueMax - c.base, c.base - dyn.ValueMin, 1e-3) << c.what;
+        EXPECT_GT(dyn.ValueMin, c.base * 0.9f) << c.what;
+        EXPECT_LT(dyn.ValueMax, c.base * 1.1f) << c.what;
+        EXPECT_TRUE(HasText(calls, c.label)) << c.what;
+        EXPECT_FALSE(HasText(calls, "-100.00%")) << c.what;
+        EXPECT_FALSE(HasText(calls, "-75.00%")) << c.what;
+    }
 
+    DynFixture f;
     TDynIndex unknown(MakeStockId(0, 1, 200), 0);
     EXPECT_FALSE(unknown.Compute());
+    bool drawn = false;
     EXPECT_TRUE(DrawCalls(unknown, drawn).empty());
     EXPECT_FALSE(drawn);
 }

@@ -162,6 +162,30 @@ TEST_F(QuoteFieldTest, EdgesOfLastPricePreviousCloseScaleAndReference)
     EXPECT_EQ(v, 0.0);
 }
 
+// Before the open a stock's day prices are 0: no deal yet. Its open, high,
+// low and last give no value, nor do its change, percentage and strength (a
+// fall of 100 %); the previous close and the amplitude stand.
+TEST_F(QuoteFieldTest, AStockWithoutADealHasNoDayPricesNorChange)
+{
+    const StockId stock = MakeStockId(0, 0, 1);
+    RealQuoteRecord &q = Quote(0, 1);
+    q.Open = q.High = q.Low = q.Last = 0;
+    for (unsigned f : {3u, 4u, 5u, 6u, 10u, 11u, 14u}) {
+        double v = -1;
+        EXPECT_EQ(TChildView::GetQuoteField(stock, f, &v), 0) << f;
+        EXPECT_EQ(v, -1) << f;
+    }
+    double v = -1;
+    EXPECT_EQ(TChildView::GetQuoteField(stock, 2, &v), 1);
+    EXPECT_EQ(v, 10.0);
+    EXPECT_EQ(TChildView::GetQuoteField(stock, 12, &v), 1);
+    EXPECT_EQ(v, 0.0);
+    // The day's first deal brings them back.
+    q.Last = q.Open = q.High = q.Low = 990;
+    EXPECT_EQ(TChildView::GetQuoteField(stock, 11, &v), 1);
+    EXPECT_NEAR(v, -1.0, 1e-9);
+}
+
 TEST_F(QuoteFieldTest, SortsKeepEqualKeysInOrder)
 {
     auto row = [](int market, int stock, int order) {

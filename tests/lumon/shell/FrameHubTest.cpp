@@ -467,6 +467,33 @@ TEST_F(FrameHubTest, StatusBarShowsTheIndexesInTheirColours)
     frame->StatusBar->Widget()->grab().save(QString::fromUtf8(PicturePath("statusbar-ticker.png").c_str()));
 }
 
+// Before the open the index has no deal (last price 0): the box shows no price
+// and no change ("---" in black), never "0.00" and "-2099.37" in the fall colour.
+TEST_F(FrameHubTest, StatusBarShowsNoPriceNorChangeBeforeTheFirstDeal)
+{
+    StartQuiet();
+    frame->SetBounds(0, 0, 1000, 300);
+    frame->Show();
+    const int32_t d0 = int32_t(MarketTable.Markets[0]->Statics[0].ScaleDivisor ? MarketTable.Markets[0]->Statics[0].ScaleDivisor : 1000);
+    frame->IndexQuote[0] = {int32_t(2099.37 * d0), 0, 0.0f};
+    frame->IndexQuote[1] = {1000 * d0, 0, 0.0f};
+    frame->StatusBar->Repaint();
+    TPaintBox *box = frame->StatusBox1;
+    const COLORREF black = RGB(0, 0, 0), green = RGB(0, 128, 0), red = RGB(255, 0, 0);
+    EXPECT_FALSE(ColourInColumns(box, green, 16, 380));
+    EXPECT_FALSE(ColourInColumns(box, red, 16, 380));
+    // "---" right-aligned at 70 and 122: short marks, nothing in front of them.
+    EXPECT_TRUE(ColourInColumns(box, black, 55, 70));
+    EXPECT_FALSE(ColourInColumns(box, black, 20, 45));
+    EXPECT_TRUE(ColourInColumns(box, black, 107, 122));
+    EXPECT_FALSE(ColourInColumns(box, black, 72, 97));
+    // The day's first deal shows the price and the change again.
+    frame->IndexQuote[0].LastPrice = int32_t(2089.37 * d0);
+    frame->StatusBar->Repaint();
+    EXPECT_TRUE(ColourInColumns(box, green, 20, 70));
+    EXPECT_TRUE(ColourInColumns(box, green, 90, 122));
+}
+
 TEST_F(FrameHubTest, DoubleClickOnTheIndexesAsksForTheirCharts)
 {
     StartQuiet();

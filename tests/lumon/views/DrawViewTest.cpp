@@ -313,6 +313,41 @@ TEST_F(QuotePanelTest, IndexShowsBreadthAndTheOtherIndexesWithoutBrokerGrid)
     EXPECT_TRUE(listed);
 }
 
+// Before the open (last, open, high and low 0): the day's prices, the average,
+// the change and its percentage read "  ---" in the flat colour, for a stock and
+// for an index, and the index's list of the other indexes shows no price, never
+// 0.00 and a fall to 0.
+TEST_F(QuotePanelTest, NoDealYetShowsNoPricesAndNoChange)
+{
+    StartQuiet();
+    struct Case {
+        const char *what;
+        StockId id;
+    } cases[] = {{"stock", FirstOfClass(0, 1)}, {"index", MakeStockId(0, 0, 0)}};
+    for (const Case &c : cases) {
+        for (int s = 0; s < MarketTable.Markets[0]->StockCount; ++s) {
+            MarketTable.Markets[0]->Quotes[s] = RealQuoteRecord{};
+            MarketTable.Markets[0]->Quotes[s].PrevClose = 2099370;
+        }
+        Static(c.id).ScaleDivisor = 1000, Static(c.id).Decimals = 2;
+        TestChart *chart = AddChart(c.id);
+        Render(chart);
+        auto all = Named();
+        for (const char *label : {"最新", "涨跌", "幅度", "开盘", "最高", "最低"}) {
+            ASSERT_EQ(all.count(label), 1u) << c.what << " " << label;
+            EXPECT_EQ(all[label].value, "  ---") << c.what << " " << label;
+            EXPECT_EQ(all[label].colour, KeyColor(20)) << c.what << " " << label;
+        }
+        if (all.count("均价")) {
+            EXPECT_EQ(all["均价"].value, "  ---") << c.what;
+        }
+        for (const DrawnText &t : texts) {
+            EXPECT_EQ(t.text.find("-100.00"), std::string::npos) << c.what;
+            EXPECT_EQ(t.text.find("-2099.37"), std::string::npos) << c.what;
+        }
+    }
+}
+
 TEST_F(QuotePanelTest, ZeroScaleUnitAndHugeDecimalsFormatSafely)
 {
     StartQuiet();

@@ -594,6 +594,30 @@ TEST_F(QuoteListTest, CellsShowTheFieldsInTheirFormatsAndColours)
     EXPECT_EQ(DrawCell(list, 3, at + 1).mark, CLR_INVALID);
 }
 
+// Before the open every day price is 0: no deal yet. Each day price, the
+// change, its percentage and the strength read "---" in the flat colour, never
+// 0.00 and a fall of 100 % in the fall colour; the previous close stands.
+TEST_F(QuoteListTest, AStockWithoutADealShowsNoPricesAndNoChange)
+{
+    TReport *list = StartList(0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->RowCount, 0);
+    const int at = list->RowCount - 1;
+    const StockId id = list->Rows[at].Id;
+    TMarketData *md = MarketTable.Markets[StockMarket(id)];
+    StockStaticRecord &st = md->Statics[StockIndex(id)];
+    st.Decimals = 2;
+    st.ScaleDivisor = 1000;
+    md->Quotes[StockIndex(id)] = RealQuoteRecord{};
+    md->Quotes[StockIndex(id)].PrevClose = 2099370;
+    for (int field : {3, 4, 5, 6, 10, 11, 14}) {
+        const DrawnCell cell = DrawCell(list, field, at + 1);
+        EXPECT_EQ(cell.text, "---") << "field " << field;
+        EXPECT_EQ(cell.colour, Key(20)) << "field " << field;
+    }
+    EXPECT_EQ(DrawCell(list, 2, at + 1).text, "2099.37");
+}
+
 // The picture of a window's image.
 QImage Picture(TWinControl *control)
 {
