@@ -505,22 +505,26 @@ int TNormalClnt::CanRequest(int market, const char *code) const
 
 bool TNormalClnt::FileTimeOnMarketClock(const char *path, int market, SYSTEMTIME &out) const
 {
-    SYSTEMTIME local;
+    SYSTEMTIME local, written;
     FILETIME utc{};
-    if (!LastWriteTime(path, local, &utc))
+    if (!LastWriteTime(path, local, &utc) || !FileTimeToReferenceTime(utc, written))
         return false;
     TMarketData *md = MarketAt(market);
-    // UTC of the file, moved by the market's hour offset and by how far the data
-    // server's clock (held in the start time) runs from ours.
+    // The file's time on the reference clock, moved by the market's hour offset
+    // and by how far the data server's clock (held in the start time) runs from
+    // ours; both are taken on the one basis, the local clock.
     SYSTEMTIME now;
-    GetSystemTime(&now);
+    GetReferenceTime(now);
     int skew = (StartTime.wHour * 60 + StartTime.wMinute) - (now.wHour * 60 + now.wMinute);
     if (skew >= 720)
         skew -= 1440;
     if (skew < -720)
         skew += 1440;
     long long minutes = (md ? md->Info.HourOffset : 0) * 60LL + skew;
-    unsigned long long t = (unsigned long long)utc.dwHighDateTime << 32 | utc.dwLowDateTime;
+    FILETIME base{};
+    if (!SystemTimeToFileTime(&written, &base))
+        return false;
+    unsigned long long t = (unsigned long long)base.dwHighDateTime << 32 | base.dwLowDateTime;
     t += (unsigned long long)(minutes * 600000000LL);
     FILETIME shifted{DWORD(t), DWORD(t >> 32)};
     return FileTimeToSystemTime(&shifted, &out);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lumon/core/EMemOp.h"
+#include "lumon/core/PackedDateTime.h"
 #include "platform/win/File.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
@@ -72,9 +73,24 @@ bool JoinInto(char *out, size_t size, std::initializer_list<std::string_view> pa
     return true;
 }
 
+void GetReferenceTime(SYSTEMTIME &st)
+{
+    GetLocalTime(&st);
+    ShiftSystemTimeByHours(st, -MarketClockZone);
+}
+
+bool FileTimeToReferenceTime(const FILETIME &written, SYSTEMTIME &st)
+{
+    FILETIME local{};
+    if (!FileTimeToLocalFileTime(&written, &local) || !FileTimeToSystemTime(&local, &st))
+        return false;
+    ShiftSystemTimeByHours(st, -MarketClockZone);
+    return true;
+}
+
 void CaptureSystemTime()
 {
-    GetSystemTime(&StartTime);
+    GetReferenceTime(StartTime);
 }
 
 TUtilData::TUtilData(int mode)

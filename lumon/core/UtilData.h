@@ -30,7 +30,8 @@ extern int32_t MaxDataRecords;
 extern int32_t LastTheme;
 extern int32_t ColorTable[64];
 extern FontEntry FontTable[16];
-// UTC when the settings object was made: the reference of every market clock.
+// The reference time (below) when the settings object was made, later the data
+// server's clock: the reference of every market clock.
 extern win::SYSTEMTIME StartTime;
 // 1 in the terminal, 2 in the settings program.
 extern uint8_t UtilMode;
@@ -38,7 +39,22 @@ extern uint8_t UtilMode;
 // The settings file, relative to the program folder.
 inline constexpr const char *SettingFile = "..\\CFG\\SETTING.INI";
 
-// Stores the current UTC time as the start time.
+// The zone of the markets' own clock, which the frame's clock is kept in.
+inline constexpr int MarketClockZone = 8;
+
+// The reference time of the market clocks: the machine's local time, taken as
+// the markets' zone (UTC+8) and brought to UTC. It is the machine's UTC on a
+// machine in that zone; on any other it still gives the markets the date and
+// time of day of the local clock, which is what the data server and every
+// other program go by, so that a date is never taken from UTC while the time
+// of day comes from the local clock.
+void GetReferenceTime(win::SYSTEMTIME &st);
+
+// The reference time of a file's last write (a FILETIME as the file system
+// gives it), on the same basis.
+bool FileTimeToReferenceTime(const win::FILETIME &written, win::SYSTEMTIME &st);
+
+// Stores the current reference time as the start time.
 void CaptureSystemTime();
 
 // The parts one after another in out (size bytes), terminated: true when they

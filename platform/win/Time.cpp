@@ -79,8 +79,10 @@ unsigned DaysInMonth(int64_t y, unsigned m)
 }
 
 // The calendar date the process starts on, when LUMO_TODAY names one (yyyymmdd):
-// the offset that moves the machine's UTC date there, in whole days, so that the
-// time of day stays the machine's. The end-to-end tests pin the programs' today
+// the offset that moves the machine's local date there, in whole days, so that
+// the time of day stays the machine's. The local date, not the UTC one: the
+// programs take their today from the local clock, and in a zone ahead of UTC
+// the two differ for part of the day (the pinned day would then be the day after). The end-to-end tests pin the programs' today
 // with it, so that what the programs take for a trading day does not depend on
 // the day the tests run. Anything else leaves the offset at 0.
 int64_t StartDateOffsetNs()
@@ -95,7 +97,11 @@ int64_t StartDateOffsetNs()
     if (end == wanted || *end || ymd <= 0 || y < 1601 || y > kMaxYear || m < 1 || m > 12 || d < 1 ||
         d > DaysInMonth(y, m))
         return 0;
-    const int64_t today = FloorDiv(RealWallNs(), kNsPerSec * 86400);
+    const time_t now = time_t(FloorDiv(RealWallNs(), kNsPerSec));
+    tm local{};
+    const int64_t today = ::localtime_r(&now, &local) != nullptr
+                              ? DaysFromCivil(local.tm_year + 1900, unsigned(local.tm_mon + 1), unsigned(local.tm_mday))
+                              : FloorDiv(int64_t(now), 86400);
     return (DaysFromCivil(y, m, d) - today) * 86400 * kNsPerSec;
 }
 

@@ -7,14 +7,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <thread>
 
 #include "LinkFixture.h"
 #include "lumon/core/NewsIndex.h"
+#include "lumon/core/PackedDateTime.h"
 #include "lumon/core/TRealDataClnt.h"
+#include "lumon/core/UtilData.h"
 #include "platform/win/Path.h"
+#include "platform/win/Time.h"
 #include "tests/support/OneReadATurn.h"
 
 namespace {
@@ -208,6 +212,51 @@ TEST_F(RealTimeClient, ClockRecordsMoveTheMarketClocks)
     clock(1440);
     clock(65535);
     EXPECT_EQ(StartTime.wHour * 60 + StartTime.wMinute, 5);
+}
+
+// The machine's zone is 11 hours ahead of UTC: at 10:40 on 2026-12-17 there,
+// UTC is still 23:40 on the 16th. The data server's clock (02:39 and 03:08 on
+// the markets' UTC+8 basis) brings the time of day; the date comes from the same
+// local clock, so the markets trade on the 17th at 10:39 and 11:08 (the UTC
+// date put them on the 16th, and today's day bar was dated the day before).
+TEST_F(RealTimeClient, TheMarketsTakeTheLocalDateInAZoneWhoseUtcDateDiffers)
+{
+    const char *tz = std::getenv("TZ");
+    const std::string oldTz = tz ? tz : "";
+    const bool hadTz = tz != nullptr;
+    setenv("TZ", "UTC-11", 1);
+    tzset();
+    tm utc{};
+    utc.tm_year = 2026 - 1900, utc.tm_mon = 11, utc.tm_mday = 16, utc.tm_hour = 23, utc.tm_min = 40;
+    win::SetTestClock(int64_t(timegm(&utc)) * 1000, 1000);
+    CaptureSystemTime();
+    TRealDataClnt client(0);
+    auto clock = [&](int minutes) {
+        std::vector<uint8_t> r(124, 0);
+        r[2] = uint8_t(minutes);
+        r[3] = uint8_t(minutes >> 8);
+        client.ApplyRecords(r.data(), int(r.size()));
+    };
+    TMarketData &sh = *MarketTable.Markets[0];
+    ASSERT_EQ(int(sh.Info.HourOffset), 8);
+    struct Case {
+        int serverMinutes;
+        int hour, minute;
+    } cases[] = {{2 * 60 + 39, 10, 39}, {3 * 60 + 8, 11, 8}};
+    for (const Case &c : cases) {
+        clock(c.serverMinutes);
+        EXPECT_EQ(PackedToYmd(sh.Now), 20261217) << c.hour << ":" << c.minute;
+        EXPECT_EQ(PackedToYmd(sh.TradingDate), 20261217) << c.hour << ":" << c.minute;
+        EXPECT_EQ(PackedHour(sh.Now), c.hour);
+        EXPECT_EQ(PackedMinute(sh.Now), c.minute);
+    }
+    win::ClearTestClock();
+    if (hadTz)
+        setenv("TZ", oldTz.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    CaptureSystemTime();
 }
 
 TEST_F(RealTimeClient, SeveralNewsFlashesInOneFrameAreEachKept)

@@ -221,17 +221,22 @@ TEST_F(TimeTest, LocalFileTimeUsesTheBiasOfThatDay)
 namespace {
 
 // In a fresh process (the offset is taken once, at the first reading of the
-// clock): the UTC date GetSystemTime gives with LUMO_TODAY set to `pinned`, and
-// whether its time of day is the machine's (within a minute's turn).
-void ExitWithTheDateOf(const char *pinned)
+// clock), in the time zone `zone` (none: the machine's): the local date
+// GetLocalTime gives with LUMO_TODAY set to `pinned`, and whether its time of
+// day is the machine's local one (within a minute's turn).
+void ExitWithTheDateOf(const char *pinned, const char *zone = nullptr)
 {
+    if (zone) {
+        setenv("TZ", zone, 1);
+        tzset();
+    }
     setenv("LUMO_TODAY", pinned, 1);
     const time_t machine = ::time(nullptr);
     SYSTEMTIME st;
-    GetSystemTime(&st);
-    tm utc{};
-    gmtime_r(&machine, &utc);
-    const int gap = (st.wHour * 60 + st.wMinute) - (utc.tm_hour * 60 + utc.tm_min);
+    GetLocalTime(&st);
+    tm local{};
+    localtime_r(&machine, &local);
+    const int gap = (st.wHour * 60 + st.wMinute) - (local.tm_hour * 60 + local.tm_min);
     const bool sameTime = gap == 0 || gap == 1 || gap == -1439;
     std::fprintf(stderr, "date %04u%02u%02u w%u time %s\n", st.wYear, st.wMonth, st.wDay, st.wDayOfWeek,
                  sameTime ? "kept" : "moved");
@@ -242,10 +247,10 @@ void ExitWithTheDateOf(const char *pinned)
 std::string MachineDate()
 {
     const time_t machine = ::time(nullptr);
-    tm utc{};
-    gmtime_r(&machine, &utc);
+    tm local{};
+    localtime_r(&machine, &local);
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     return buf;
 }
 
@@ -253,11 +258,17 @@ std::string MachineDate()
 
 // The end-to-end worlds pin the programs' today so that a run on a weekday and
 // one on a weekend see the same market; a value that names no date is ignored.
+// The pinned day is the local one, also in a zone whose date is not UTC's (11
+// hours ahead of UTC or behind it: at any hour outside 11:00-13:00 UTC one of
+// them is on another date than UTC); it was the day after or before there.
 TEST(StartDateTest, LumoTodayPinsTheDateAndKeepsTheTimeOfDay)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(ExitWithTheDateOf("20061209"), testing::ExitedWithCode(0), "date 20061209 w6 time kept");
-    EXPECT_EXIT(ExitWithTheDateOf("20240229"), testing::ExitedWithCode(0), "date 20240229 w4 time kept");
+    for (const char *zone : {static_cast<const char *>(nullptr), "UTC-11", "UTC+11"}) {
+        const std::string in = zone ? zone : "the machine's zone";
+        EXPECT_EXIT(ExitWithTheDateOf("20061209", zone), testing::ExitedWithCode(0), "date 20061209 w6 time kept") << in;
+        EXPECT_EXIT(ExitWithTheDateOf("20240229", zone), testing::ExitedWithCode(0), "date 20240229 w4 time kept") << in;
+    }
     for (const char *bad : {"20230229", "2006129", "20061209x", "", "yesterday", "16001231"})
         EXPECT_EXIT(ExitWithTheDateOf(bad), testing::ExitedWithCode(0),
                     "date " + MachineDate() + " w[0-6] time kept")
