@@ -227,6 +227,9 @@ void TNormalClnt::DispatchFrame(const uint8_t *body, int length)
         m_AnswerHadData = 0;
     switch (m_Head.Type) {
     case kFrameNothing:
+        if (first)
+            m_TickDayMismatch = 0;
+        TickAnswerOfNothing();
         break;
     case kFrameStatistics:
         OnStatistics(body, length, last);
@@ -245,7 +248,7 @@ void TNormalClnt::DispatchFrame(const uint8_t *body, int length)
         OnFileAnswer(body, length, first, last);
         break;
     case kFrameTicks:
-        OnTicks(body, length, last);
+        OnTicks(body, length, first, last);
         break;
     case kFrameSortData:
         OnSortData(body, length, first, last);
@@ -260,9 +263,12 @@ void TNormalClnt::DispatchFrame(const uint8_t *body, int length)
     default:
         return;
     }
-    // The last frame retires its request, also when it carries nothing.
-    if (last)
+    // The last frame retires its request, also when it carries nothing; a kept
+    // day of ticks that proved not to be the server's is asked for again.
+    if (last) {
         CompleteRequest(m_Head);
+        RefetchTicks();
+    }
 }
 
 void TNormalClnt::OnStatistics(const uint8_t *body, int length, bool last)
@@ -439,7 +445,7 @@ void TNormalClnt::OnFileAnswer(const uint8_t *body, int length, bool first, bool
         Notify(weights ? 0x120000 : 0x150000, StockIdOf(body[0], code));
 }
 
-void TNormalClnt::OnTicks(const uint8_t *body, int length, bool last)
+void TNormalClnt::OnTicks(const uint8_t *body, int length, bool first, bool last)
 {
     char code[16];
     TMarketData *md = length >= 14 ? Market(body[1]) : nullptr;
@@ -448,11 +454,32 @@ void TNormalClnt::OnTicks(const uint8_t *body, int length, bool last)
     int n = (length - 14) / int(sizeof(TickRecord));
     if (n > kMaxTicksPerFrame)
         n = kMaxTicksPerFrame;
+    char path[600];
+    std::snprintf(path, sizeof path, "%sdata\\%s\\tick\\%s.tik", DataRoot, md->Info.Dir, code);
+    const uint8_t *records = body + 14;
+    if (first) {
+        m_TickDayMismatch = 0;
+        // An answer whose request is no longer in flight (it expired) is added
+        // to the file as it comes: where it starts is not known.
+        DataRequest asked{};
+        const bool known = GetTickRequestInFlight(asked) && asked.Market == body[1] &&
+                           std::strncmp(asked.Code, code, 12) == 0;
+        const int start = known ? asked.First : -1;
+        if (start >= 0 && !StartTickAnswer(path, start, n > 0 ? records : nullptr)) {
+            m_TickDayMismatch = 1;
+            m_TickRefetch = asked;
+        } else if (start > 0 && n > 0) {
+            // The tick the request started from is the file's last: it is there.
+            records += sizeof(TickRecord);
+            --n;
+            m_AnswerHadData = 1;
+        }
+    }
+    if (m_TickDayMismatch)
+        n = 0;
     if (n > 0 && m_WorkBuf) {
-        char path[600];
-        std::snprintf(path, sizeof path, "%sdata\\%s\\tick\\%s.tik", DataRoot, md->Info.Dir, code);
         MakeFolders(path);
-        std::memcpy(m_WorkBuf, body + 14, size_t(n) * sizeof(TickRecord));
+        std::memcpy(m_WorkBuf, records, size_t(n) * sizeof(TickRecord));
         int h = FileOpen(path, "r+b");
         if (h >= 1) {
             FileSeek(h, 0, 2);
@@ -461,8 +488,67 @@ void TNormalClnt::OnTicks(const uint8_t *body, int length, bool last)
         }
         m_AnswerHadData = 1;
     }
-    if (last && m_AnswerHadData)
+    if (last && m_AnswerHadData && !m_TickDayMismatch)
         Notify(0x140000, StockIdOf(body[1], code));
+}
+
+bool TNormalClnt::StartTickAnswer(const char *path, int start, const uint8_t *firstRecord)
+{
+    // An answer from the day's first tick replaces whatever the file holds.
+    if (start == 0) {
+        int h = FileOpen(path, "r+b");
+        if (h >= 1) {
+            FileTruncate(h, 0);
+            FileClose(h);
+        }
+        return true;
+    }
+    // A kept day is continued only where the server's tick at the index asked
+    // from is the one the file holds there: after a restart of the server, or a
+    // file kept from another day, that index means another deal, and splicing
+    // the rest on would show a stretch without volume and then a jump of the
+    // day's total. Such a file is emptied and the day asked for again.
+    TickRecord kept{};
+    int h = FileOpen(path, "r+b");
+    if (h < 1)
+        return false;
+    const int held = FileGetSize(h) / int(sizeof(TickRecord));
+    bool same = false;
+    if (firstRecord && held > start && FileSeek(h, start * int(sizeof(TickRecord)), 0) >= 0 &&
+        FileRead(h, &kept, sizeof kept, 1) == int(sizeof kept))
+        same = std::memcmp(&kept, firstRecord, sizeof kept) == 0;
+    FileTruncate(h, same ? (start + 1) * int(sizeof(TickRecord)) : 0);
+    FileClose(h);
+    return same;
+}
+
+void TNormalClnt::TickAnswerOfNothing()
+{
+    // The server has no ticks from the index asked: its day is shorter than the
+    // one kept, which is not its day.
+    DataRequest asked{};
+    if (GetTickRequestInFlight(asked) && asked.First > 0) {
+        TMarketData *md = Market(uint8_t(asked.Market));
+        char code[16] = {};
+        if (md && TakeCode(reinterpret_cast<const uint8_t *>(asked.Code), sizeof asked.Code, code)) {
+            char path[600];
+            std::snprintf(path, sizeof path, "%sdata\\%s\\tick\\%s.tik", DataRoot, md->Info.Dir, code);
+            StartTickAnswer(path, asked.First, nullptr);
+            m_TickDayMismatch = 1;
+            m_TickRefetch = asked;
+        }
+    }
+}
+
+void TNormalClnt::RefetchTicks()
+{
+    if (!m_TickDayMismatch)
+        return;
+    m_TickDayMismatch = 0;
+    DataRequest again = m_TickRefetch;
+    again.First = 0;
+    again.Time = 0;
+    QueueRefetch(again);
 }
 
 void TNormalClnt::DropSortFile()

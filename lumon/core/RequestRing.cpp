@@ -97,6 +97,16 @@ void RequestRing::ReleaseOwned(DataRequest &request)
 
 int RequestRing::QueueRequest(const DataRequest &queued)
 {
+    return Queue(queued, true);
+}
+
+int RequestRing::QueueRefetch(const DataRequest &queued)
+{
+    return Queue(queued, false);
+}
+
+int RequestRing::Queue(const DataRequest &queued, bool merge)
+{
     DataRequest request = queued;
     if (!CarriedByRing(TypeOf(request)) || RequestBodySize(request) < 0) {
         ReleaseOwned(request);
@@ -107,7 +117,7 @@ int RequestRing::QueueRequest(const DataRequest &queued)
         ReleaseOwned(request);
         return 0;
     }
-    if (!MergeRepeated(request)) {
+    if (!merge || !MergeRepeated(request)) {
         if (End() == kSlots) {
             // Forget the oldest ended request to make room.
             m_HistoryStart = (m_HistoryStart + 1) % kSlots;
@@ -282,6 +292,16 @@ int RequestRing::GetSortRequestInfo(const void **requester, int32_t *counter) co
     return -1;
 }
 
+bool RequestRing::GetTickRequestInFlight(DataRequest &request) const
+{
+    if (m_InFlight <= 0 || TypeOf(At(FirstInFlight())) != kRequestTicks)
+        return false;
+    request = At(FirstInFlight());
+    request.SortList = nullptr;
+    request.StatsList = nullptr;
+    return true;
+}
+
 int RequestRing::GetInfoTextRequestId() const
 {
     for (int i = FirstInFlight(); i < FirstWaiting(); ++i) {
@@ -349,4 +369,14 @@ int GetInfoTextRequestId()
 int GetNoteRequestName(char name[16])
 {
     return TheRequestRing().GetNoteRequestName(name);
+}
+
+int QueueRefetch(const DataRequest &request)
+{
+    return TheRequestRing().QueueRefetch(request);
+}
+
+bool GetTickRequestInFlight(DataRequest &request)
+{
+    return TheRequestRing().GetTickRequestInFlight(request);
 }

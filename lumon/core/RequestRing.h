@@ -28,6 +28,10 @@ public:
     // request's lists from this call on, whatever the result, and frees each
     // exactly once.
     int QueueRequest(const DataRequest &request);
+    // As QueueRequest, without the rules for repeated requests: a stock's ticks
+    // asked for again, from the first, because the answer just ended showed that
+    // the day kept did not match the server's.
+    int QueueRefetch(const DataRequest &request);
 
     // Sends waiting requests while fewer than two are in flight, through the main
     // frame's request client; 0 when two were in flight already, else 1. A
@@ -48,6 +52,9 @@ public:
     // The ranking mode of the oldest ranking request in flight, with its requester
     // and change counter; -1 when there is none.
     int GetSortRequestInfo(const void **requester, int32_t *counter) const;
+    // The oldest request in flight when it is a tick request (the one an answer
+    // of ticks, or of nothing, belongs to): true and a copy of it.
+    bool GetTickRequestInFlight(DataRequest &request) const;
     // The message id of the oldest news-text request in flight; -1 when none.
     int GetInfoTextRequestId() const;
     // 1 and the 16-byte name of the oldest note request in flight; 0 when none.
@@ -69,6 +76,7 @@ private:
     int FirstWaiting() const { return m_History + m_InFlight; }
     int End() const { return m_History + m_InFlight + m_Waiting; }
 
+    int Queue(const DataRequest &request, bool merge);
     void ExpireRequests();
     // Applies the rules for repeated requests: true when the request was taken
     // (merged or dropped) and needs no slot of its own.
@@ -95,6 +103,8 @@ int SendQueuedRequests();
 void CompleteRequest(const FRAME_HEAD &head);
 void ClearRequestRing();
 int IsTickRequestPending(const char *code, int market);
+int QueueRefetch(const DataRequest &request);
+bool GetTickRequestInFlight(DataRequest &request);
 int GetSortRequestInfo(const void **requester, int32_t *counter);
 int GetInfoTextRequestId();
 int GetNoteRequestName(char name[16]);

@@ -629,14 +629,28 @@ int TNormalClnt::RequestTickData(int market, const char *code, const void *reque
     const int open = tradingDay ? c0.SessionStart[0] : 0;
     const int close = tradingDay ? c0.SessionEnd[c0.SessionCount - 1] : 0;
     int32_t first = 0;
-    // The ticks after those the file holds: the file is the server's ticks of
-    // the day from the first, as the answers appended them.
-    auto held = [&path] {
+    // The ticks after those the file holds, asked for from the file's last, which
+    // the answer must repeat (the dispatcher checks it and otherwise asks for the
+    // whole day again). A file whose day has more volume than the server's quote
+    // says is not the server's day, and goes at once.
+    auto keptFrom = [&path, md, code]() -> int32_t {
+        TickRecord last{};
+        int n = 0;
         int h = FileOpen(path, "rb");
-        const int n = h >= 1 ? FileGetSize(h) / int(sizeof(TickRecord)) : 0;
-        if (h >= 1)
+        if (h >= 1) {
+            n = FileGetSize(h) / int(sizeof(TickRecord));
+            if (n > 0 && (FileSeek(h, (n - 1) * int(sizeof(TickRecord)), 0) < 0 ||
+                          FileRead(h, &last, sizeof last, 1) != int(sizeof last)))
+                n = 0;
             FileClose(h);
-        return n;
+        }
+        const int index = md->FindStockByCode(code);
+        const RealQuoteRecord *q = md->Quotes && index >= 0 && index < md->StockCount ? &md->Quotes[index] : nullptr;
+        if (n > 0 && q && q->Volume > 0 && !(last.Volume <= q->Volume))
+            n = 0;
+        if (n == 0)
+            DeleteFileA(path);
+        return n > 0 ? n - 1 : 0;
     };
     if (tradingDay && md->ClockMinute >= open && md->ClockMinute < close) {
         // While the market trades the real-time feed brings only the deals from
@@ -644,14 +658,14 @@ int TNormalClnt::RequestTickData(int market, const char *code, const void *reque
         // written. Without it a stock opened at ten would show one deal holding
         // the whole morning.
         if (sameDate)
-            first = held();
+            first = keptFrom();
         else
             DeleteFileA(path);
     } else if (tradingDay && md->ClockMinute >= close) {
         if (!sameDate || onClock.wHour * 60 + onClock.wMinute < close)
             DeleteFileA(path);
         else
-            first = held();
+            first = keptFrom();
     } else {
         if (sameDate)
             return 0;

@@ -121,7 +121,14 @@ private:
     void OnNews(const uint8_t *body, int length, bool first, bool last);
     void OnNotes(const uint8_t *body, int length, bool first, bool last);
     void OnFileAnswer(const uint8_t *body, int length, bool first, bool last);
-    void OnTicks(const uint8_t *body, int length, bool last);
+    void OnTicks(const uint8_t *body, int length, bool first, bool last);
+    // The start of a tick answer from the index `start`: true when its first
+    // record may follow the kept file (a whole day, or a kept day whose tick at
+    // that index is the answer's first); otherwise the file is emptied.
+    bool StartTickAnswer(const char *path, int start, const uint8_t *firstRecord);
+    void TickAnswerOfNothing();
+    // Asks for the whole day of a stock whose kept ticks were not the server's.
+    void RefetchTicks();
     void OnSortData(const uint8_t *body, int length, bool first, bool last);
     void OnStockInfo(const uint8_t *body, int length, bool last);
     void OnMessages(const uint8_t *body, int length, bool first, bool last);
@@ -159,4 +166,8 @@ private:
     int32_t m_InfoTextId = -1;
     // Whether a frame of the answer being received carried records.
     int32_t m_AnswerHadData = 0;
+    // The tick answer being received found the kept day not the server's: its
+    // records are dropped and the request is made again from the first tick.
+    int32_t m_TickDayMismatch = 0;
+    DataRequest m_TickRefetch{};
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "HistoryFixture.h"
 #include "LinkFixture.h"
@@ -278,6 +279,88 @@ TEST_F(FrameDispatcher, StreamFaultsLoseNoAnswer)
         EXPECT_TRUE(Notified(0x660000));
         EXPECT_TRUE(client->IsConnected());
         client.reset();
+    }
+}
+
+// The path of a file found without regard to the case of its name, or the path
+// as given.
+std::string Existing(const std::string &path)
+{
+    std::error_code e;
+    const fs::path p(path);
+    for (const auto &entry : fs::directory_iterator(p.parent_path(), e))
+        if (strcasecmp(entry.path().filename().c_str(), p.filename().c_str()) == 0)
+            return entry.path().string();
+    return path;
+}
+
+std::string Bytes(const std::string &path)
+{
+    std::ifstream in(Existing(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A kept tick file is continued from its last tick, which the server's answer
+// must repeat. After a restart of the data server, or from another day, the
+// index of the kept file's end means another deal in the server's day: the file
+// is then emptied and the whole day asked for again, never spliced (a stretch
+// without volume, then a jump of the day's total). The same when the server's
+// day is shorter than the kept one (it answers nothing).
+TEST_F(FrameDispatcher, AKeptDayOfTicksIsContinuedOnlyWhereItIsTheServersDay)
+{
+    ASSERT_TRUE(server.Start(root, {}));
+    ASSERT_TRUE(ConnectDirect());
+    const char *codes[] = {"600000", "600036", "600519"};
+    // The server's day of each stock, asked for whole.
+    std::map<std::string, std::string> day;
+    std::vector<DataRequest> whole;
+    for (const char *code : codes) {
+        fs::remove(DataFile(std::string("sh/tick/") + code + ".tik"));
+        whole.push_back(Req(kRequestTicks, 0, code));
+    }
+    ASSERT_TRUE(RunAll(whole, 3));
+    for (const char *code : codes) {
+        day[code] = Bytes(DataFile(std::string("sh/tick/") + code + ".tik"));
+        ASSERT_GE(day[code].size(), 10 * sizeof(TickRecord)) << code;
+    }
+    struct Case {
+        const char *what;
+        const char *code;
+        int kept;         // ticks the kept file holds
+        bool altered;     // its last tick is not the server's
+        int sends;        // tick requests sent for it
+    } cases[] = {
+        {"the server's day: the rest is appended", "600000", 6, false, 1},
+        {"another day at the same index: asked for again", "600036", 6, true, 2},
+        {"a day longer than the server's: asked for again", "600519", -1, false, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TheRequestRing().ClearRequestRing();
+        peer::Inbox().clear();
+        const std::string file = Existing(DataFile(std::string("sh/tick/") + c.code + ".tik"));
+        const std::string &server = day[c.code];
+        std::string kept = c.kept > 0 ? server.substr(0, size_t(c.kept) * sizeof(TickRecord))
+                                      : server + server.substr(0, 5 * sizeof(TickRecord));
+        if (c.altered)
+            kept[kept.size() - 8] ^= 0x40; // the volume of the last tick
+        std::ofstream(file, std::ios::binary | std::ios::trunc).write(kept.data(), std::streamsize(kept.size()));
+        const int held = int(kept.size() / sizeof(TickRecord));
+        std::vector<int32_t> firsts;
+        frame->send = [&](const DataRequest &r) {
+            if ((r.Type & 0xFF) == kRequestTicks)
+                firsts.push_back(r.First);
+            return client->SendRequest(r);
+        };
+        ASSERT_EQ(QueueRequest(Req(kRequestTicks, 0, c.code, 0, held - 1)), 1);
+        ASSERT_TRUE(PumpUntil([&] { return RingIdle() && Notified(0x140000); }, testsupport::kPatienceMs));
+        frame->send = [this](const DataRequest &r) { return client->SendRequest(r); };
+        ASSERT_EQ(int(firsts.size()), c.sends);
+        EXPECT_EQ(firsts.back(), c.sends == 1 ? held - 1 : 0);
+        const std::string now = Bytes(file);
+        ASSERT_GE(now.size(), server.size());
+        EXPECT_TRUE(now.compare(0, server.size(), server) == 0) << "the file is the server's day";
+        EXPECT_EQ(now.size() % sizeof(TickRecord), 0u);
     }
 }
 

@@ -57,7 +57,8 @@ TEST_F(RequestBuilders, TicksFollowTheTradingState)
 
 // While the market trades, a tick file of the trading date holds the day's
 // first deals as the server sent them: it stays, and the deals after it are
-// asked for.
+// asked for, from its last, which the answer must repeat (the dispatcher checks
+// that the kept day is the server's).
 TEST_F(RequestBuilders, WhileTradingTheDealsAfterTheDaysFileAreAskedFor)
 {
     client = std::make_unique<TNormalClnt>();
@@ -83,7 +84,23 @@ TEST_F(RequestBuilders, WhileTradingTheDealsAfterTheDaysFileAreAskedFor)
     EXPECT_TRUE(fs::exists(file));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].Type & 0xFF, 13);
-    EXPECT_EQ(sent[0].First, held);
+    EXPECT_EQ(sent[0].First, held - 1);
+
+    // A kept day with more volume than the server's quote is another day: it goes,
+    // and the whole day is asked for.
+    TheRequestRing().ClearRequestRing();
+    sent.clear();
+    TMarketData &md = *MarketTable.Markets[0];
+    RealQuoteRecord &q = md.Quotes[md.FindStockByCode("600000")];
+    const float quoteVolume = q.Volume;
+    q.Volume = 1.0f;
+    fs::last_write_time(file, std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::milliseconds>(
+                                  std::chrono::milliseconds(morning - 60000))));
+    EXPECT_EQ(client->RequestTickData(0, "600000", this), 1);
+    q.Volume = quoteVolume;
+    EXPECT_FALSE(fs::exists(file));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].First, 0);
 }
 
 TEST_F(RequestBuilders, HistoryAndTextsFollowTheFileDates)
