@@ -9,6 +9,7 @@
 #include "lumon/formula/IndexSupport.h"
 #include "lumon/formula/TIndex.h"
 #include "lumon/shell/MFrame.h"
+#include "lumon/views/DrawnLines.h"
 #include "lumon/views/TTextLineDlg.h"
 #include "platform/gdi/Gdi.h"
 
@@ -242,16 +243,28 @@ int TLine::Press(int x, int y, HDC dc)
         if (CurAnchor == AnchorCount) {
             DerivePoints(false);
             if (Kind == LK_TEXT) {
+                // Where the user clicked: the stock, period and indicator of the
+                // pane as it is now, before the dialog's loop lets the chart move on.
+                LineFileEntry clicked;
+                const bool owned = TDrawnLines::RecordOfLine(this, clicked);
                 auto *dialog = new TTextLineDlg(&Text, &TextExtent);
                 DialogBusy = 1;
                 int result = dialog->ShowModal();
                 DialogBusy = 0;
                 delete dialog;
                 // The chart may have gone on to other lines meanwhile (a reload,
-                // another stock): this one is no longer drawn, and the caller
-                // asks the same before it touches the chart's list.
-                if (IsRetired(this))
+                // another stock, the quote cycle): this one is no longer drawn,
+                // and the caller asks the same before it touches the chart's
+                // list. A text typed for it still goes where the user clicked:
+                // to the drawn lines kept for that stock, period and indicator,
+                // which its chart shows whenever it shows them again.
+                if (IsRetired(this)) {
+                    if (result == mrOk && Text && owned) {
+                        clicked.Text.assign(Text, strnlen(Text, MaxLineTextLength));
+                        AppendLineRecords(LineFileName, {clicked});
+                    }
                     return 0;
+                }
                 if (result != mrOk)
                     return 0;
             }

@@ -585,6 +585,9 @@ bool TTechForm::LinePress(int X, int Y)
         if (!IsRetired(this)) {
             SetMouseState(0);
             ReleaseTool(true);
+            // A text the dialog placed for the stock this chart shows again is
+            // in the file now: the chart's lines are read from it once more.
+            ReloadDrawnLines();
             RepaintChart(this, false);
         }
         LeftDown = 0;

@@ -182,6 +182,83 @@ TEST_F(ModalLifetimeTest, WhatEndsUnderAChartsDialogIsFreedOnlyOnceTheDialogIsGo
         }
 }
 
+// 画线 > 文字, a click on the chart, and while the text dialog is up the quote
+// cycle moves the chart on to another stock: the text typed and confirmed goes
+// to the drawn lines of the stock where the user clicked (it was dropped without
+// a word). The chart, back on that stock, shows it; a chart that came back to
+// the same stock while the dialog was up shows it at once.
+TEST_F(ModalLifetimeTest, ATextTypedWhileTheChartMovedOnGoesToTheStockClicked)
+{
+    struct Case {
+        const char *what;
+        bool backMeanwhile; // the chart shows the clicked stock again before the dialog ends
+    } cases[] = {{"moved on", false}, {"moved on and back", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TTechForm *chart = OpenChart();
+        ASSERT_NE(chart, nullptr);
+        const StockId clicked = Stock(0, "600000"), other = Stock(0, "600004");
+        bool ended = false;
+        testsupport::ModalScript script(TopModalForm, [&](HWND h) {
+            if (ended)
+                return;
+            ended = true;
+            chart->Notify(1, int32_t(other), StockMarket(other), 0);
+            if (c.backMeanwhile)
+                chart->Notify(1, int32_t(clicked), StockMarket(clicked), 0);
+            auto *form = dynamic_cast<TForm *>(testsupport::FormOfWindow(h, {chart}));
+            if (!form)
+                form = dynamic_cast<TForm *>(ControlOfWindow(h));
+            ASSERT_NE(form, nullptr);
+            for (int i = 0; i < form->ComponentCount(); ++i)
+                if (auto *edit = dynamic_cast<TEdit *>(form->Components(i)))
+                    edit->Text = "上证50";
+            for (int i = 0; i < form->ComponentCount(); ++i)
+                if (auto *button = dynamic_cast<TButton *>(form->Components(i));
+                    button && AnsiString(button->Caption) == "确定")
+                    button->Click();
+            if (form->GetModalResult() == mrNone)
+                form->ModalResult = mrCancel;
+        });
+        frame->N36->Checked = false;
+        frame->LineBtn->Click();
+        auto *box = dynamic_cast<TLineToolBox *>(frame->LineToolBox);
+        ASSERT_NE(box, nullptr);
+        box->Buttons[14]->Click();
+        const RECT &r = chart->Panes[0]->PlotRect;
+        const int x = r.left + 40, y = r.top + 30;
+        chart->FormMouseMove(chart, TShiftState(), x, y);
+        chart->FormMouseDown(chart, mbLeft, TShiftState() << ssLeft, x, y);
+        chart->FormMouseUp(chart, mbLeft, TShiftState(), x, y);
+        ASSERT_TRUE(ended);
+        auto textLines = [&] {
+            std::vector<std::string> texts;
+            for (int i = 0; i < chart->LineStore.LineCount; ++i)
+                if (TLine *line = chart->LineStore.Lines[i]; line && line->Kind == LK_TEXT && line->Text)
+                    texts.push_back(line->Text);
+            return texts;
+        };
+        if (c.backMeanwhile) {
+            EXPECT_EQ(textLines(), std::vector<std::string>{"上证50"});
+        } else {
+            EXPECT_TRUE(textLines().empty()) << "not on the stock the chart shows now";
+            chart->Notify(1, int32_t(clicked), StockMarket(clicked), 0);
+            EXPECT_EQ(textLines(), std::vector<std::string>{"上证50"});
+        }
+        // Kept in the file once, and kept through the chart's next save.
+        chart->SaveDrawnLines();
+        chart->Notify(1, int32_t(other), StockMarket(other), 0);
+        chart->Notify(1, int32_t(clicked), StockMarket(clicked), 0);
+        EXPECT_EQ(textLines(), std::vector<std::string>{"上证50"});
+        frame->DrawingTool = -1;
+        if (frame->LineToolBox)
+            frame->LineToolBox->Close();
+        QCoreApplication::processEvents();
+        TearDown();
+        SetUp();
+    }
+}
+
 // A message box asked by the chart (the print question) while the chart goes:
 // nothing is printed and nothing freed is used.
 TEST_F(ModalLifetimeTest, ThePrintQuestionOfAChartThatWentPrintsNothing)
