@@ -187,8 +187,9 @@ TEST_F(RankingTest, AnswersGiveKeysDefaultsAndMemberOrderForEqualKeys)
     // Kind 1 keeps its values in the quote records.
     EXPECT_EQ(Quote(m[1]).Last, 110u);
     EXPECT_EQ(Quote(m[1]).PrevClose, 100u);
-    // A stock without a quote shows its last price 0, level with its previous close.
-    EXPECT_EQ(r->Panes[0]->List.GetAt(4).Colours, 0x80u | 0x08u);
+    // A stock without a quote (no deal: last price 0) shows no price, not a price
+    // of 0 level with its previous close.
+    EXPECT_EQ(r->Panes[0]->List.GetAt(4).Colours, 0x40u | 0x04u);
     EXPECT_EQ(r->Panes[0]->List.GetAt(0).Colours, 0x20u | 0x02u);
 
     // Kind 3: out-of-range values saturate, NaN is 0; a zero previous close keys 0.
