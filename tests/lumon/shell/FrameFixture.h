@@ -118,6 +118,28 @@ protected:
         if (clockPinned_)
             ClearTestClock();
         clockPinned_ = false;
+        if (zoneSet_) {
+            if (hadZone_)
+                setenv("TZ", savedZone_.c_str(), 1);
+            else
+                unsetenv("TZ");
+            tzset();
+        }
+        zoneSet_ = false;
+    }
+    // The machine in the markets' zone (UTC+8): the programs take the markets'
+    // date and time of day from the local clock, so that a clock pinned to a
+    // moment of the market's day is that moment only on a machine in its zone.
+    void UseMarketZone()
+    {
+        if (!zoneSet_) {
+            const char *zone = std::getenv("TZ");
+            hadZone_ = zone != nullptr;
+            savedZone_ = zone ? zone : "";
+            zoneSet_ = true;
+        }
+        setenv("TZ", "CST-8", 1);
+        tzset();
     }
     // The frame's alarm thread pauses with Sleep, which moves the test clock: a
     // test that steps the clock itself, or measures a span of it, stops the
@@ -133,6 +155,7 @@ protected:
     // depend on the day and hour the test runs.
     void TradingMorningClock()
     {
+        UseMarketZone();
         SetTestClock(1165545000000LL, MonotonicNowMs());
         clockPinned_ = true;
     }
@@ -195,6 +218,8 @@ protected:
 private:
     fs::path saved_;
     bool clockPinned_ = false;
+    bool zoneSet_ = false, hadZone_ = false;
+    std::string savedZone_;
 };
 
 } // namespace framefixture

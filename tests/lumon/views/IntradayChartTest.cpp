@@ -1247,7 +1247,7 @@ TEST_F(IntradayServerTest, AStockOpenedWhileTheMarketTradesShowsItsDayFromTheOpe
     EXPECT_GT(moves, morning / 4) << "the price moves through the morning";
 
     // A new deal on the server; a read of the ticks after the two seconds that
-    // keep repeated tick requests apart asks from the deals held. The file
+    // keep repeated tick requests apart asks from the last deal held. The file
     // carries the time of the program's clock, as it does outside the tests.
     fs::last_write_time(TickFile(id), std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::milliseconds>(
                                           std::chrono::milliseconds(1165545000000LL))));
@@ -1263,7 +1263,8 @@ TEST_F(IntradayServerTest, AStockOpenedWhileTheMarketTradesShowsItsDayFromTheOpe
     EMemFree(ticks);
     EXPECT_TRUE(fs::exists(TickFile(id))) << "the day's deals are kept while the market trades";
     ASSERT_TRUE(PumpUntil(framefixture::App(), [&] { return TickRequests().size() > asked; }, testsupport::kPatienceMs));
-    EXPECT_EQ(TickRequests().back(), int(deals.size()));
+    // From the kept file's last deal, which the answer repeats.
+    EXPECT_EQ(TickRequests().back(), int(deals.size()) - 1);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(ReadTickFile(TickFile(id)).size(), deals.size() + 1);
 }
@@ -1273,6 +1274,7 @@ TEST_F(IntradayServerTest, AfterTheCloseTheChartFetchesItsTicksAndReloadsAtMostE
     // The trading day's evening on the market's clock (UTC+8), so that the
     // files written now carry that day's date.
     Connect({"--clock", "1600"});
+    UseMarketZone();
     SetTestClock(1165564800000LL, 5'000'000); // 2006-12-08 08:00 UTC
     const StockId id = ByCode(0, "600519");
     TMarketData *md = MarketTable.Markets[0];

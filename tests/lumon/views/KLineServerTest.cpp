@@ -118,6 +118,7 @@ TEST_F(KLineServerTest, RefreshDeletesTheDayFileOnceInTwoSecondsAndShowsTheAnswe
     const size_t asked = HistoryRequests("600000").size();
 
     const int arrivals = chart->HistoryArrivals;
+    UseMarketZone();
     SetTestClock(1165536000000, MonotonicNowMs() + 10000);
     // The frame's refresh command reaches the chart through its hook.
     ASSERT_TRUE(ViewHooks.ReloadChartData(chart));
