@@ -2,9 +2,10 @@
 """End-to-end journeys through the charts and the quote list by real input:
 capitals typed over the K-line chart call up the keyboard wizard, a drawn line
 survives the chart's indicator changes, a text line's dialog outlives the chart's
-move to the next stock of the quote cycle, the tick chart widens back over the
-earlier ticks in time order, and a press on a row's code picks the contract that
-买进 hands to the order client."""
+move to the next stock of the quote cycle and its text goes to the stock where
+the user clicked, the tick chart widens back over the earlier ticks in time
+order, and a press on a row's code picks the contract that 买进 hands to the
+order client."""
 
 import os
 import sys
@@ -92,6 +93,30 @@ class IntradayChart:
         seen = wait_until(session, message='the minute trend\'s axis does not label the session\'s half hours')
         self.pictures = {picture: text for (_, picture), text in zip(seen['labels'], SESSION_LABELS)}
         assert len(self.pictures) == len(SESSION_LABELS), 'two half hours of the axis look alike'
+
+
+def text_lines(root):
+    """The text lines of the installation's drawn-line file (CFG/linerec.dat):
+    [(code, text)]; a record is 40 bytes, a text line's (kind 15) followed by its
+    length (int32) and its GBK text."""
+    folder = next((os.path.join(root, f) for f in os.listdir(root) if f.lower() == 'cfg'), None)
+    name = folder and next((f for f in os.listdir(folder) if f.lower() == 'linerec.dat'), None)
+    if not name:
+        return []
+    with open(os.path.join(folder, name), 'rb') as f:
+        data = f.read()
+    at, found = (8, []) if data[:4] == b'PSL1' else (0, [])
+    while at + 40 <= len(data):
+        code = data[at + 6:at + 18].split(b'\0')[0].decode('ascii', 'replace')
+        kind = int.from_bytes(data[at + 18:at + 20], 'little')
+        at += 40
+        if kind == 15:
+            if at + 4 > len(data):
+                break
+            n = int.from_bytes(data[at:at + 4], 'little')
+            found.append((code, data[at + 4:at + 4 + n].decode('gbk', 'replace')))
+            at += 4 + n
+    return found
 
 
 class ChartTest(EndToEndTest):
@@ -279,6 +304,10 @@ class ChartTest(EndToEndTest):
         self.assertTrue(d.wait_gone(dialog, TIMEOUT), '确定 left the dialog')
         self.shot(world, 'after.png')
         self.assertIsNone(lumon.proc.poll(), 'lumon ended when the text came after its chart moved on')
+        # The text went to the drawn lines of the stock where the user clicked,
+        # which its chart shows whenever it shows that stock again.
+        wait_until(lambda: ('600000', 'abc') in text_lines(world.root),
+                   message=lambda: 'the text is not among the drawn lines of 600000: %r' % text_lines(world.root))
         # The terminal goes on: the cycle stopped (停止循环), the wizard over the chart.
         lumon.menu_command(-2, ['Up'] * 4 + ['Return'])
         cycle = d.wait_window('循环报价时间设定', pid=lumon.pid, timeout=TIMEOUT)
