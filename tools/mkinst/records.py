@@ -257,6 +257,16 @@ REGISTRY_SECTION = 'HKEY_CURRENT_USER\\Software\\Lumo\\Ver2.0'
 # Model
 
 
+def session_minute_clock(sessions, minute):
+    """Clock minute at the end of trading minute `minute` of the sessions (start, end)
+    in clock minutes; 0 is the first session's start, past the last its end."""
+    for start, end in sessions:
+        if end - start >= minute:
+            return start + minute
+        minute -= end - start
+    return sessions[-1][1]
+
+
 @dataclass
 class TradingClass:
     name: str
@@ -284,11 +294,7 @@ class TradingClass:
 
     def minute_clock(self, minute):
         """Clock minute of trading minute `minute` (0 is the first session's start)."""
-        for start, end in self.sessions:
-            if end - start >= minute:
-                return start + minute
-            minute -= end - start
-        return self.sessions[-1][1]
+        return session_minute_clock(self.sessions, minute)
 
 
 @dataclass

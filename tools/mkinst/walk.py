@@ -17,7 +17,7 @@ import zlib
 
 import demomarket
 
-from .records import Bar, ExRights, History, Quote, Tick, _clock_word, _float32
+from .records import Bar, ExRights, History, Quote, Tick, _clock_word, _float32, session_minute_clock
 from .markets import DEFAULT_MONTHS, _count_advancers, month_code
 
 
@@ -251,11 +251,7 @@ class StockWalk:
 
     def minute_clock(self, minute):
         """Clock minute at the end of trading minute `minute` (0: the first session's start)."""
-        for start, end in self.sessions:
-            if end - start >= minute:
-                return start + minute
-            minute -= end - start
-        return self.sessions[-1][1]
+        return session_minute_clock(self.sessions, minute)
 
     # Prices
 
