@@ -23,9 +23,32 @@ def gbk_field(text, size, terminated=True):
     return data
 
 
+def existing_spelling(path):
+    """`path` with each of its names spelt as a file or folder already there spells
+    it, without regard to case, as the programs' file layer resolves them: a kept
+    installation where the terminal wrote data/sh/tick/600000.TIK gets that file
+    rewritten, never a 600000.tik beside it."""
+    head, name = os.path.split(path)
+    if not name:
+        return path
+    if head and head != path:
+        head = existing_spelling(head)
+    there = os.path.join(head, name)
+    if os.path.lexists(there):
+        return there
+    try:
+        names = os.listdir(head or '.')
+    except OSError:
+        return there
+    folded = name.casefold()
+    return next((os.path.join(head, n) for n in sorted(names) if n.casefold() == folded), there)
+
+
 def write_binary(path, data, private=False):
-    """Writes the file; a private one (it holds or will hold a password) is made
-    readable by its owner only, from its creation on."""
+    """Writes the file, under the spelling of a name already there; a private one
+    (it holds or will hold a password) is made readable by its owner only, from its
+    creation on."""
+    path = existing_spelling(path)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     if not private:
         with open(path, 'wb') as f:

@@ -1175,9 +1175,24 @@ class DaysOfTheMarket(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             root = os.path.join(tmp, 'inst')
             mkinstall.make_installation(root, registry=False, demo=True)
-            for folder, dirs, names in os.walk(root):
-                lower = [n.lower() for n in dirs + names]
-                self.assertEqual(len(lower), len(set(lower)), folder)
+            self.assert_no_names_alike(root)
+            # The terminal keeps a day's ticks under its own spelling (it opens
+            # names upper-cased) and names a folder its own way: bringing the kept
+            # installation's market on rewrites those files, beside no second one.
+            tick = os.path.join(root, 'data', 'sh', 'tick')
+            os.rename(os.path.join(tick, '600000.tik'), os.path.join(tick, '600000.TIK'))
+            os.rename(os.path.join(root, 'data', 'sz'), os.path.join(root, 'data', 'SZ'))
+            before = os.path.getmtime(os.path.join(tick, '600000.TIK'))
+            result = subprocess.run([sys.executable, MAKER, root, '--no-registry', '--market-only', '--demo',
+                                     '--today', '20061211'], capture_output=True)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assert_no_names_alike(root)
+            self.assertNotEqual(os.path.getmtime(os.path.join(tick, '600000.TIK')), before)
+
+    def assert_no_names_alike(self, root):
+        for folder, dirs, names in os.walk(root):
+            lower = [n.lower() for n in dirs + names]
+            self.assertEqual(len(lower), len(set(lower)), folder)
 
 
 class Servers(unittest.TestCase):
