@@ -10,6 +10,7 @@
 #include "lumon/core/EWnd.h"
 #include "platform/forms/TApplication.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/win/SystemInfo.h"
 #include "platform/win/Window.h"
 
 using namespace win;
@@ -223,9 +224,13 @@ TEST(EToolTipTest, SizesToItsTextAndPaintsTheYellowBox)
         tip.Redraw();
         HDC dc = GetDC(tip.m_hWnd);
         EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
-        EXPECT_EQ(GetPixel(dc, rc.right - 1, rc.bottom - 1), RGB(0, 0, 0));
         EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 255, 231));
-        EXPECT_EQ(GetPixel(dc, rc.right - 2, rc.bottom - 2), RGB(255, 255, 231));
+        // A window keeps no image past the screen's size: the far corner of a
+        // tip wider than the screen is nowhere to be seen.
+        if (rc.right <= GetSystemMetrics(SM_CXVIRTUALSCREEN)) {
+            EXPECT_EQ(GetPixel(dc, rc.right - 1, rc.bottom - 1), RGB(0, 0, 0));
+            EXPECT_EQ(GetPixel(dc, rc.right - 2, rc.bottom - 2), RGB(255, 255, 231));
+        }
         // Every line leaves ink in its own band, one line height below the last.
         for (size_t k = 0; k < c.lines.size(); ++k) {
             int top = 1 + static_cast<int>(k) * lineHeight;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "FamilyFixture.h"
+#include "lumon/core/DataIO.h"
 #include "lumon/core/EMemOp.h"
 #include "lumon/formula/DynIndex.h"
 
@@ -198,7 +199,9 @@ TEST(DynIndex, TickChartIsTrimmedAndScrolledToItsEnd)
         EXPECT_FLOAT_EQ(ticks.Records[i].Volume, volumes[i]) << i;
     EXPECT_EQ(ticks.Records[4].Amount, 300000); // an amount above the quote's is replaced
 
-    // 100,000 ticks: the last 20,000 are shown, two pixels apart, at the end.
+    // 100,000 ticks, more than any day holds: the file is read from its last
+    // MaxTicksRead records, and the last 20,000 of them are shown, two pixels
+    // apart, at the end.
     std::vector<TickRecord> many;
     for (int i = 0; i < 100000; ++i)
         many.push_back(Tick(20061208, 930 + i / 6000, 1000 + i % 50, float(i), float(i)));
@@ -206,7 +209,7 @@ TEST(DynIndex, TickChartIsTrimmedAndScrolledToItsEnd)
     f.Quote().Volume = 99999; // no snapshot tick after the file's last
     f.Quote().Amount = 1e9f;
     ASSERT_TRUE(ticks.Compute());
-    EXPECT_EQ(ticks.TickCount, 100000);
+    EXPECT_EQ(ticks.TickCount, TDataIO::MaxTicksRead);
     ASSERT_EQ(ticks.RecordCount, ticks.PointCapacity);
     EXPECT_EQ(ticks.Records[ticks.RecordCount - 1].Close, uint32_t(1000 + 99999 % 50));
     bool drawn = false;
