@@ -4,6 +4,7 @@ maximises and raises the windows, and the faults lived between the frame, its
 panes, the other programs and the window manager. Real input only
 (tools/lumodrive.py)."""
 
+import json
 import os
 import signal
 import struct
@@ -406,10 +407,18 @@ class DesktopTest(EndToEndTest):
         world = self.chat_world()
         # 600036's ticks have not come yet, and the market moves only when the
         # test moves it: the data server starts again without them, its walk
-        # standing still.
+        # standing still. The server's own copy of the market, whose day it makes
+        # by the walks it holds, loses 600036's walk and ticks too.
         world.data.stop()
-        for ext in ('tik', 'tck'):
-            os.remove(os.path.join(world.root, 'data', 'sh', 'tick', '600036.' + ext))
+        for folder in (world.root, os.path.join(world.root, 'server')):
+            for ext in ('tik', 'tck'):
+                os.remove(os.path.join(folder, 'data', 'sh', 'tick', '600036.' + ext))
+        walks = os.path.join(world.root, 'server', 'walks.json')
+        with open(walks, encoding='utf-8') as f:
+            whole = json.load(f)
+        whole['walks'] = [w for w in whole['walks'] if w['walk'].get('code') != '600036']
+        with open(walks, 'w', encoding='utf-8') as f:
+            json.dump(whole, f)
         world.data.again = world.data.again + ['--tick', '0']
         world.restart(world.data)
         lumon = Terminal(world)
