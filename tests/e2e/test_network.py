@@ -55,6 +55,11 @@ class ChatWindow:
 
 
 class NetworkTest(EndToEndTest):
+    # The orders these journeys send through drops and pauses must rest at the
+    # gateway (to be listed, cancelled, answered after a reconnection): its own
+    # prices, above the ask that 买进 hands over, leave them unfilled.
+    GATEWAY_FOLLOWS_MARKET = False
+
     def test_after_disconnect_and_connect_the_chat_client_gets_the_account_again(self):
         world, lumon = self.logged_in()
         chatdesk = self.chatdesk_of(world, lumon)

@@ -335,7 +335,13 @@ class OrderSheet:
 
 
 class EndToEndTest(unittest.TestCase):
+    # Whether the worlds' trade gateway prices its contracts where the data
+    # server's market stands (as in the demo), so that an order at the ask
+    # handed over by 买进 is filled at once.
+    GATEWAY_FOLLOWS_MARKET = True
+
     def make_world(self, **kw):
+        kw.setdefault('gateway_follows_market', self.GATEWAY_FOLLOWS_MARKET)
         world = World(self._testMethodName, **kw)
         self.addCleanup(self.finish, world)
         return world

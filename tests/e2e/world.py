@@ -251,8 +251,9 @@ class World:
     uses it, starting a window manager there only when none runs."""
 
     def __init__(self, name, maker_options=('--demo',), chat_options=(), host='127.0.0.1', display=None,
-                 today=AFTER_THE_TRADING_DAY):
+                 today=AFTER_THE_TRADING_DAY, gateway_follows_market=True):
         self.host = host
+        self.gateway_follows_market = gateway_follows_market
         self.display = display
         missing = [p for p in PROGRAMS if not os.access(self.built(p), os.X_OK)]
         if missing:
@@ -356,8 +357,8 @@ class World:
         def gateway(ports):
             # The contracts the order bridge derives for today, priced where the data
             # server's market stands, as in the demo.
-            return [os.path.join(TOOLS, 'gateway.py'), '--port', str(ports[0]), '--demo',
-                    '--market', self.prices]
+            return [os.path.join(TOOLS, 'gateway.py'), '--port', str(ports[0]), '--demo'] + \
+                (['--market', self.prices] if self.gateway_follows_market else [])
 
         self.chat = Server.at_free_ports(self, 'chatserver', chat, 1)
         self.servers.append(self.chat)
