@@ -127,6 +127,11 @@ class ConnectionWatch:
 
 
 class OrdersTest(EndToEndTest):
+    # The orders these journeys send must rest at the gateway, listed on the
+    # order page and the orders page: its own prices, above the ask that 买进
+    # hands over, leave them unfilled.
+    GATEWAY_FOLLOWS_MARKET = False
+
     def start_order_client(self, world, lumon):
         """买进, the customer's login; the order client's process, the request on its
         command line and its sheet."""
