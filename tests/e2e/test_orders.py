@@ -671,14 +671,19 @@ class OrdersTest(EndToEndTest):
             with self.subTest(gateway=name):
                 self.keys_typed_while_the_gateway_does_not_answer(name, halt, go_on)
 
-    def keys_typed_while_the_gateway_does_not_answer(self, name, halt, go_on):
+    def watched_trader_sheet(self):
+        """The trader's sheet as trader_sheet gives it, with the gateway (resumed
+        at the case's end) and a watch on the order client's connections to it."""
         world, consign, window, sheet, rows = self.trader_sheet()
-        d = world.driver
         gateway = world.gateway
-        port = int(gateway.ports[0])
-        connections = ConnectionWatch(consign, port)
+        connections = ConnectionWatch(consign, int(gateway.ports[0]))
         self.addCleanup(connections.stop)
         self.addCleanup(gateway.resume)
+        return world, consign, window, sheet, rows, gateway, connections
+
+    def keys_typed_while_the_gateway_does_not_answer(self, name, halt, go_on):
+        world, consign, window, sheet, rows, gateway, connections = self.watched_trader_sheet()
+        d = world.driver
 
         # The refused order: 10000001, ru2601, 买入, 数量 0, 价格 20000.
         sheet.click_row(rows[0][0])
@@ -735,13 +740,8 @@ class OrdersTest(EndToEndTest):
         # before its login; the input given for the session that went did not
         # act on the new one, and a box says so, as the gateway's log agrees:
         # no order.
-        world, consign, window, sheet, rows = self.trader_sheet()
+        world, consign, window, sheet, rows, gateway, connections = self.watched_trader_sheet()
         d = world.driver
-        gateway = world.gateway
-        port = int(gateway.ports[0])
-        connections = ConnectionWatch(consign, port)
-        self.addCleanup(connections.stop)
-        self.addCleanup(gateway.resume)
         boxes = lambda: [w for w in d.windows() if w.pid == consign and w.caption == PROGRAM_NAME]  # noqa: E731
         gateway.pause()
         try:
